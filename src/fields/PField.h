@@ -1,0 +1,191 @@
+// Parameter fields: the values of a note that may change while it plays.
+#pragma once
+
+#include "base/Arg.h"
+#include "base/LiveString.h"
+#include "base/RefCounted.h"
+
+#include <atomic>
+#include <cstdio>
+#include <span>
+#include <vector>
+
+namespace vornic {
+
+/// One parameter of a note, read by `percent` (0 at the note's start, 1 at its end) or by index.
+///
+/// A field with state (an LFO, a filter) advances on every read. The audio thread reads it for the
+/// notes that play while the parsing thread reads it for the next one, so it guards its state.
+class VORNIC_API PField : public RefCounted {
+public:
+    virtual double doubleValue(int index) = 0;
+    virtual double doubleValue(double percent) = 0;
+
+    /// The value for display: like doubleValue, but a field with state stays where it is.
+    virtual double peek(double percent) const = 0;
+
+    /// How many values the field has: 1, or a table's length.
+    virtual int values() const = 0;
+
+    /// The array behind a table or a wrapper of one; empty for any other field.
+    virtual std::span<double> table() { return {}; }
+
+    /// Writes values() numbers and returns that count.
+    virtual int copyValues(double* destination);
+
+    /// Writes the values, one per line, and returns the number of characters.
+    virtual int print(FILE* file);
+
+    /// The string that the field carries, or null.
+    const char* stringValue(double percent) { return numberToString(doubleValue(percent)); }
+
+    /// Whether reading the field would overrun the audio thread's stack or its time.
+    bool tooComplex() const { return _depth > kMaxDepth || _reads > kMaxReads; }
+
+protected:
+    /// A field that reads other fields passes each through here in its constructor.
+    Ref<PField> dependOn(Ref<PField> source);
+
+private:
+    static constexpr int kMaxDepth = 1000, kMaxReads = 100'000;
+
+    int _depth = 1;  // of the tree of fields below this one
+    int _reads = 1;  // how many of them one read visits
+};
+
+/// A field of one value. An index read is a read at percent 0, so subclasses override that alone.
+class VORNIC_API SingleValuePField : public PField {
+public:
+    double doubleValue(int) override { return doubleValue(0.0); }
+    double doubleValue(double) override { return value(); }
+    double peek(double) const override { return value(); }
+    int values() const override { return 1; }
+
+protected:
+    explicit SingleValuePField(double value) : _value(value) {}
+    double value() const { return _value.load(std::memory_order_relaxed); }
+    double setValue(double value)
+    {
+        _value.store(value, std::memory_order_relaxed);
+        return value;
+    }
+
+private:
+    std::atomic<double> _value;
+};
+
+class VORNIC_API ConstPField final : public SingleValuePField {
+public:
+    explicit ConstPField(double value) : SingleValuePField(value) {}
+};
+
+/// A number that may be set while notes play.
+class VORNIC_API RTNumberPField : public SingleValuePField {
+public:
+    explicit RTNumberPField(double value) : SingleValuePField(value) {}
+    virtual double set(double value) { return setValue(value); }
+};
+
+/// A string; its value is the address of its own copy.
+class VORNIC_API StringPField final : public SingleValuePField {
+public:
+    explicit StringPField(std::string_view text);
+    int print(FILE* file) override;
+
+private:
+    const LiveString _text;
+};
+
+/// An array of values spread over the note. Positions outside it read the nearer end, and an empty
+/// table reads 0.
+class VORNIC_API TablePField final : public PField {
+public:
+    /// Reads a table that is not empty at an index from 0 to its last.
+    using Interpolator = double (*)(std::span<const double> table, double index);
+
+    static double Truncate(std::span<const double> table, double index);
+    static double Interpolate1stOrder(std::span<const double> table, double index);
+    static double Interpolate2ndOrder(std::span<const double> table, double index);
+
+    explicit TablePField(std::vector<double> values, Interpolator = Interpolate1stOrder);
+
+    double doubleValue(int index) override;
+    double doubleValue(double percent) override { return peek(percent); }
+    double peek(double percent) const override;
+    int values() const override { return static_cast<int>(_values.size()); }
+    std::span<double> table() override { return _values; }
+
+private:
+    std::vector<double> _values;
+    Interpolator _interpolator;
+};
+
+/// Combines two fields, value by value; the left one is read first.
+class VORNIC_API PFieldBinaryOperator : public PField {
+public:
+    using Operator = double (*)(double, double);
+
+    PFieldBinaryOperator(Ref<PField> left, Ref<PField> right, Operator);
+
+    double doubleValue(int index) override;
+    double doubleValue(double percent) override;
+    double peek(double percent) const override;
+    int values() const override;
+
+    /// Stretches the shorter operand to the length of the longer.
+    int copyValues(double* destination) override;
+    int print(FILE* file) override;
+
+private:
+    const Ref<PField> _left, _right;
+    const Operator _operator;
+};
+
+class VORNIC_API AddPField final : public PFieldBinaryOperator {
+public:
+    static double Add(double a, double b) { return a + b; }
+    AddPField(Ref<PField> a, Ref<PField> b) : PFieldBinaryOperator(std::move(a), std::move(b), Add)
+    {
+    }
+};
+
+class VORNIC_API MultPField final : public PFieldBinaryOperator {
+public:
+    static double Mult(double a, double b) { return a * b; }
+    MultPField(Ref<PField> a, Ref<PField> b)
+        : PFieldBinaryOperator(std::move(a), std::move(b), Mult)
+    {
+    }
+};
+
+inline double _dosub(double a, double b)
+{
+    return a - b;
+}
+
+inline double _dodiv(double a, double b)
+{
+    return b == 0 ? 1e18 : a / b;
+}
+
+/// The p-fields of one note, in order.
+using PFieldSet = std::vector<Ref<PField>>;
+
+/// A new handle, which keeps the field alive.
+extern "C" VORNIC_API _handle* createPFieldHandle(PField* field);
+
+/// What a score function returns for a field that it has made: a handle, or, after a fatal error
+/// if the field is too complex, null. No field gives no handle.
+VORNIC_API Handle fieldHandle(const Ref<PField>& field);
+
+/// The field that a handle or an argument names, or null.
+VORNIC_API PField* fieldOf(const _handle* handle);
+inline PField* fieldOf(const Arg& arg)
+{
+    return fieldOf(arg.handle());
+}
+
+/// The same, but a number becomes a constant field.
+VORNIC_API Ref<PField> fieldOrConstant(const Arg& arg);
+
+}  // namespace vornic

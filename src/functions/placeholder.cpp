@@ -1,0 +1,1 @@
+// Keeps this layer buildable until its first source file arrives.
