@@ -27,8 +27,11 @@ public:
     /// How many values the field has: 1, or a table's length.
     virtual int values() const = 0;
 
-    /// The array behind a table or a wrapper of one; empty for any other field.
+    /// The array behind a table or a wrapper of one, values() long; empty for any other field.
     virtual std::span<double> table() { return {}; }
+
+    /// Changes an element of table(), and of any table that it was copied from.
+    virtual void store(int index, double value) { table()[index] = value; }
 
     /// Writes values() numbers and returns that count.
     virtual int copyValues(double* destination);
