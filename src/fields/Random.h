@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/RefCounted.h"
+#include "dsp/congruential.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,8 +35,8 @@ protected:
     /// One of the 32,768 values 0, 1/32768, ... 32767/32768.
     double uniform()
     {
-        _state = _state * 1103515245 + 12345;
-        return static_cast<double>((_state >> 16) & 0x7fff) / 32768;
+        _state = congruential::advance(_state);
+        return congruential::unipolar(_state);
     }
 
     double fitRange(double fraction) const { return _min + fraction * (_max - _min); }
@@ -43,7 +44,7 @@ protected:
     double _min, _max, _mid = 0, _tight = 0;
 
 private:
-    uint64_t _state;
+    uint32_t _state;
 };
 
 /// Every value is equally likely.
