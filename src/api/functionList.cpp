@@ -1,6 +1,7 @@
 // Every score function, in the order of registration.
 #include "api/registration.h"
 
+#include "base/Option.h"
 #include "dsp/procedural/amplitude.h"
 #include "dsp/procedural/pitch.h"
 #include "engine/FunctionTable.h"
@@ -19,7 +20,7 @@ namespace {
 // clang-format off
 const std::initializer_list<ScoreFunction> kEngineFunctions = {
     // {"rtsetparams", },
-    // {"set_option", },
+    {"set_option", set_option},
     // {"bus_config", },
     // {"rtinput", },
     // {"rtoutput", },
