@@ -7,9 +7,14 @@
 #include "engine/FunctionTable.h"
 #include "functions/arithmetic.h"
 #include "functions/arrays.h"
+#include "functions/gens/dataFiles.h"
+#include "functions/gens/genFunctions.h"
+#include "functions/gens/makegen.h"
 #include "functions/pitch.h"
 #include "functions/pitchAnalysis.h"
 #include "functions/randomNumbers.h"
+#include "functions/tables/maketable.h"
+#include "functions/tables/tableFunctions.h"
 #include "functions/tempo.h"
 #include "functions/tuning.h"
 #include "functions/utility.h"
@@ -34,15 +39,15 @@ const std::initializer_list<ScoreFunction> kEngineFunctions = {
 };
 
 const std::initializer_list<ScoreFunction> kGeneralFunctions = {
-    // {"maketable", },
-    // {"tablelen", },
-    // {"tablemin", },
-    // {"tablemax", },
-    // {"tablemean", },
-    // {"copytable", },
-    // {"samptable", },
-    // {"dumptable", },
-    // {"plottable", },
+    {"maketable", maketable},
+    {"tablelen", tablelen},
+    {"tablemin", tablemin},
+    {"tablemax", tablemax},
+    {"tablemean", tablemean},
+    {"copytable", copytable},
+    {"samptable", samptable},
+    {"dumptable", dumptable},
+    {"plottable", plottable},
     // {"pvinput", },
     // {"pvgetbincount", },
     // {"pvgetframerate", },
@@ -50,7 +55,7 @@ const std::initializer_list<ScoreFunction> kGeneralFunctions = {
     // {"add", },
     // {"div", },
     // {"sub", },
-    // {"modtable", },
+    {"modtable", modtable},
     // {"makeconnection", },
     // {"makeLFO", },
     // {"makerandom", },
@@ -70,7 +75,7 @@ const std::initializer_list<ScoreFunction> kGeneralFunctions = {
     // {"bus_link", },
     // {"getPFval", },
     {"stringtofloat", stringtofloat},
-    // {"makegen", },
+    {"makegen", m_makegen},
     // {"open", },
     // {"peakoff", },
     // {"punch", },
@@ -94,8 +99,8 @@ const std::initializer_list<ScoreFunction> kGeneralFunctions = {
     {"random", legacy<m_random>},
     {"rand", legacy<m_rand>},
     {"srand", legacy<m_srand>},
-    // {"fplot", },
-    // {"fdump", },
+    {"fplot", legacy<fplot>},
+    {"fdump", legacy<fdump>},
     {"tb", legacy<time_beat>},
     {"bt", legacy<beat_time>},
     {"tbase", legacy<m_tbase>},
@@ -121,7 +126,7 @@ const std::initializer_list<ScoreFunction> kGeneralFunctions = {
     {"min", legacy<m_min>},
     // {"exit", },
     // {"info", },
-    // {"infile", },
+    {"infile", legacy<infile>},
     // {"sampfunc", },
     // {"sampfunci", },
     {"getpch", legacy<m_getpch>},
@@ -163,15 +168,15 @@ const std::initializer_list<ScoreFunction> kGeneralFunctions = {
     {"trand", legacy<m_trand>},
     {"chance", legacy<m_chance>},
     // {"setexp", },
-    // {"addgens", },
-    // {"multgens", },
-    // {"copygen", },
-    // {"offsetgen", },
-    // {"scalegen", },
-    // {"invertgen", },
-    // {"reversegen", },
-    // {"shiftgen", },
-    // {"quantizegen", },
+    {"addgens", legacy<addgens>},
+    {"multgens", legacy<multgens>},
+    {"copygen", legacy<copygen>},
+    {"offsetgen", legacy<offsetgen>},
+    {"scalegen", legacy<scalegen>},
+    {"invertgen", legacy<invertgen>},
+    {"reversegen", legacy<reversegen>},
+    {"shiftgen", legacy<shiftgen>},
+    {"quantizegen", legacy<quantizegen>},
     // {"zizo_memflush", },
 };
 

@@ -16,16 +16,11 @@ struct Store {
     std::array<std::atomic<std::vector<double>*>, kFunctionSlots> slots{};
 } store;
 
-bool isSlot(int slot)
-{
-    return slot >= 0 && slot < kFunctionSlots;
-}
-
 }  // namespace
 
 std::span<double> functionTable(int slot)
 {
-    std::vector<double>* table = isSlot(slot) ? store.slots[slot].load() : nullptr;
+    std::vector<double>* table = isFunctionSlot(slot) ? store.slots[slot].load() : nullptr;
     return table ? *table : std::span<double>();
 }
 
@@ -43,9 +38,14 @@ int fsize(int slot)
     return static_cast<int>(table.size());
 }
 
+bool functionTablesUsedUp()
+{
+    return store.tables.size() == kMostTables;
+}
+
 bool install_gen(int slot, std::vector<double> values)
 {
-    if (!isSlot(slot) || store.tables.size() == kMostTables)
+    if (!isFunctionSlot(slot) || functionTablesUsedUp())
         return false;
     store.slots[slot] = &store.tables.emplace_back(std::move(values));
     return true;

@@ -9,7 +9,7 @@ namespace vornic {
 /// maketable(type, [option, ...] length, ...)
 Handle maketable(Args args);
 
-/// Fills `table`, which comes with the length that is wanted, as the type (a name or a code) says.
+/// Fills `table`, which comes as zeros of the length wanted, as the type (a name or a code) says.
 /// A type that takes its length from its data resizes it. Nothing is normalised. Returns 0, or
 /// another status after a fatal error.
 int _dispatch_table(const Arg& type, Args arguments, std::vector<double>& table);

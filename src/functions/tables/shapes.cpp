@@ -44,6 +44,14 @@ Real curveAt(Real j, Real steps, Real from, Real to, Real curvature)
 
 }  // namespace
 
+bool timesAscend(Numbers points, size_t stride)
+{
+    for (size_t i = stride; i < points.size(); i += stride)
+        if (!(points[i] >= points[i - stride]))
+            return false;
+    return true;
+}
+
 std::span<double> slotsFrom(std::span<double> table, int64_t start, int64_t count)
 {
     const std::span<double> rest = table.subspan(std::min<int64_t>(start, std::ssize(table)));
@@ -88,10 +96,7 @@ template <std::floating_point Real>
 int fillCurve(Numbers points, std::span<double> table, const CurveTexts& texts)
 {
     const Real lastTime = points[points.size() - 2];
-    bool ascending = lastTime > 0;
-    for (size_t i = 3; i < points.size(); i += 3)
-        ascending = ascending && points[i] >= points[i - 3];
-    if (!ascending)
+    if (!(lastTime > 0) || !timesAscend(points, 3))
         return die(texts.caller, "%s", texts.disorder);
 
     const Real scale = (std::ssize(table) - 1) / lastTime;
@@ -127,8 +132,9 @@ void fill_wave_table(Numbers amplitudes, std::span<double> table, double twoPi)
     }
 }
 
-void addPartials(Numbers triplets, std::span<double> table, double twoPi)
+void fillPartials(Numbers triplets, std::span<double> table, double twoPi)
 {
+    std::ranges::fill(table, 0);
     for (size_t end = triplets.size(); end >= 3; end -= 3) {
         const double partial = triplets[end - 3], amplitude = triplets[end - 2];
         const double period = table.size() / partial, phase = triplets[end - 1] / 360;

@@ -18,6 +18,9 @@ inline double numberAt(Numbers numbers, size_t index)
     return index < numbers.size() ? numbers[index] : 0;
 }
 
+/// Whether none of the times, which stand at every `stride`th place, lies below the one before it.
+bool timesAscend(Numbers points, size_t stride);
+
 /// The part of the `count` slots from `start` (0 or more) on that lies inside the table.
 std::span<double> slotsFrom(std::span<double> table, int64_t start, int64_t count);
 
@@ -48,8 +51,8 @@ int fillCurve(Numbers points, std::span<double> table, const CurveTexts& texts);
 /// slots, which scores rely on.
 void fill_wave_table(Numbers amplitudes, std::span<double> table, double twoPi = kTwoPi);
 
-/// Adds sines from triplets of partial number, amplitude and phase in degrees, last triplet first.
-void addPartials(Numbers triplets, std::span<double> table, double twoPi = kTwoPi);
+/// Sines from triplets of partial number, amplitude and phase in degrees, last triplet first.
+void fillPartials(Numbers triplets, std::span<double> table, double twoPi = kTwoPi);
 
 /// A sum of Chebyshev polynomials from a divisor and the weights of degrees 1, 2, 3, ...
 int fillChebyshev(Numbers numbers, std::span<double> table, const char* caller);

@@ -1,5 +1,6 @@
 #include "functions/tables/tableUtilities.h"
 
+#include "base/messages.h"
 #include "base/numeric.h"
 
 #include <algorithm>
@@ -63,6 +64,18 @@ std::vector<double> resample_gen(std::span<const double> source, int length, boo
         }
     }
     return result;
+}
+
+std::string readWord(FILE* file)
+{
+    char word[129];
+    return std::fscanf(file, "%128s", word) == 1 ? word : "";
+}
+
+Handle badParameter()
+{
+    rtOptionalThrow(VORNIC_PARAM_ERROR);
+    return nullptr;
 }
 
 bool args_have_same_type(Args args, VornicType type)

@@ -34,6 +34,13 @@ std::optional<std::vector<double>> newTable(double size);
 /// The result is empty if newTable() refuses that length.
 std::vector<double> resample_gen(std::span<const double> source, int length, bool interpolate);
 
+/// The next word of a text file, in pieces of at most 128 characters; empty at the end.
+std::string readWord(FILE* file);
+
+/// What a table function returns in place of a handle, after it has reported a bad argument. Throws
+/// while the option bail_on_error is on.
+Handle badParameter();
+
 bool args_have_same_type(Args args, VornicType type);
 
 }  // namespace vornic
