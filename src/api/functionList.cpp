@@ -7,6 +7,7 @@
 #include "engine/FunctionTable.h"
 #include "functions/arithmetic.h"
 #include "functions/arrays.h"
+#include "functions/fields/fieldFunctions.h"
 #include "functions/gens/dataFiles.h"
 #include "functions/gens/genFunctions.h"
 #include "functions/gens/makegen.h"
@@ -51,17 +52,17 @@ const std::initializer_list<ScoreFunction> kGeneralFunctions = {
     // {"pvinput", },
     // {"pvgetbincount", },
     // {"pvgetframerate", },
-    // {"mul", },
-    // {"add", },
-    // {"div", },
-    // {"sub", },
+    {"mul", opmul},
+    {"add", opadd},
+    {"div", opdiv},
+    {"sub", opsub},
     {"modtable", modtable},
-    // {"makeconnection", },
-    // {"makeLFO", },
-    // {"makerandom", },
-    // {"makefilter", },
-    // {"makeconverter", },
-    // {"makemonitor", },
+    {"makeconnection", makeconnection},
+    {"makeLFO", makeLFO},
+    {"makerandom", makerandom},
+    {"makefilter", makefilter},
+    {"makeconverter", makeconverter},
+    {"makemonitor", makemonitor},
     // {"makeinstrument", },
     // {"pvgetframe", },
     // {"pvgetbin", },
@@ -71,9 +72,9 @@ const std::initializer_list<ScoreFunction> kGeneralFunctions = {
     // {"filepeak", },
     // {"filerms", },
     // {"filedc", },
-    // {"bus_exists", },
-    // {"bus_link", },
-    // {"getPFval", },
+    {"bus_exists", bus_exists},
+    {"bus_link", bus_link},
+    {"getPFval", getPFval},
     {"stringtofloat", stringtofloat},
     {"makegen", m_makegen},
     // {"open", },

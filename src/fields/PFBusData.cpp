@@ -33,15 +33,6 @@ struct {
     std::atomic<int> connect_val = PFBusData::kNoBus;
 } state;
 
-void replacePlayback(Bus& bus, Playback playback)
-{
-    std::scoped_lock lock(bus);
-    std::swap(bus.playback, playback);  // the old field is released after the lock
-    bus.drawflag = static_cast<bool>(bus.playback.thepfield);
-    bus.dq_now = false;
-    ++bus.changes;
-}
-
 }  // namespace
 
 int PFBusData::checkedBus(double number, const char* caller)
@@ -66,14 +57,15 @@ bool PFBusData::isConnected(int bus)
     return state.buses[bus].pfbus_is_connected;
 }
 
-void PFBusData::play(int bus, Ref<PField> field, double step, bool dequeue)
+void PFBusData::play(int number, Ref<PField> field, double step, bool dequeue)
 {
-    replacePlayback(state.buses[bus], {std::move(field), 0, step, dequeue});
-}
-
-void PFBusData::stop(int bus)
-{
-    replacePlayback(state.buses[bus], {});
+    Bus& bus = state.buses[number];
+    Playback playback{std::move(field), 0, step, dequeue};
+    std::scoped_lock lock(bus);
+    std::swap(bus.playback, playback);  // the old field is released after the lock
+    bus.drawflag = true;
+    bus.dq_now = false;
+    ++bus.changes;
 }
 
 double PFBusData::read(int number)

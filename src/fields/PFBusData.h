@@ -22,9 +22,6 @@ public:
     /// its end disconnects the bus and ends the linked notes.
     static void play(int bus, Ref<PField> field, double step, bool dequeue);
 
-    /// Stops playing, and holds the current value.
-    static void stop(int bus);
-
     /// Takes one step and returns the new value.
     static double read(int bus);
 
