@@ -1,8 +1,7 @@
 #include "fields/Random.h"
 
 #include "base/numeric.h"
-
-#include <sys/time.h>
+#include "dsp/timeSeed.h"
 
 #include <algorithm>
 
@@ -103,9 +102,7 @@ int seedOrClock(double seed)
 {
     if (const int given = saturate(seed); given != 0)
         return given;
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    return static_cast<int>(now.tv_usec);
+    return static_cast<int>(timeSeed());
 }
 
 }  // namespace vornic
