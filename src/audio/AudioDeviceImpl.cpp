@@ -37,10 +37,16 @@ int AudioDeviceImpl::setFrameFormat(int format, int channels)
 {
     _frameFormat = format;
     _frameChannels = std::max(channels, 0);
-    const auto tracked = std::max<std::size_t>(_peaks.size(), _frameChannels);
-    _peaks.resize(tracked);
-    _peakLocations.resize(tracked);
+    trackPeaksOf(_frameChannels);
     return 0;
+}
+
+void AudioDeviceImpl::trackPeaksOf(int channels)
+{
+    if (channels > std::ssize(_peaks)) {
+        _peaks.resize(channels);
+        _peakLocations.resize(channels);
+    }
 }
 
 int AudioDeviceImpl::open(int mode, int format, int channels, double samplingRate)
@@ -48,6 +54,11 @@ int AudioDeviceImpl::open(int mode, int format, int channels, double samplingRat
     _lastError[0] = '\0';
     _mode = mode;
     close();
+    return openClosedDevice(mode, format, channels, samplingRate);
+}
+
+int AudioDeviceImpl::openClosedDevice(int mode, int format, int channels, double samplingRate)
+{
     if (const int status = doOpen(mode))
         return status;
     _state = State::kOpen;

@@ -60,6 +60,10 @@ protected:
 
     /// Keeps the text for getLastError(), and returns -1.
     int error(const char* message, const char* detail = nullptr);
+    /// The second half of open(): doOpen(), then setFormat().
+    int openClosedDevice(int mode, int format, int channels, double samplingRate);
+    /// Makes room in _peaks and _peakLocations.
+    void trackPeaksOf(int channels);
     std::size_t getDeviceBytesPerFrame() const;
     /// Makes the conversion buffer and chooses the converters, for the current formats and mode.
     int resetFormatConversion();

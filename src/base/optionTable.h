@@ -36,7 +36,6 @@ struct OptionRow {
         return held ? *held : nullptr;
     }
 
-    bool isNumber() const { return as<Integer>() || as<Real>(); }
     /// For a number option. An integer one truncates.
     void setNumber(double value) const;
 };
