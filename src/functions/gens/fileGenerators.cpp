@@ -74,13 +74,14 @@ int gen2(GenRecord& record)
 
 int gen3(GenRecord& record)
 {
-    return loadDataFile(record, "gen3", [](FILE* file, double& slot) {
+    const int count = loadDataFile(record, "gen3", [](FILE* file, double& slot) {
         float number = 0;
         if (std::fread(&number, sizeof number, 1, file) != 1)
             return false;
         slot = number;
         return true;
     });
+    return count < 0 ? -1 : 0;
 }
 
 }  // namespace vornic
