@@ -5,6 +5,10 @@
 #include "dsp/procedural/amplitude.h"
 #include "dsp/procedural/pitch.h"
 #include "engine/FunctionTable.h"
+#include "engine/InputTable.h"
+#include "engine/InstrumentList.h"
+#include "engine/Vornic.h"
+#include "engine/busConfig.h"
 #include "functions/arithmetic.h"
 #include "functions/arrays.h"
 #include "functions/fields/fieldFunctions.h"
@@ -25,12 +29,12 @@ namespace {
 
 // clang-format off
 const std::initializer_list<ScoreFunction> kEngineFunctions = {
-    // {"rtsetparams", },
+    {"rtsetparams", rtsetparams},
     {"set_option", set_option},
-    // {"bus_config", },
-    // {"rtinput", },
+    {"bus_config", bus_config},
+    {"rtinput", rtinput},
     // {"rtoutput", },
-    // {"rtoffset", },
+    {"rtoffset", rtoffset},
     // {"CHANS", },
     // {"DUR", },
     // {"SR", },
@@ -63,7 +67,7 @@ const std::initializer_list<ScoreFunction> kGeneralFunctions = {
     {"makefilter", makefilter},
     {"makeconverter", makeconverter},
     {"makemonitor", makemonitor},
-    // {"makeinstrument", },
+    {"makeinstrument", makeinstrument},
     // {"pvgetframe", },
     // {"pvgetbin", },
     // {"filedur", },

@@ -24,7 +24,7 @@ public:
     {
         const int left = _references.fetch_sub(1, std::memory_order_acq_rel) - 1;
         if (left <= 0)
-            delete this;
+            dispose();
         return left;
     }
 
@@ -36,6 +36,7 @@ public:
 protected:
     RefCounted() = default;
     virtual ~RefCounted() = default;
+    virtual void dispose() const { delete this; }
 
 private:
     mutable std::atomic<int> _references = 0;

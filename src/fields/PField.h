@@ -171,9 +171,6 @@ inline double _dodiv(double a, double b)
     return b == 0 ? 1e18 : a / b;
 }
 
-/// The p-fields of one note, in order.
-using PFieldSet = std::vector<Ref<PField>>;
-
 /// A new handle, which keeps the field alive.
 extern "C" VORNIC_API _handle* createPFieldHandle(PField* field);
 

@@ -33,7 +33,8 @@ public:
     /// Returns the status of the parse.
     int parse(std::string_view score);
 
-    /// Parses a score, which must succeed, and renders it.
+    /// Parses a score, which must succeed, and renders it. The clock runs on from one score to the
+    /// next: outside interactive mode, notes whose time has passed start at once.
     Sound play(std::string_view score, double seconds = kUntilDone);
 
     /// Ticks for a time, rounded up to whole buffers; by default until the last note has ended.
@@ -42,11 +43,15 @@ public:
     /// One tick, whose samples are appended to `sound` if there is one. False once play has ended.
     bool tick(Sound* sound = nullptr);
 
-    /// Lends the engine a named buffer, which later notes read as their input.
+    /// Lends the engine a named buffer, which later notes read as their input. The samples
+    /// pass through a gain and back, so they arrive within a float's rounding.
     void setInput(const Sound& sound, const char* name = "input");
 
     /// What the following ticks hand over as live input, and silence after it. Needs `record`.
     void setLiveInput(Sound sound);
+
+    /// Changes the rate, channels, frames and recording in mid-play. Returns the status.
+    int resetAudio(Settings settings);
 
     /// Everything printed since the last call.
     std::string messages();

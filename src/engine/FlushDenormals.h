@@ -1,0 +1,56 @@
+#pragma once
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+namespace vornic {
+
+/// While one lives, this thread treats denormal numbers as zero. A dying reverb tail is made of
+/// them, and they cost a hundred times as much as other numbers.
+class FlushDenormals {
+public:
+    FlushDenormals() { setMode(_hostMode | kFlushBits); }
+    ~FlushDenormals() { setMode(_hostMode); }
+    FlushDenormals(const FlushDenormals&) = delete;
+    FlushDenormals& operator=(const FlushDenormals&) = delete;
+
+private:
+#if defined(__SSE__)
+    using Mode = unsigned;
+    static constexpr Mode kFlushBits = 0x8040;  // results to zero, and operands
+    static Mode mode()
+    {
+        return _mm_getcsr();
+    }
+    static void setMode(Mode mode)
+    {
+        _mm_setcsr(mode);
+    }
+#elif defined(__aarch64__)
+    using Mode = unsigned long;
+    static constexpr Mode kFlushBits = 1 << 24;
+    static Mode mode()
+    {
+        Mode mode;
+        asm volatile("mrs %0, fpcr" : "=r"(mode));
+        return mode;
+    }
+    static void setMode(Mode mode)
+    {
+        asm volatile("msr fpcr, %0" : : "r"(mode));
+    }
+#else
+    using Mode = int;
+    static constexpr Mode kFlushBits = 0;
+    static Mode mode()
+    {
+        return 0;
+    }
+    static void setMode(Mode) {}
+#endif
+
+    const Mode _hostMode = mode();
+};
+
+}  // namespace vornic

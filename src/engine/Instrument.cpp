@@ -1,0 +1,292 @@
+#include "engine/Instrument.h"
+
+#include "base/Option.h"
+#include "base/messages.h"
+#include "base/numeric.h"
+#include "engine/Engine.h"
+#include "engine/busConfig.h"
+#include "fields/PFBusData.h"
+
+#include <climits>
+
+namespace vornic {
+namespace {
+
+/// Far enough below the largest FrameTime that a length and the clock can be added.
+constexpr double kLatestStart = 0x1p62;
+
+/// The nearest frame to a time. The product is a float: scores are tuned to its rounding.
+double nearestFrame(float seconds, float rate)
+{
+    return static_cast<double>(seconds * rate) + 0.5;
+}
+
+}  // namespace
+
+Instrument::Instrument()
+    : SR(Vornic::sSamplingRate), NCHANS(Vornic::NCHANS), RTBUFSAMPS(Vornic::sBufferFrameCount),
+      _pfbusIndex(PFBusData::takeLink())
+{
+}
+
+Instrument::~Instrument()
+{
+    if (_input)
+        inputTable().release(*_input);
+}
+
+void Instrument::dispose() const
+{
+    // The library may close only when its destructor has returned.
+    const std::shared_ptr<void> library = std::move(_library);
+    RefCounted::dispose();
+}
+
+void Instrument::set_bus_config(const char* instrumentName)
+{
+    _busSlot = get_bus_config(instrumentName);
+    _inputChannels = _busSlot->inputChannels();
+    _outputChannels = _busSlot->outputChannels();
+}
+
+int Instrument::setup(PFieldSet fields)
+{
+    _pfields = std::move(fields);
+    double p[kMaxArguments];
+    update(p, kMaxArguments);
+    const int result = init(p, std::min(_pfields.size(), kMaxArguments));
+    const int period = saturate(SR / static_cast<float>(resetval));
+    _skip = period < 1 ? 1 : std::min(period, _nSamps);
+    return result;
+}
+
+int Instrument::init(double*, int)
+{
+    vornic_warn(name(), "You haven't defined an init() member for this class!");
+    return -1;
+}
+
+int Instrument::configure(int frames)
+{
+    if (std::exchange(_configured, true))
+        return 0;
+    makeRoom(frames);
+    return configure();
+}
+
+void Instrument::makeRoom(int frames)
+{
+    if (_configured)
+        _buffer.resize(std::max(_buffer.size(), static_cast<size_t>(frames) * _outputChannels));
+}
+
+// ---- P-fields ----
+
+double Instrument::update(int index, int totalFrames, int frame)
+{
+    if (index < 0 || index >= _pfields.size())
+        return 0;
+    if (_pfbusIndex >= 0)
+        followLink();
+    const double position = frame < 0 ? _currentFrame : frame;
+    const int span = totalFrames == 0 ? _nSamps : totalFrames;
+    return _pfields.value(index, position == 0 ? 0 : std::min(position / span, 1.0));
+}
+
+void Instrument::followLink()
+{
+    if (PFBusData::mustEnd(_pfbusIndex))
+        _endSamp = 0;
+}
+
+std::span<double> Instrument::getPFieldTable(int index) const
+{
+    PField* const field = getPField(index);
+    return field ? field->table() : std::span<double>();
+}
+
+const char* Instrument::getPFieldString(int index) const
+{
+    if (index < 0 || index >= _pfields.size())
+        return nullptr;
+    const PField* const field = getPField(index);
+    return numberToString(field ? field->peek(0) : _pfields.value(index, 0));
+}
+
+// ---- Time and output ----
+
+int Instrument::rtsetoutput(float start, float dur)
+{
+    if (Vornic::rtfileit == OutputFile::kFailed)
+        return die(name(), "rtsetoutput: No output open for this instrument (rtoutput failed?)!");
+    if (!(start >= 0))
+        return die(name(), "rtsetoutput: start time must be >= 0.0");
+    if (!(dur >= 0))
+        return die(name(), "rtsetoutput: duration must be >= 0.0");
+    if (nearestFrame(start, SR) > kLatestStart)
+        return die(name(), "rtsetoutput: start time is too large");
+    _start = start;
+    _dur = dur;
+    _nSamps = saturate(nearestFrame(dur, SR));
+    if (_nSamps == INT_MAX)
+        vornic_warn(name(), "rtsetoutput: sample count exceeds MAXINT - limiting");
+    return 0;
+}
+
+FrameTime Instrument::configureEndSamp()
+{
+    FrameTime first = saturate<FrameTime>(nearestFrame(_start, SR));
+    if (Vornic::rtInteractive)
+        first += Vornic::elapsed + Vornic::sBufferFrameCount;
+    _endSamp = first + _nSamps;
+    return first;
+}
+
+void Instrument::runChunk(int offset, int frames)
+{
+    _chunkOffset = offset;
+    _chunkFrames = frames;
+    _chunkDone = 0;
+    // One run, unless the host has enlarged its buffers since the note sized its own.
+    do {
+        _framesToRun = std::min(frames - _chunkDone, RTBUFSAMPS);
+        _outPtr = _outbuf = _buffer.data() + static_cast<size_t>(_chunkDone) * _outputChannels;
+        run();
+        _chunkDone += _framesToRun;
+    } while (_chunkDone < frames);
+}
+
+bool Instrument::exec(int bus, std::span<float> buffer, FrameTime bufferStart)
+{
+    const FrameTime bufferEnd = bufferStart + std::ssize(buffer);
+    if (_busesToMix == 0) {
+        const FrameTime from = std::max(_endSamp - _nSamps, bufferStart);
+        const FrameTime to = std::clamp(_endSamp, from, bufferEnd);
+        runChunk(static_cast<int>(from - bufferStart), static_cast<int>(to - from));
+        _busesToMix = _outputChannels;
+    }
+    --_busesToMix;
+    const std::vector<int>& buses = _busSlot->outputs();
+    const auto channel = std::ranges::find(buses, bus) - buses.begin();
+    addToBus(buffer.subspan(_chunkOffset, _chunkFrames), &_buffer[channel], _outputChannels);
+    return _endSamp > bufferEnd;
+}
+
+// ---- Input ----
+
+int Instrument::rtsetinput(float inskip)
+{
+    if (!(inskip >= 0))
+        return die(name(), "rtsetinput: Input skip must be >= 0.0");
+    if (_busSlot->inputChannels() == 0)
+        return die(name(), "rtsetinput: This instrument requires input from either an in bus or "
+                           "an aux bus.\nChange this with bus_config().");
+    if (_busSlot->in.empty())
+        return inskip == 0
+                   ? 0
+                   : die(name(), "rtsetinput: Input skip must be 0 when reading from an aux bus.");
+
+    const Ref<InputFile> source = inputTable().selected();
+    if (!source)
+        return die(name(), "No input source open for this instrument!");
+    if (source->isLive() && inskip != 0)
+        return die(name(), "Input start must be 0 when reading from the real-time audio device.");
+    if (!source->isLive()) {
+        _inputChannels = source->channels();
+        _inputFrame = saturate<FrameTime>(std::min(inskip * source->rate() + 0.5, kLatestStart));
+        _framesLeft = saturate(static_cast<double>(source->frames() - _inputFrame));
+        if (inskip >= source->duration())
+            vornic_warn(name(), "Attempt to read past end of input file '%s'\n", source->name());
+    }
+    inputTable().attach(*source);
+    if (const Ref<InputFile> previous = std::exchange(_input, source))
+        inputTable().release(*previous);
+    return 0;
+}
+
+bool Instrument::hasSeekableInput() const
+{
+    return _input && !_input->isLive() && !_chainedInput;
+}
+
+double Instrument::inputRate() const
+{
+    return _input ? _input->rate() : 0;
+}
+
+int Instrument::setChainedInputBuffer(const float* buffer, int channels)
+{
+    if (channels != _inputChannels)
+        return die(name(), "Previous chained inst output (%d) != our input chans (%d)", channels,
+                   _inputChannels);
+    _chainedInput = buffer;
+    return 0;
+}
+
+int Instrument::rtgetin(float* in, int samples)
+{
+    const int frames = _inputChannels > 0 ? samples / _inputChannels : -1;
+    if (frames < 0 || frames > RTBUFSAMPS)
+        return die(name(), "Internal Error: rtgetin: nsamps out of range!");
+    const std::span<float> wanted(in, static_cast<size_t>(frames) * _inputChannels);
+    if (hasSeekableInput()) {
+        _input->readSamps(_inputFrame, wanted, _inputChannels);
+        _inputFrame += frames;
+    } else {
+        std::ranges::fill(wanted, 0.0f);
+        readBuses(wanted, std::min(frames, _framesToRun));
+    }
+    return samples;
+}
+
+/// Leaves alone a channel that has no source: a bus that is not there, or a chain's missing link.
+void Instrument::readBuses(std::span<float> in, int frames) const
+{
+    if (_chainedInput) {
+        const float* const from = _chainedInput + static_cast<size_t>(_chunkDone) * _inputChannels;
+        std::copy_n(from, static_cast<size_t>(frames) * _inputChannels, in.begin());
+        return;
+    }
+    const std::vector<int>& buses = _input ? _busSlot->in : _busSlot->auxin;
+    const BusBuffers& buffers = _input ? engine().audioin_buffer : engine().aux_buffer;
+    for (size_t channel = 0; channel < buses.size() && frames > 0; ++channel)
+        if (buses[channel] < buffers.count())
+            copyChannel(&in[channel], _inputChannels, &buffers[buses[channel]][outputOffset()], 1,
+                        frames);
+}
+
+int Instrument::rtinrepos(int frames, int whence)
+{
+    const auto refuse = [](const char* reason, int result) {
+        vornic_warn("rtinrepos", "%s", reason);
+        return result;
+    };
+    if (!_input || _input->isLive())
+        return refuse("request to reposition input, but input is not a file.", -1);
+    if (whence == SEEK_END)
+        return refuse("SEEK_END unimplemented", -2);
+    if (whence != SEEK_SET && whence != SEEK_CUR)
+        return refuse("invalid <whence>", -2);
+    _inputFrame = std::max<FrameTime>((whence == SEEK_CUR ? _inputFrame : 0) + frames, 0);
+    return 0;
+}
+
+// ---- Notes as values ----
+
+int InstPField::print(FILE* file)
+{
+    return std::fprintf(file, "Instrument %p", static_cast<void*>(_note.get()));
+}
+
+_handle* createInstHandle(Instrument* note)
+{
+    return new (std::nothrow) _handle(HandleKind::kNote, note);
+}
+
+Instrument* noteOf(const _handle* handle)
+{
+    const bool isNote = handle && handle->type == HandleKind::kNote;
+    return isNote ? static_cast<Instrument*>(handle->ptr.get()) : nullptr;
+}
+
+}  // namespace vornic

@@ -1,0 +1,228 @@
+#pragma once
+
+#include "engine/BusSlot.h"
+#include "fields/PFieldSet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace vornic {
+
+class InputFile;
+
+/// A frame's number on the engine's clock, which starts with the first tick.
+using FrameTime = long long;
+
+/// The base of all instruments; an object of one is a note.
+///
+/// The parsing thread makes a note and calls init(). configure() follows once, before the first
+/// run(): at once in interactive mode, otherwise on the audio thread when the note is due. Then the
+/// audio thread calls run() for each buffer in which the note sounds, and mixes what it wrote into
+/// the note's buses. Samples are floats, interleaved, with full scale at 32768.
+class VORNIC_API Instrument : public RefCounted {
+public:
+    // The engine's settings when the note was made.
+    const float SR;
+    const int NCHANS;
+    const int RTBUFSAMPS;  // the most frames that one run() is asked for
+
+    // ---- What an instrument asks about itself ----
+
+    const char* name() const { return _busSlot ? _busSlot->name.c_str() : nullptr; }
+    int inputChannels() const { return _inputChannels; }
+    int outputChannels() const { return _outputChannels; }
+    float start() const { return _start; }
+    float dur() const { return _dur; }
+    /// The note's length in frames.
+    int nSamps() const { return _nSamps; }
+    /// How many frames it has rendered.
+    int currentFrame() const { return _currentFrame; }
+    int framesToRun() const { return _framesToRun; }
+    /// The frames between control points, from 1 to the note's length; set after init().
+    int skip() const { return _skip; }
+    FrameTime endSamp() const { return _endSamp; }
+
+    // ---- P-fields. One that the score did not give reads 0. ----
+
+    int pfieldCount() const { return _pfields.size(); }
+
+    /// Reads the first `n` p-fields at the note's present position, or only those whose bit is set
+    /// in `mask` (bit i % 32 for p-field i).
+    void update(double* p, int n, unsigned mask = 0)
+    {
+        const double percent = _currentFrame == 0 ? 0 : double(_currentFrame) / _nSamps;
+        const int given = std::min(n, _pfields.size());
+        for (int i = 0; i < given; ++i)
+            if (mask == 0 || (mask >> (i % 32) & 1))
+                p[i] = _pfields.value(i, percent);
+        std::fill(p + given, p + n, 0.0);
+        if (_pfbusIndex >= 0)
+            followLink();
+    }
+
+    /// Reads one p-field, spread over `totalFrames` (0: the note), at `frame` (negative: now).
+    double update(int index, int totalFrames = 0, int frame = -1);
+
+    /// The field itself; null for a plain number.
+    PField* getPField(int index) const { return _pfields.field(index); }
+
+    /// The array of a table p-field, good for the note's life; empty for any other p-field.
+    std::span<double> getPFieldTable(int index) const;
+
+    /// The text of a string p-field, or null. It reads no field, so none advances.
+    const char* getPFieldString(int index) const;
+
+    // ---- Input ----
+
+    /// Fills `samples` floats with interleaved input, RTBUFSAMPS frames at most. A file or a host
+    /// buffer is read on from call to call. Buses and chains give this run's frames from their
+    /// beginning each time, and silence after them. Returns `samples`, or -1.
+    int rtgetin(float* in, int samples);
+
+    /// Moves the read position in a file or a host buffer; `whence` is SEEK_SET or SEEK_CUR.
+    /// Returns 0, or a negative number after a warning.
+    int rtinrepos(int frames, int whence);
+
+    /// Whether the input is a file or a host buffer, which can be read at the note's own pace.
+    bool hasSeekableInput() const;
+    /// The rate of the source that rtsetinput() attached; 0 for aux buses and chains.
+    double inputRate() const;
+    /// The frames from the input skip to the end of a seekable input; 0 for any other.
+    int framesLeft() const { return _framesLeft; }
+
+    // ---- What the engine, or a CHAIN, does with a note ----
+
+    void set_bus_config(const char* instrumentName);
+    const BusSlot& busSlot() const { return *_busSlot; }
+
+    /// Keeps the library that holds the note's code loaded while the note lives.
+    void retainLibrary(std::shared_ptr<void> library) { _library = std::move(library); }
+
+    /// Takes the p-fields and calls init() with their first values. Negative if it refuses them.
+    virtual int setup(PFieldSet fields);
+
+    /// Makes the note buffer and calls configure(); 0 on success. Later calls do nothing.
+    int configure(int frames);
+
+    /// Enlarges the note buffer, if there is one, for a host whose buffers have grown.
+    void makeRoom(int frames);
+
+    /// Fixes the note's place on the clock, and returns its first frame.
+    FrameTime configureEndSamp();
+    /// Moves a note that is late, so that it plays in full.
+    void postponeTo(FrameTime frame) { _endSamp = frame + _nSamps; }
+
+    /// Each note has one player, the scheduler or a chain. False if this one is taken.
+    bool claim() { return !std::exchange(_claimed, true); }
+    bool claimed() const { return _claimed; }
+
+    /// Renders `frames` frames into the note buffer; they belong at `offset` in the buses.
+    void runChunk(int offset, int frames);
+
+    /// Mixes the note's channel for a bus into `buffer`, that bus's sound from `bufferStart` on.
+    /// The first of its buses in a tick makes it run. Returns whether it goes on after this tick.
+    bool exec(int bus, std::span<float> buffer, FrameTime bufferStart);
+
+    std::span<float> noteBuffer() { return _buffer; }
+
+    /// Makes another note's buffer this one's input. 0, or -1 after a fatal error.
+    int setChainedInputBuffer(const float* buffer, int channels);
+
+protected:
+    Instrument();
+    ~Instrument() override;
+
+    /// Checks the `n` p-fields and prepares the note. `p` has kMaxArguments values, zero from `n`
+    /// on. Returns nSamps(), or -1 after a fatal error.
+    virtual int init(double* p, int n);
+
+    /// Allocates what run() needs. Returns 0, or anything else to drop the note.
+    virtual int configure() { return 0; }
+
+    /// Writes framesToRun() frames, counts them with increment(), and returns their number. That
+    /// may be 0: a note of no length runs once.
+    virtual int run() = 0;
+
+    /// Sets the note's start and duration in seconds. 0, or -1 after a fatal error.
+    int rtsetoutput(float start, float dur);
+
+    /// Attaches the current input, `inskip` seconds in. A file or a host buffer brings its own
+    /// channel count. 0, or -1 after a fatal error.
+    int rtsetinput(float inskip);
+
+    /// Append one frame, or several interleaved ones, to this run's output.
+    int rtaddout(const float* frame) { return rtbaddout(frame, 1); }
+    int rtbaddout(const float* frames, int count)
+    {
+        _outPtr = std::copy_n(frames, count * _outputChannels, _outPtr);
+        return count * _outputChannels;
+    }
+
+    /// This run's output, for an instrument that writes it in place.
+    std::span<float> outbuf() { return {_outbuf, size_t(_framesToRun) * _outputChannels}; }
+
+    void increment(int frames = 1) { _currentFrame += frames; }
+
+    /// Where in the buses this run's first frame belongs.
+    int outputOffset() const { return _chunkOffset + _chunkDone; }
+
+private:
+    void dispose() const override;
+    void followLink();
+    void readBuses(std::span<float> in, int frames) const;
+
+    PFieldSet _pfields;
+    Ref<BusSlot> _busSlot;
+    int _inputChannels = 0, _outputChannels = 0;
+    int _currentFrame = 0, _nSamps = 0, _framesToRun = 0, _skip = 0;
+    const int _pfbusIndex;  // the p-field bus that may end the note, or -1
+
+    std::vector<float> _buffer;
+    float* _outbuf = nullptr;  // where this run's frames begin
+    float* _outPtr = nullptr;  // where rtaddout() writes next
+
+    float _start = 0, _dur = 0;
+    FrameTime _endSamp = 0;
+    int _chunkOffset = 0, _chunkFrames = 0;  // the stretch of this tick that the note covers
+    int _chunkDone = 0;                      // how much of it earlier runs have rendered
+    int _busesToMix = 0;                     // in this tick
+    bool _configured = false, _claimed = false;
+
+    int _framesLeft = 0;
+    Ref<InputFile> _input;
+    FrameTime _inputFrame = 0;
+    const float* _chainedInput = nullptr;
+
+    mutable std::shared_ptr<void> _library;
+};
+
+/// What an instrument's factory does: a new note, with the buses configured for `name`.
+template <class Note>
+Instrument* makeNote(const char* name)
+{
+    auto note = std::make_unique<Note>();
+    note->set_bus_config(name);
+    return note.release();
+}
+
+/// A note as a p-field of another note. It reads 0.
+class VORNIC_API InstPField final : public SingleValuePField {
+public:
+    explicit InstPField(Ref<Instrument> note) : SingleValuePField(0), _note(std::move(note)) {}
+    Instrument& instrument() const { return *_note; }
+    int print(FILE* file) override;
+
+private:
+    const Ref<Instrument> _note;
+};
+
+/// A new handle, which keeps the note alive.
+extern "C" VORNIC_API _handle* createInstHandle(Instrument* note);
+
+/// The note that a handle names, or null.
+VORNIC_API Instrument* noteOf(const _handle* handle);
+
+}  // namespace vornic

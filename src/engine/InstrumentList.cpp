@@ -1,0 +1,158 @@
+#include "engine/InstrumentList.h"
+
+#include "base/messages.h"
+#include "engine/Engine.h"
+
+namespace vornic {
+namespace {
+
+using Row = Registry<Factory>::Entry;
+
+const Row* findRow(const char* name)
+{
+    const Row* const row = instrumentList().find(name);
+    return row && row->callable ? row : nullptr;
+}
+
+/// False, after a fatal error, if the argument cannot be a p-field.
+bool load(PFieldSet& fields, int index, const Arg& arg, const char* name)
+{
+    if (arg.isNumber())
+        fields.load(arg.number(), index);
+    else if (arg.isString())
+        fields.load(makeRef<StringPField>(arg.string() ? arg.string() : ""), index);
+    else if (arg.isArray())
+        fields.load(makeRef<TablePField>(Array(arg.array().begin(), arg.array().end()),
+                                         TablePField::Interpolate2ndOrder),
+                    index);
+    else if (PField* field = fieldOf(arg))
+        fields.load(field, index);
+    else if (Instrument* note = noteOf(arg.handle()))
+        fields.load(makeRef<InstPField>(note), index);
+    else {
+        die(name, "arg %d: %s", index,
+            !arg.isHandle() ? "Illegal argument type!"
+            : arg.handle()  ? "Unsupported handle type!"
+                            : "NULL handle!");
+        return false;
+    }
+    return true;
+}
+
+int loadPFieldsAndSetup(const char* name, Instrument& note, Args args)
+{
+    PFieldSet fields(static_cast<int>(args.size()));
+    bool loaded = true;
+    for (int i = 0; i < fields.size(); ++i)
+        loaded &= load(fields, i, args[i], name);
+    return loaded && note.setup(std::move(fields)) >= 0 ? VORNIC_SUCCESS : VORNIC_PARAM_ERROR;
+}
+
+int createNote(const char* name, const Row& row, Args args, Ref<Instrument>& note)
+{
+    if (!rtsetparams_was_called()) {
+        die(name, "You need to start the audio device before doing this.");
+        return VORNIC_CONFIGURATION_ERROR;
+    }
+    note = row.callable();
+    if (!note)
+        return VORNIC_SYSTEM_ERROR;
+    note->retainLibrary(row.library);
+    return loadPFieldsAndSetup(name, *note, args);
+}
+
+/// Whether the scheduler can play a note on these buses; if not, a fatal error says why.
+bool isPlayable(const BusSlot& slot)
+{
+    const std::vector<int>& buses = slot.outputs();
+    const auto repeated = [&](int bus) { return std::ranges::count(buses, bus) > 1; };
+    if (slot.chainIn > 0 || slot.chainOut > 0)
+        die(slot.name.c_str(), "A note with chain buses can only be played by a CHAIN.");
+    else if (std::ranges::any_of(buses, repeated))
+        die(slot.name.c_str(), "The same output bus is given more than once in bus_config.");
+    else
+        return true;
+    return false;
+}
+
+}  // namespace
+
+int mixerr = kNoMixError;
+
+Registry<Factory>& instrumentList()
+{
+    static Registry<Factory> list;
+    return list;
+}
+
+int addrtInst(const rt_item* item)
+{
+    if (instrumentList().add(item->name, item->factory))
+        return 0;
+    mixerr = kNameDefined;
+    return -1;
+}
+
+void merror(const char* name)
+{
+    static constexpr const char* mix_errlist[] = {"Error 0", "This name already defined",
+                                                  "No subroutine by that name", "No more memory",
+                                                  "Instrument initialization error"};
+    const bool known = mixerr >= kNoMixError && mixerr <= kInitFailed;
+    std::fprintf(stderr, "%s%s%s\n", name, *name ? ": " : "",
+                 known ? mix_errlist[mixerr] : "Unknown error");
+}
+
+void clearRtInstList()
+{
+    instrumentList().clear();
+}
+
+int checkInsts(const char* name, Args args, Arg& result)
+{
+    const Row* const row = findRow(name);
+    if (!row)
+        return VORNIC_NOT_FOUND;
+    Vornic::printargs(name, args);
+    result = Handle();
+
+    Ref<Instrument> note;
+    if (const int status = createNote(name, *row, args, note))
+        return status;
+    if (!isPlayable(note->busSlot()))
+        return VORNIC_PARAM_ERROR;
+    if (Vornic::rtInteractive)
+        if (const int status = note->configure(Vornic::sBufferFrameCount))
+            return status < 0 ? status : VORNIC_OTHER_ERROR;
+
+    result = Handle(createInstHandle(note.get()));
+    note->claim();
+    engine().scheduler.schedule(std::move(note));
+    return VORNIC_SUCCESS;
+}
+
+Handle makeinstrument(Args args)
+{
+    if (args.size() < 4 || !args[0].isString()) {
+        die("makeinstrument", "Usage: makeinstrument(\"INSTRUMENTNAME\", p[0], p[1], ...)");
+        rtOptionalThrow(VORNIC_PARAM_ERROR);
+        return nullptr;
+    }
+    const char* const name = args[0].string() ? args[0].string() : "";
+    const Row* const row = findRow(name);
+    if (!row) {
+        vornic_advise("makeinstrument", "\"%s\" is an undefined function or instrument.", name);
+        return nullptr;
+    }
+    Ref<Instrument> note;
+    if (const int status = createNote(name, *row, args.subspan(1), note)) {
+        mixerr = kInitFailed;
+        rtOptionalThrow(status);
+        return nullptr;
+    }
+    note->configureEndSamp();
+    mixerr = kNoMixError;
+    return createInstHandle(note.get());
+}
+
+}  // namespace vornic

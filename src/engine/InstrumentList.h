@@ -1,0 +1,38 @@
+// The instruments, by name, and how a score's call becomes a note. The parsing thread.
+#pragma once
+
+#include "engine/Instrument.h"
+#include "engine/Registry.h"
+
+namespace vornic {
+
+/// Returns a new note with a count of 0 and its buses set; see makeNote().
+using Factory = Instrument* (*)();
+
+struct rt_item {
+    Factory factory;
+    const char* name;
+};
+
+Registry<Factory>& instrumentList();
+
+/// The last error of the instrument list or of the classic file routines.
+enum MixError { kNoMixError, kNameDefined, kNoSuchName, kNoMoreMemory, kInitFailed };
+extern VORNIC_API int mixerr;
+
+extern "C" {
+/// Enters a copy of the row. 0; or -1, with mixerr set, if the name is taken.
+VORNIC_API int addrtInst(const rt_item* item);
+/// Explains mixerr on standard error.
+VORNIC_API void merror(const char* name);
+}
+
+/// Makes a note of the instrument of that name and schedules it. Returns a VornicStatus.
+int checkInsts(const char* name, Args args, Arg& result);
+
+/// The score function that makes a note without scheduling it, for a CHAIN to play.
+Handle makeinstrument(Args args);
+
+void clearRtInstList();
+
+}  // namespace vornic

@@ -1,0 +1,50 @@
+#include "engine/NoteHeap.h"
+
+namespace vornic {
+
+void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
+{
+    std::scoped_lock lock(_lock);
+    size_t hole = _slots.size();
+    _slots.emplace_back();
+    for (; hole > 0 && _slots[(hole - 1) / 2].key > key; hole = (hole - 1) / 2)
+        _slots[hole] = std::move(_slots[(hole - 1) / 2]);
+    _slots[hole] = {key, std::move(note)};
+}
+
+NoteHeap::Slot NoteHeap::deleteMin(FrameTime maxKey)
+{
+    std::scoped_lock lock(_lock);
+    if (_slots.empty() || _slots.front().key >= maxKey)
+        return {};
+    Slot earliest = std::move(_slots.front());
+    Slot last = std::move(_slots.back());
+    _slots.pop_back();
+    if (_slots.empty())
+        return earliest;
+
+    size_t hole = 0;
+    for (size_t child = 1; child < _slots.size(); child = 2 * hole + 1) {
+        child += child + 1 < _slots.size() && _slots[child + 1].key < _slots[child].key;
+        if (_slots[child].key >= last.key)
+            break;
+        _slots[hole] = std::move(_slots[child]);
+        hole = child;
+    }
+    _slots[hole] = std::move(last);
+    return earliest;
+}
+
+std::vector<NoteHeap::Slot> NoteHeap::takeAll()
+{
+    std::scoped_lock lock(_lock);
+    return std::exchange(_slots, {});
+}
+
+bool NoteHeap::empty() const
+{
+    std::scoped_lock lock(_lock);
+    return _slots.empty();
+}
+
+}  // namespace vornic

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/Instrument.h"
+
+namespace vornic {
+
+/// The notes that wait for their start, earliest first. Any thread.
+///
+/// Notes with equal starts leave in the order that this very sifting gives (X, Y, Z leave as X, Z,
+/// Y), and that decides who draws which random numbers; so the standard heap will not do.
+class NoteHeap {
+public:
+    struct Slot {
+        FrameTime key = 0;
+        Ref<Instrument> note;
+    };
+
+    void insert(Ref<Instrument> note, FrameTime key);
+
+    /// Removes the earliest note if it starts before `maxKey`; otherwise the slot has no note.
+    Slot deleteMin(FrameTime maxKey);
+
+    /// Empties the heap. The caller releases the notes, with no lock held.
+    std::vector<Slot> takeAll();
+
+    bool empty() const;
+
+private:
+    Lockable _lock;
+    std::vector<Slot> _slots;  // the children of slot i are 2i + 1 and 2i + 2
+};
+
+}  // namespace vornic

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/BusBuffers.h"
+#include "engine/BusGraph.h"
+#include "engine/NoteHeap.h"
+
+namespace vornic {
+
+/// Carries notes from their creation to their end: on the heap until they are due, then on the
+/// queue of every bus that they write. Any thread may schedule; the rest is the audio thread's.
+class Scheduler {
+public:
+    explicit Scheduler(int busCount);
+
+    void schedule(Ref<Instrument> note);
+
+    /// Moves the notes that start before the end of this buffer onto their queues.
+    void admit(FrameTime bufferStart, int frames);
+
+    /// Runs the queued notes for one buffer. Returns whether there were any.
+    bool play(const PlayOrder& order, BusBuffers& aux, BusBuffers& out, FrameTime bufferStart);
+
+    /// Drops the notes that start before `frame`. Returns whether any of them was playing.
+    bool discardUntil(FrameTime frame);
+
+    /// Drops every note.
+    void resetHeapAndQueue();
+
+    /// After a change of the audio settings: drops the notes whose output channels are gone, and
+    /// makes room in the others.
+    void refit(int channels, int frames);
+
+    bool idle() const { return _queued == 0 && _heap.empty(); }
+
+private:
+    /// The notes playing on one bus. The order of arrival is the order of their starts.
+    using RTQueue = std::vector<Ref<Instrument>>;
+
+    NoteHeap _heap;
+    std::array<std::vector<RTQueue>, kPhases> _queues;
+    size_t _queued = 0;  // entries in all queues
+};
+
+}  // namespace vornic

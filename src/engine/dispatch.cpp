@@ -1,0 +1,68 @@
+// From a name and its arguments to the function or instrument that they mean.
+#include "base/Option.h"
+#include "base/messages.h"
+#include "engine/FunctionTable.h"
+#include "engine/InstrumentList.h"
+#include "engine/Vornic.h"
+
+namespace vornic {
+namespace {
+
+std::string describe(const _handle* handle)
+{
+    if (!handle)
+        return "NULL ";
+    if (const PField* field = fieldOf(handle))
+        return formatted("PF:[%g,...,%g] ", field->peek(0), field->peek(1));
+    if (const Instrument* note = noteOf(handle))
+        return formatted("Inst:%p ", static_cast<const void*>(note));
+    return formatted("List:%p", static_cast<const void*>(&handle->array));
+}
+
+std::string printInline(const Arg& arg)
+{
+    switch (arg.type()) {
+    case DoubleType:
+        return formatted("%g ", arg.number());
+    case StringType:
+        return formatted("\"%s\" ", arg.string() ? arg.string() : "");
+    case HandleType:
+        return describe(arg.handle());
+    case ArrayType:
+        return arg.array().empty()
+                   ? "[] "
+                   : formatted("[%g,...,%g] ", arg.array().front(), arg.array().back());
+    default:
+        return "";
+    }
+}
+
+}  // namespace
+
+void Vornic::printargs(const char* name, Args args)
+{
+    if (Option::_print < kPrintCalls)
+        return;
+    std::string line = formatted("%s:  ", name);
+    for (const Arg& arg : args)
+        line += printInline(arg);
+    postMessage("============================\n");
+    postMessage(line + "\n");
+}
+
+int Vornic::dispatch(const char* name, Args args, Arg& result)
+{
+    try {
+        int status = checkfunc(name, args, result);
+        if (status == VORNIC_NOT_FOUND)
+            status = checkInsts(name, args, result);
+        if (status == VORNIC_NOT_FOUND)
+            vornic_advise(nullptr, "Note: \"%s\" is an undefined function or instrument.", name);
+        return status;
+    } catch (const std::bad_alloc&) {
+        die(name, "%s", statusText(VORNIC_MEMORY_ERROR));
+        return VORNIC_MEMORY_ERROR;
+    }
+}
+
+}  // namespace vornic

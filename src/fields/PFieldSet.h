@@ -1,0 +1,39 @@
+#pragma once
+
+#include "fields/PField.h"
+
+namespace vornic {
+
+/// The p-fields of one note, in order. Most are plain numbers, which are kept as they are: that
+/// saves an allocation for each, and a virtual call at every control point.
+class PFieldSet {
+public:
+    explicit PFieldSet(int count = 0) : _places(count) {}
+
+    int size() const { return static_cast<int>(_places.size()); }
+    void load(Ref<PField> field, int index) { _places[index] = {std::move(field), 0}; }
+    void load(double number, int index) { _places[index] = {nullptr, number}; }
+
+    /// The field at an index; null if a plain number stands there, or nothing.
+    PField* field(int index) const
+    {
+        return index >= 0 && index < size() ? _places[index].field.get() : nullptr;
+    }
+
+    /// Reads the p-field at an index below size().
+    double value(int index, double percent) const
+    {
+        const Place& place = _places[index];
+        return place.field ? place.field->doubleValue(percent) : place.number;
+    }
+
+private:
+    struct Place {
+        Ref<PField> field;
+        double number = 0;
+    };
+
+    std::vector<Place> _places;
+};
+
+}  // namespace vornic
