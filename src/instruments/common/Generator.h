@@ -1,0 +1,144 @@
+#pragma once
+
+#include "base/messages.h"
+#include "base/numeric.h"
+#include "instruments/common/controls.h"
+
+#include <array>
+
+/// Defines the factory of the instrument whose class has its score name.
+#define VORNIC_INSTRUMENT(NAME) VORNIC_INSTRUMENT_AS(NAME, NAME)
+
+/// The same for a class of another name, such as one template that serves a family.
+#define VORNIC_INSTRUMENT_AS(NAME, ...)                                                            \
+    Instrument* make##NAME()                                                                       \
+    {                                                                                              \
+        return makeNote<__VA_ARGS__>(#NAME);                                                       \
+    }
+
+namespace vornic {
+
+/// What all instruments share: the checks of init(), the choice of tables, and a run() that goes
+/// from control point to control point. Those that read input derive from Processor.
+///
+/// A check that fails has given its fatal error and returns false; init() then returns kRefused.
+class VORNIC_API Generator : public Instrument {
+public:
+    /// No span is longer, so a scratch array of this size on the stack holds any.
+    static constexpr int kMaxSpan = 256;
+
+protected:
+    static constexpr int kRefused = -1;
+    static constexpr const char* kTooManyOutputs = "Can't handle more than 2 output channels.";
+
+    // ---- For init() ----
+
+    /// Gives a fatal error in the instrument's name, and returns kRefused.
+    int refuse(const char* format, ...) const VORNIC_PRINTF(2);
+    /// The same unless `condition` holds, which it returns.
+    bool require(bool condition, const char* format, ...) const VORNIC_PRINTF(3);
+
+    bool setOutput(double start, double seconds)
+    {
+        return rtsetoutput(static_cast<float>(start), static_cast<float>(seconds)) == 0;
+    }
+
+    bool requireMonoOrStereo(const char* complaint = kTooManyOutputs) const
+    {
+        return require(outputChannels() <= 2, "%s", complaint);
+    }
+
+    /// Whether the score gave this p-field.
+    bool given(int field) const { return field < pfieldCount(); }
+    double fieldOr(const double* p, int field, double otherwise) const
+    {
+        return given(field) ? p[field] : otherwise;
+    }
+
+    /// The p-field's table, else the numbered table in `slot`, else nothing.
+    std::span<const double> tableFrom(int field, int slot) const;
+
+    /// The same; but in place of nothing, `advice` is given and the table is defaultSine().
+    std::span<const double>
+    wavetableFrom(int field, int slot,
+                  const char* advice = "No wavetable specified, so using sine wave.") const;
+
+    /// One cycle in 1024 values.
+    static std::span<const double> defaultSine();
+
+    /// Whether a table is one that an Ooscili can play.
+    bool requireOscillatorTable(std::span<const double> table) const;
+
+    /// The frames between control points, not limited to the note as skip() is, and known in
+    /// init().
+    int controlPeriod() const { return _controlPeriod; }
+
+    // ---- For control points ----
+
+    /// The present values of these p-fields, each at its own index; the others are not read.
+    template <int... kFields>
+    auto read()
+    {
+        static_assert(((kFields < 32) && ...), "a mask names p-fields 0 to 31");
+        std::array<double, std::max({kFields...}) + 1> p{};
+        update(p.data(), static_cast<int>(p.size()), ((1u << kFields) | ...));
+        return p;
+    }
+
+    /// The present values of all p-fields from p0 to `kLast`.
+    template <int kLast>
+    auto readThrough()
+    {
+        std::array<double, kLast + 1> p;
+        update(p.data(), kLast + 1);
+        return p;
+    }
+
+    // ---- For run() ----
+
+    /// Calls `control()` at each control point, the note's first frame among them, and
+    /// `render(mono)` for each span of frames in between. `mono` is scratch space as long as the
+    /// span, and currentFrame() is the span's first. `render` must write all of output(), as the
+    /// functions below do. Returns what run() returns.
+    int renderSpans(auto&& control, auto&& render)
+    {
+        std::array<float, kMaxSpan> scratch;
+        for (_spanStart = 0; _spanStart < framesToRun(); _spanStart += _spanFrames) {
+            if (_countdown <= 0) {
+                control();
+                _countdown = std::max(skip(), 1);
+            }
+            _spanFrames = std::min({_countdown, framesToRun() - _spanStart, kMaxSpan});
+            render(std::span(scratch.data(), _spanFrames));
+            _countdown -= _spanFrames;
+            increment(_spanFrames);
+        }
+        return framesToRun();
+    }
+
+    /// Where the present span begins in this run.
+    int spanStart() const { return _spanStart; }
+
+    /// The present span's frames in the note buffer, interleaved.
+    std::span<float> output()
+    {
+        const size_t channels = outputChannels();
+        return outbuf().subspan(_spanStart * channels, _spanFrames * channels);
+    }
+
+    /// Writes the span as `mono` times `amp`. In stereo, channel 0 gets the share `pan` and channel
+    /// 1 the rest; any further channels stay silent.
+    void addPanned(std::span<const float> mono, float amp, float pan);
+
+    /// Writes the span as two channels, of which a mono output takes the first.
+    void addStereo(std::span<const float> left, std::span<const float> right);
+
+private:
+    const int _controlPeriod = currentControlPeriod();
+    int _countdown = 0;  // frames to the next control point
+    int _spanStart = 0, _spanFrames = 0;
+
+    int currentControlPeriod() const;
+};
+
+}  // namespace vornic

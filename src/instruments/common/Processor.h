@@ -1,0 +1,70 @@
+#pragma once
+
+#include "instruments/common/Generator.h"
+
+#include <climits>
+
+namespace vornic {
+
+/// An instrument that reads input in step with its output: from a file, a host buffer, aux buses,
+/// the live input or the note before it in a chain. Its first p-fields are the output start, the
+/// input start and the duration.
+class VORNIC_API Processor : public Generator {
+protected:
+    // ---- For init() ----
+
+    bool setInput(double inskip) { return rtsetinput(static_cast<float>(inskip)) == 0; }
+
+    /// Chooses the channel that processSpans() hands over; call it after setInput(). `source` ends
+    /// the complaint "You asked for channel %d of a %d-channel ...".
+    bool selectChannel(double channel, const char* source = "file.");
+
+    /// Makes the input silent from this time on, while the note rings down.
+    void endInputAfter(float seconds) { _inputFrames = saturate(SR * seconds + 0.5); }
+    void endInputAtFrame(int frame) { _inputFrames = frame; }
+
+    /// Makes the input buffer. An instrument that overrides this calls it too.
+    int configure() override;
+
+    // ---- For control points ----
+
+    /// The length of the input in frames; INT_MAX if it lasts as long as the note.
+    int inputFrames() const { return _inputFrames; }
+
+    /// A p-field whose curve spans the input rather than the whole note.
+    double readOverInput(int field)
+    {
+        return update(field, _inputFrames == INT_MAX ? 0 : _inputFrames);
+    }
+
+    // ---- For run() ----
+
+    /// Like renderSpans(), but `mono` arrives holding the chosen channel of the input.
+    int processSpans(auto&& control, auto&& render)
+    {
+        fetchInput();
+        return renderSpans(control, [&](std::span<float> mono) {
+            copyInput(_channel, mono);
+            render(mono);
+        });
+    }
+
+    /// Reads this run's input. For an instrument that calls renderSpans() itself.
+    void fetchInput();
+
+    /// All channels of the input from the present span's first frame on, interleaved.
+    std::span<const float> input() const
+    {
+        return std::span(_in).subspan(static_cast<size_t>(spanStart()) * inputChannels());
+    }
+
+    /// One channel of the present span's input.
+    void copyInput(int channel, std::span<float> mono) const;
+
+private:
+    std::vector<float> _in;
+    int _channel = 0;
+    int _inputFrames = INT_MAX;
+};
+
+}  // namespace vornic

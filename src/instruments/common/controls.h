@@ -1,0 +1,131 @@
+// The values that a note refreshes at its control points.
+#pragma once
+
+#include "base/functionTables.h"
+#include "dsp/procedural/pitch.h"
+#include "dsp/procedural/tables.h"
+#include "engine/Instrument.h"
+
+#include <cmath>
+
+namespace vornic {
+
+/// The numbered table that scales a note's amplitude, by convention.
+inline constexpr int kEnvelopeSlot = 1;
+
+/// A borrowed table spread over a duration and read by frame, with interpolation; or no table.
+class Curve {
+public:
+    Curve() = default;
+    Curve(std::span<const double> table, float rate, float seconds) : _table(table)
+    {
+        tableset(rate, seconds, static_cast<int>(table.size()), _state);
+    }
+    /// The numbered table in a slot, if there is one.
+    Curve(int slot, float rate, float seconds) : Curve(functionTable(slot), rate, seconds) {}
+
+    explicit operator bool() const { return !_table.empty(); }
+    float at(int frame) const { return tablei(frame, _table, _state); }
+
+    /// The value at a frame, or `otherwise` if there is no table.
+    float at(int frame, float otherwise) const { return *this ? at(frame) : otherwise; }
+
+private:
+    std::span<const double> _table;
+    TableState _state;
+};
+
+/// A note's amplitude: its p-field, times the envelope in numbered table 1 if there is one.
+class VORNIC_API Amplitude {
+public:
+    /// Spreads the envelope over `seconds`.
+    void init(const Instrument& note, float seconds)
+    {
+        _envelope = {kEnvelopeSlot, note.SR, seconds};
+    }
+
+    /// The same, for an instrument that honours the option fast_update. While that is on, the note
+    /// reads no p-fields as it plays: it follows p-field `index` if that is a table, and otherwise
+    /// the envelope times the p-field's first value.
+    void initamp(const Instrument& note, float seconds, const double* p, int index);
+
+    /// Under fast update, the control point is this and nothing else, and the answer is true.
+    bool updateFast(int frame)
+    {
+        if (_fast)
+            update(_constant, frame);
+        return _fast;
+    }
+
+    void update(double field, int frame)
+    {
+        _value = static_cast<float>(field) * _envelope.at(frame, 1);
+    }
+
+    bool isFast() const { return _fast; }
+    bool hasEnvelope() const { return static_cast<bool>(_envelope); }
+    float value() const { return _value; }
+
+private:
+    Curve _envelope;
+    float _value = 0, _constant = 0;
+    bool _fast = false;
+};
+
+/// A p-field's last value, for work that is worth doing only when it moves.
+template <class Real = float>
+class Watched {
+public:
+    Watched() = default;
+    explicit Watched(double value) : _value(static_cast<Real>(value)) {}
+
+    /// Takes the new value and tells whether it differs. Without a first value, any does.
+    bool changesTo(double value)
+    {
+        const Real previous = std::exchange(_value, static_cast<Real>(value));
+        return _value != previous;
+    }
+
+    operator Real() const { return _value; }
+
+private:
+    Real _value = NAN;
+};
+
+/// A pitch p-field in Hz: below 15 it is octave.pitch-class.
+inline double pitchToHz(double pitch)
+{
+    return pitch < 15 ? cpspch(pitch) : pitch;
+}
+
+/// A pitch p-field, converted only when it moves.
+class Pitch {
+public:
+    Pitch() = default;
+    explicit Pitch(double field) { changesTo(field); }
+
+    bool changesTo(double field)
+    {
+        if (!_given.changesTo(field))
+            return false;
+        _hz = static_cast<float>(pitchToHz(_given));
+        return true;
+    }
+
+    float hz() const { return _hz; }
+
+private:
+    Watched<> _given;
+    float _hz = 0;
+};
+
+/// Lets a note say something from run() once, rather than at every frame.
+class Once {
+public:
+    bool first() { return !std::exchange(_done, true); }
+
+private:
+    bool _done = false;
+};
+
+}  // namespace vornic

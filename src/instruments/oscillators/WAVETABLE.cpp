@@ -1,0 +1,57 @@
+#include "dsp/oclass/Ooscili.h"
+#include "instruments/common/Generator.h"
+
+namespace vornic {
+namespace {
+
+/// Plays a wavetable at a pitch that may move.
+class WAVETABLE final : public Generator {
+    enum Field { kStart, kDuration, kAmp, kPitch, kPan, kWavetable };
+    static constexpr int kWavetableSlot = 2;
+
+    int init(double* p, int) override
+    {
+        if (!setOutput(p[kStart], p[kDuration]) || !requireMonoOrStereo())
+            return kRefused;
+        const auto wavetable = wavetableFrom(kWavetable, kWavetableSlot);
+        if (!requireOscillatorTable(wavetable))
+            return kRefused;
+
+        _amp.initamp(*this, dur(), p, kAmp);
+        _pitch = Pitch(p[kPitch]);
+        _pan = p[kPan];
+        _oscillator = Ooscili(SR, _pitch.hz(), wavetable);
+        return nSamps();
+    }
+
+    void doupdate()
+    {
+        if (_amp.updateFast(currentFrame()))
+            return;
+        const auto p = read<kAmp, kPitch, kPan>();
+        _amp.update(p[kAmp], currentFrame());
+        if (_pitch.changesTo(p[kPitch]))
+            _oscillator.setfreq(_pitch.hz());
+        _pan = p[kPan];
+    }
+
+    int run() override
+    {
+        return renderSpans([&] { doupdate(); },
+                           [&](std::span<float> mono) {
+                               _oscillator.fill(mono);
+                               addPanned(mono, _amp.value(), _pan);
+                           });
+    }
+
+    Amplitude _amp;
+    Pitch _pitch;
+    Ooscili _oscillator;
+    float _pan = 0;
+};
+
+}  // namespace
+
+VORNIC_INSTRUMENT(WAVETABLE)
+
+}  // namespace vornic
