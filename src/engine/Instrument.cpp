@@ -117,7 +117,7 @@ const char* Instrument::getPFieldString(int index) const
 
 int Instrument::rtsetoutput(float start, float dur)
 {
-    if (Vornic::rtfileit == OutputFile::kFailed)
+    if (Vornic::rtfileit == OutputState::kFailed)
         return die(name(), "rtsetoutput: No output open for this instrument (rtoutput failed?)!");
     if (!(start >= 0))
         return die(name(), "rtsetoutput: start time must be >= 0.0");

@@ -253,7 +253,7 @@ void Vornic::close()
     run_status = RunStatus::kStop;
     if (setup.engine)
         engine().devices.close();
-    rtfileit = OutputFile::kNone;
+    rtfileit = OutputState::kNone;
     setup.audio_config = false;
 }
 

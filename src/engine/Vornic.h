@@ -9,7 +9,7 @@ namespace vornic {
 class AudioDevice;
 
 enum class RunStatus { kRunning = 0, kStop = 1, kPanic = 2, kFlush = 4, kError = 5 };
-enum class OutputFile { kFailed = -1, kNone = 0, kOpen = 1 };
+enum class OutputState { kFailed = -1, kNone = 0, kOpen = 1 };
 
 /// The engine. A process has one, so its state is static; the one object stands for its lifetime.
 class Vornic {
@@ -31,7 +31,7 @@ public:
     static inline std::atomic<long long> elapsed = 0;  ///< frames played: the next buffer's start
     static inline std::atomic<bool> rtrecord =
         false;  ///< the score's last rtinput was the live one
-    static inline std::atomic<OutputFile> rtfileit = OutputFile::kNone;
+    static inline std::atomic<OutputState> rtfileit = OutputState::kNone;
 
     /// Runs the score function, or plays the instrument, of that name. Returns a VornicStatus, or
     /// throws one. The parsing thread.
