@@ -1,0 +1,5 @@
+#pragma once
+
+/// The unit of Vornic's speed targets, in seconds: the time that a plain scalar loop takes to make
+/// one frame of one interpolating table oscillator and pan it into two buses. Measured once.
+double yardstick();
