@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace vornic {
@@ -39,6 +40,15 @@ inline void storeNumber(void* bytes, std::type_identity_t<T> value, std::endian 
 {
     value = inByteOrder(value, order);
     std::memcpy(bytes, &value, sizeof value);
+}
+
+/// The bytes that storeNumber() would store.
+template <typename T>
+std::string storedNumber(T value, std::endian order)
+{
+    std::string bytes(sizeof value, '\0');
+    storeNumber<T>(bytes.data(), value, order);
+    return bytes;
 }
 
 // The same by name: b and l are the byte order, u is unsigned.
