@@ -74,7 +74,7 @@ protected:
     int _deviceChannels = 0;
     double _samplingRate = 0;
     std::vector<float> _peaks;  ///< by channel, in the engine's scale
-    std::vector<long> _peakLocations;
+    std::vector<int64_t> _peakLocations;
 
 private:
     /// What one buffer held beyond full scale.
