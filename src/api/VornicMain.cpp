@@ -3,6 +3,7 @@
 #include "api/registration.h"
 #include "base/Option.h"
 #include "engine/dso.h"
+#include "functions/classic/slots.h"
 
 #include <cstdio>
 
@@ -22,7 +23,8 @@ VornicMain::VornicMain()
 VornicMain::~VornicMain()
 {
     shutDown();
-    // The interpreter's state and the classic file slots are released here.
+    // The interpreter's state is released here.
+    closesf_noexit();
     closeAllLibraries();
 }
 

@@ -1,6 +1,7 @@
 #include "functions/utility.h"
 
 #include "base/Option.h"
+#include "engine/Vornic.h"
 #include "functions/refuse.h"
 
 #include <cstdlib>
@@ -61,6 +62,11 @@ double stringtofloat(Args args)
         refuse("stringtofloat", "Usage: stringtofloat(some_string_containing_a_number");
     const char* number = std::strpbrk(args[0].string(), "0123456789+-.");
     return number ? std::strtof(number, nullptr) : 0;
+}
+
+double get_time(Args)
+{
+    return static_cast<double>(Vornic::elapsed + Vornic::sBufferFrameCount) / Vornic::sSamplingRate;
 }
 
 double m_system(const char* command)

@@ -20,6 +20,9 @@ double m_stringify(std::optional<double> string);
 /// The first number in a string.
 double stringtofloat(Args args);
 
+/// The engine's clock, in seconds: the end of the next buffer.
+double get_time(Args args);
+
 /// Runs a shell command and returns its wait status.
 double m_system(const char* command);
 
