@@ -1,0 +1,110 @@
+// The bases of the syntax tree. A node never holds a result: values are returned, so a function can
+// run inside itself.
+#pragma once
+
+#include "zizo/SymbolTable.h"
+#include "zizo/errors.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace vornic {
+
+/// Everything that statements work on, and that carries over from one parse to the next.
+struct Context {
+    /// How many calls and list literals may be pending, which is what bounds recursion.
+    static constexpr int kMaxPending = 15;
+
+    SymbolTable symbols;
+    std::array<std::vector<ZizoValue>, kMaxPending> listStack;  // their items so far
+    int pending = 0;
+    int runningHeight = 0;  // of the bodies of all running functions together
+};
+
+class Node {
+public:
+    /// Nodes run and are destroyed recursively, so a taller tree is a score error.
+    static constexpr int kMaxHeight = 1000;
+
+    virtual ~Node() = default;
+    int height() const { return _height; }
+
+protected:
+    /// A node passes each of its children through here in its constructor.
+    template <class Child>
+    std::unique_ptr<Child> adopt(std::unique_ptr<Child> child)
+    {
+        if (child)
+            _height = std::max(_height, child->height() + 1);
+        if (_height > kMaxHeight)
+            zizo_die("expression is too long or too deeply nested");
+        return child;
+    }
+
+    template <class Child>
+    std::vector<Child> adopt(std::vector<Child> children)
+    {
+        for (Child& child : children)
+            child = adopt(std::move(child));
+        return children;
+    }
+
+    void enter() const { scorePosition.executedLine = _line; }
+
+private:
+    const int _line = scorePosition.scannedLine;
+    int _height = 1;
+};
+
+class Expression : public Node {
+public:
+    ZizoValue exct(Context& context) const
+    {
+        enter();
+        return doExct(context);
+    }
+
+    /// The variable or member that the expression names, or null if it names none.
+    virtual const Name* name() const { return nullptr; }
+    const char* nameOr(const char* otherwise) const { return name() ? name()->c_str() : otherwise; }
+
+    /// Executes the expression for the sake of its symbol, and gives `holder` the struct in which
+    /// it was looked up, if any. Where there is no symbol, `holder` gets the value instead.
+    virtual Symbol* locate(Context& context, ZizoValue& holder) const
+    {
+        holder = exct(context);
+        return nullptr;
+    }
+
+private:
+    virtual ZizoValue doExct(Context& context) const = 0;
+};
+
+class Statement : public Node {
+public:
+    /// True when a `return` was met, which has left its value in `result`.
+    virtual bool exct(Context& context, ZizoValue& result) const = 0;
+};
+
+using ExpressionPtr = std::unique_ptr<Expression>;
+using Expressions = std::vector<ExpressionPtr>;
+using StatementPtr = std::unique_ptr<Statement>;
+using Statements = std::vector<StatementPtr>;
+
+/// A script function or method. It owns its body, and so outlives the parse that defined it.
+struct ZizoFunction final : RefCounted {
+    struct Parameter : MemberInfo {
+        int line = scorePosition.scannedLine;
+    };
+
+    ZizoFunction(std::vector<Parameter> declared, StatementPtr statements)
+        : parameters(std::move(declared)), body(std::move(statements))
+    {
+    }
+
+    const std::vector<Parameter> parameters;
+    const StatementPtr body;
+};
+
+}  // namespace vornic

@@ -1,0 +1,246 @@
+#include "zizo/calls.h"
+
+#include "base/Option.h"
+#include "zizo/ValuePrinter.h"
+#include "zizo/builtins.h"
+#include "zizo/engineCalls.h"
+#include "zizo/statements.h"
+
+namespace vornic {
+namespace {
+
+[[noreturn]] void stackOverflow()
+{
+    zizo_die("stack overflow: too many nested function calls");
+}
+
+/// Holds one level of the list stack. The levels keep their storage, so a call allocates nothing.
+class ListLevel {
+public:
+    explicit ListLevel(Context& context) : _context(context), _values(push(context)) {}
+    ListLevel(const ListLevel&) = delete;
+    ListLevel& operator=(const ListLevel&) = delete;
+
+    ~ListLevel()
+    {
+        _values.clear();
+        --_context.pending;
+    }
+
+    std::span<ZizoValue> fill(const Expressions& items)
+    {
+        for (const ExpressionPtr& item : items) {
+            if (_values.size() == kMaxArguments)
+                zizo_die("exceeded maximum number of items for a list");
+            _values.push_back(item->exct(_context));
+        }
+        return _values;
+    }
+
+private:
+    static std::vector<ZizoValue>& push(Context& context)
+    {
+        if (context.pending == Context::kMaxPending)
+            stackOverflow();
+        return context.listStack[context.pending++];
+    }
+
+    Context& _context;
+    std::vector<ZizoValue>& _values;
+};
+
+/// One call of a script function, from the opening of its scope to the closing.
+class Activation {
+public:
+    Activation(Context& context, const ZizoFunction& function, const char* name)
+        : _context(context), _function(function), _name(name),
+          _scope(context.symbols, SymbolTable::Scope::kFunction)
+    {
+    }
+
+    ~Activation()
+    {
+        scorePosition.executedLine = _callerLine;
+        scorePosition.callDepth = _callerDepth;
+        _context.runningHeight = _callerHeight;
+    }
+
+    void handleThis(const ZizoValue& object)
+    {
+        SymbolTable& symbols = _context.symbols;
+        declareVariable(symbols, symbols.strsave("this"))->value = object;
+    }
+
+    /// A function without parameters takes any arguments, and ignores them.
+    void copyArguments(std::span<ZizoValue> arguments)
+    {
+        const auto& parameters = _function.parameters;
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            Symbol& variable = declare(parameters[i]);
+            if (arguments.size() > parameters.size())
+                zizo_die("%s() takes %zu arguments but was passed %zu!", _name, parameters.size(),
+                         arguments.size());
+            if (i < arguments.size()) {
+                checkType(i, arguments[i]);
+                variable.value = std::move(arguments[i]);
+            } else {
+                zizo_warn("%s(): arg %zu ('%s') not provided - defaulting to 0", _name, i,
+                          variable.name->c_str());
+                variable.value = ZizoValue(parameters[i].type);
+            }
+        }
+    }
+
+    ZizoValue execute()
+    {
+        // Fifteen of the tallest trees on top of each other would overrun a small thread's stack.
+        _context.runningHeight += _function.body->height();
+        if (_context.runningHeight > 2 * Node::kMaxHeight)
+            stackOverflow();
+        ++scorePosition.callDepth;
+        ZizoValue result;
+        _function.body->exct(_context, result);
+        return result;
+    }
+
+private:
+    Symbol& declare(const ZizoFunction::Parameter& parameter)
+    {
+        scorePosition.executedLine = parameter.line;
+        if (parameter.structName)
+            parameter.structName->lookupStructType();
+        if (_context.symbols.isInCurrentScope(*parameter.name))
+            zizo_die("%s(): argument variable '%s' already used", _name, parameter.name->c_str());
+        return _context.symbols.installSymbol(*parameter.name, false);
+    }
+
+    void checkType(size_t position, const ZizoValue& argument) const
+    {
+        const auto& parameter = _function.parameters[position];
+        if (argument.isVoid())
+            zizo_internal_error("%s() arg %zu ('%s') is an unhandled type!", _name, position,
+                                parameter.name->c_str());
+        if (argument.dataType() != parameter.type)
+            zizo_die("%s() arg %zu ('%s') passed as %s, expecting %s", _name, position,
+                     parameter.name->c_str(), argument.typeName(), ZizoTypeName(parameter.type));
+    }
+
+    Context& _context;
+    const ZizoFunction& _function;
+    const char* const _name;
+    const SymbolTable::Scope _scope;
+    const int _callerLine = scorePosition.executedLine;
+    const int _callerDepth = scorePosition.callDepth;
+    const int _callerHeight = _context.runningHeight;
+};
+
+void traceCall(const char* name, ZizoValues arguments)
+{
+    postMessage("============================\n");
+    ValuePrinter printer(ValuePrinter::Nesting::kElide);
+    printer.text(nameFromMangledName(name)).text(": ").values(arguments).text("\n").post();
+}
+
+ZizoValue callBuiltinFunction(SymbolTable& symbols, const ZizoString* name, ZizoValues arguments)
+{
+    if (!name)
+        zizo_die("string variable called as function is NULL");
+    ZizoValue result;
+    int status = call_builtin_function(name->text, arguments, result);
+    if (status == VORNIC_NOT_FOUND)
+        status = call_external_function(symbols, name->text.c_str(), arguments, result);
+    if (status != VORNIC_SUCCESS && status != VORNIC_NOT_FOUND)
+        throw status;
+    return result;
+}
+
+class NodeList final : public Expression {
+public:
+    explicit NodeList(Expressions items) : _items(adopt(std::move(items))) {}
+
+private:
+    ZizoValue doExct(Context& context) const override
+    {
+        ListLevel level(context);
+        const std::span<ZizoValue> values = level.fill(_items);
+        const auto list = makeRef<ZizoList>(values.size());
+        std::ranges::move(values, list->data.begin());
+        return list;
+    }
+
+    const Expressions _items;
+};
+
+class NodeLoadFuncSym final : public Expression {
+public:
+    explicit NodeLoadFuncSym(Name* name) : _name(*name) {}
+
+    const Name* name() const override { return &_name; }
+
+private:
+    ZizoValue doExct(Context& context) const override
+    {
+        const Symbol* variable = context.symbols.lookupSymbol(_name);
+        return variable ? variable->value : _name.literal();
+    }
+
+    Name& _name;
+};
+
+class NodeCall final : public Expression {
+public:
+    NodeCall(ExpressionPtr callee, Expressions arguments)
+        : _callee(adopt(std::move(callee))), _arguments(adopt(std::move(arguments)))
+    {
+    }
+
+private:
+    ZizoValue doExct(Context& context) const override
+    {
+        ZizoValue holder;
+        const Symbol* symbol = _callee->locate(context, holder);
+        // The call keeps its own reference: the arguments or the body may overwrite the variable.
+        const ZizoValue callee = symbol ? symbol->value : std::move(holder);
+        ListLevel level(context);
+        const std::span<ZizoValue> arguments = level.fill(_arguments);
+        if (callee.isString())
+            return callBuiltinFunction(context.symbols, callee.as<ZizoString>(), arguments);
+        if (callee.dataType() != ZizoFunctionType)
+            zizo_die("variable is not a function or instrument");
+
+        const bool isMethod = symbol && symbol->name != _callee->name();
+        const char* const name = isMethod ? symbol->name->c_str() : _callee->nameOr("temp lhs");
+        const ZizoFunction* function = callee.as<ZizoFunction>();
+        if (!function)
+            zizo_die("mfunction variable '%s' is NULL", name);
+        if (Option::_print >= kPrintScoreOutput)
+            traceCall(name, arguments);
+        Activation activation(context, *function, name);
+        if (isMethod)
+            activation.handleThis(holder);
+        activation.copyArguments(arguments);
+        return activation.execute();
+    }
+
+    const ExpressionPtr _callee;
+    const Expressions _arguments;
+};
+
+}  // namespace
+
+ExpressionPtr makeList(Expressions items)
+{
+    return std::make_unique<NodeList>(std::move(items));
+}
+
+ExpressionPtr makeLoadFuncSym(Name* name)
+{
+    return std::make_unique<NodeLoadFuncSym>(name);
+}
+
+ExpressionPtr makeCall(ExpressionPtr callee, Expressions arguments)
+{
+    return std::make_unique<NodeCall>(std::move(callee), std::move(arguments));
+}
+
+}  // namespace vornic

@@ -1,0 +1,284 @@
+#include "zizo/expressions.h"
+
+#include "zizo/subscripts.h"
+
+namespace vornic {
+namespace {
+
+class NodeConstant final : public Expression {
+public:
+    explicit NodeConstant(ZizoValue value) : _value(std::move(value)) {}
+
+private:
+    ZizoValue doExct(Context&) const override { return _value; }
+
+    const ZizoValue _value;
+};
+
+template <bool kAutoDeclare>
+class NodeLoadSym final : public Expression {
+public:
+    explicit NodeLoadSym(Name* name) : _name(*name) {}
+
+    const Name* name() const override { return &_name; }
+
+    Symbol* locate(Context& context, ZizoValue&) const override { return &symbol(context); }
+
+    Symbol& symbol(Context& context) const
+    {
+        enter();
+        if (kAutoDeclare)
+            return context.symbols.lookupOrAutodeclare(_name, scorePosition.callDepth > 0);
+        Symbol* found = context.symbols.lookupSymbol(_name);
+        if (!found)
+            zizo_die("'%s' is not declared", _name.c_str());
+        return *found;
+    }
+
+private:
+    ZizoValue doExct(Context& context) const override { return symbol(context).value; }
+
+    Name& _name;
+};
+
+class NodeMemberAccess final : public Expression {
+public:
+    NodeMemberAccess(ExpressionPtr object, Name* member)
+        : _object(adopt(std::move(object))), _member(*member)
+    {
+    }
+
+    const Name* name() const override { return &_member; }
+
+    Symbol* locate(Context& context, ZizoValue& holder) const override
+    {
+        holder = _object->exct(context);
+        if (holder.dataType() != ZizoStructType)
+            zizo_die("variable '%s' is not a struct", objectName());
+        ZizoStruct* object = holder.as<ZizoStruct>();
+        if (!object)
+            zizo_die("struct variable %s' is NULL", objectName());
+        Symbol* member = object->lookupMember(_member);
+        return member ? member : &method(context.symbols, object->type);
+    }
+
+private:
+    ZizoValue doExct(Context& context) const override
+    {
+        ZizoValue holder;
+        return locate(context, holder)->value;
+    }
+
+    const char* objectName() const { return _object->nameOr("temp lhs"); }
+
+    Symbol& method(SymbolTable& symbols, const StructType& type) const
+    {
+        if (&type != _lastType) {
+            _lastMethod = &symbols.methodNameFromStructAndFunction(_member, *type.name);
+            _lastType = &type;
+        }
+        Symbol* found = symbols.lookupSymbol(*_lastMethod);
+        if (!found)
+            zizo_die("variable '%s' of type 'struct %s' has no member or method '%s'", objectName(),
+                     type.name->c_str(), _member.c_str());
+        return *found;
+    }
+
+    const ExpressionPtr _object;
+    const Name& _member;
+
+    // Spares a loop from spelling out the method's full name on every turn.
+    mutable const StructType* _lastType = nullptr;
+    mutable Name* _lastMethod = nullptr;
+};
+
+class Node2Children : public Expression {
+public:
+    Node2Children(ExpressionPtr left, ExpressionPtr right)
+        : _left(adopt(std::move(left))), _right(adopt(std::move(right)))
+    {
+    }
+
+protected:
+    const ExpressionPtr _left, _right;
+};
+
+class NodeSubscriptRead final : public Node2Children {
+    using Node2Children::Node2Children;
+
+    ZizoValue doExct(Context& context) const override
+    {
+        const ZizoValue object = _left->exct(context);
+        return readElement(object, _right->exct(context), _left->nameOr("UNDEFINED"));
+    }
+};
+
+class NodeSubscriptWrite final : public Node2Children {
+public:
+    NodeSubscriptWrite(ExpressionPtr object, ExpressionPtr index, ExpressionPtr value)
+        : Node2Children(std::move(object), std::move(index)), _value(adopt(std::move(value)))
+    {
+    }
+
+private:
+    ZizoValue doExct(Context& context) const override
+    {
+        ZizoValue holder;
+        Symbol* variable = _left->locate(context, holder);
+        const ZizoValue index = _right->exct(context);
+        ZizoValue value = _value->exct(context);
+        // Only a variable or a member could keep a container that is made for the occasion.
+        if (!variable && !holder.isTrue() && (holder.dataType() & (ZizoListType | ZizoMapType)))
+            zizo_die("attempt to store into a NULL %s", holder.typeName());
+        writeElement(variable ? variable->value : holder, index, value);
+        return value;
+    }
+
+    const ExpressionPtr _value;
+};
+
+class NodeStore final : public Node2Children {
+    using Node2Children::Node2Children;
+
+    ZizoValue doExct(Context& context) const override
+    {
+        ZizoValue value = _right->exct(context), holder;
+        _left->locate(context, holder)->copyValue(value);
+        return value;
+    }
+};
+
+class NodeOpAssign final : public Expression {
+public:
+    NodeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
+        : _op(op), _variable(variable), _operand(adopt(std::move(operand)))
+    {
+    }
+
+private:
+    ZizoValue doExct(Context& context) const override
+    {
+        ZizoValue& variable = _variable.symbol(context).value;
+        const ZizoValue operand = _operand->exct(context);
+        if (variable.isFloat() && operand.isFloat())
+            variable = operateOnNumbers(_op, variable.number(), operand.number());
+        else
+            zizo_warn("can only use '%s%s' with numbers", opName(_op),
+                      _op < OpKind::kPlusPlus ? "=" : "");
+        return variable;
+    }
+
+    const OpKind _op;
+    const NodeLoadSym<false> _variable;
+    const ExpressionPtr _operand;
+};
+
+class NodeOp final : public Node2Children {
+public:
+    NodeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
+        : Node2Children(std::move(left), std::move(right)), _op(op)
+    {
+    }
+
+private:
+    ZizoValue doExct(Context& context) const override
+    {
+        const ZizoValue left = _left->exct(context), right = _right->exct(context);
+        if (left.isFloat() && right.isFloat()) [[likely]]
+            return operateOnNumbers(_op, left.number(), right.number());
+        return operate(_op, left, right);
+    }
+
+    const OpKind _op;
+};
+
+/// `and` or `or`: a left operand of the decisive truth settles it, and the right one does not run.
+template <bool kDecisive>
+class NodeLogical final : public Node2Children {
+    using Node2Children::Node2Children;
+
+    ZizoValue doExct(Context& context) const override
+    {
+        if (_left->exct(context).isTrue() == kDecisive)
+            return kDecisive ? 1.0 : 0.0;
+        return _right->exct(context).isTrue() ? 1.0 : 0.0;
+    }
+};
+
+class NodeNot final : public Expression {
+public:
+    explicit NodeNot(ExpressionPtr operand) : _operand(adopt(std::move(operand))) {}
+
+private:
+    ZizoValue doExct(Context& context) const override
+    {
+        return _operand->exct(context).isTrue() ? 0.0 : 1.0;
+    }
+
+    const ExpressionPtr _operand;
+};
+
+}  // namespace
+
+ExpressionPtr makeConstant(ZizoValue value)
+{
+    return std::make_unique<NodeConstant>(std::move(value));
+}
+
+ExpressionPtr makeLoadSym(Name* name)
+{
+    return std::make_unique<NodeLoadSym<false>>(name);
+}
+
+ExpressionPtr makeAutoDeclLoadSym(Name* name)
+{
+    return std::make_unique<NodeLoadSym<true>>(name);
+}
+
+ExpressionPtr makeMemberAccess(ExpressionPtr object, Name* member)
+{
+    return std::make_unique<NodeMemberAccess>(std::move(object), member);
+}
+
+ExpressionPtr makeSubscriptRead(ExpressionPtr object, ExpressionPtr index)
+{
+    return std::make_unique<NodeSubscriptRead>(std::move(object), std::move(index));
+}
+
+ExpressionPtr makeSubscriptWrite(ExpressionPtr object, ExpressionPtr index, ExpressionPtr value)
+{
+    return std::make_unique<NodeSubscriptWrite>(std::move(object), std::move(index),
+                                                std::move(value));
+}
+
+ExpressionPtr makeStore(ExpressionPtr target, ExpressionPtr value)
+{
+    return std::make_unique<NodeStore>(std::move(target), std::move(value));
+}
+
+ExpressionPtr makeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
+{
+    return std::make_unique<NodeOpAssign>(op, variable, std::move(operand));
+}
+
+ExpressionPtr makeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
+{
+    return std::make_unique<NodeOp>(op, std::move(left), std::move(right));
+}
+
+ExpressionPtr makeAnd(ExpressionPtr left, ExpressionPtr right)
+{
+    return std::make_unique<NodeLogical<false>>(std::move(left), std::move(right));
+}
+
+ExpressionPtr makeOr(ExpressionPtr left, ExpressionPtr right)
+{
+    return std::make_unique<NodeLogical<true>>(std::move(left), std::move(right));
+}
+
+ExpressionPtr makeNot(ExpressionPtr operand)
+{
+    return std::make_unique<NodeNot>(std::move(operand));
+}
+
+}  // namespace vornic

@@ -1,0 +1,61 @@
+// What the operators do with each pair of types.
+#pragma once
+
+#include "zizo/ZizoValue.h"
+
+#include <cmath>
+
+namespace vornic {
+
+enum class OpKind {
+    kPlus,
+    kMinus,
+    kMul,
+    kDiv,
+    kMod,
+    kPow,
+    kNeg,  // its right operand is 0
+    kEqual,
+    kNotEqual,
+    kLess,
+    kGreater,
+    kLessEqual,
+    kGreaterEqual,
+    kPlusPlus,
+    kMinusMinus,
+};
+
+const char* opName(OpKind op);
+
+/// Of the operands' whole parts. A divisor without one is a score error.
+double wholeRemainder(double a, double b);
+
+/// Arithmetic and comparison of two numbers.
+inline double operateOnNumbers(OpKind op, double a, double b)
+{
+    // clang-format off
+    switch (op) {
+    case OpKind::kPlus:
+    case OpKind::kPlusPlus:     return a + b;
+    case OpKind::kMinus:
+    case OpKind::kMinusMinus:   return a - b;
+    case OpKind::kMul:          return a * b;
+    case OpKind::kDiv:          return a / b;
+    case OpKind::kMod:          return wholeRemainder(a, b);
+    case OpKind::kPow:          return std::pow(a, b);
+    case OpKind::kNeg:          return -a;
+    case OpKind::kEqual:        return cmp(a, b) == 0;
+    case OpKind::kNotEqual:     return cmp(a, b) != 0;
+    case OpKind::kLess:         return cmp(a, b) < 0;
+    case OpKind::kGreater:      return cmp(a, b) > 0;
+    case OpKind::kLessEqual:    return cmp(a, b) <= 0;
+    case OpKind::kGreaterEqual: return cmp(a, b) >= 0;
+    }
+    // clang-format on
+    return 0;
+}
+
+/// Arithmetic and comparison of any two values. Most senseless pairs warn and give void.
+ZizoValue operate(OpKind op, const ZizoValue& left, const ZizoValue& right);
+
+}  // namespace vornic

@@ -1,1 +1,0 @@
-// Keeps this layer buildable until its first source file arrives.

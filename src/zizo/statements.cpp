@@ -1,0 +1,250 @@
+#include "zizo/statements.h"
+
+namespace vornic {
+namespace {
+
+/// An expression as a statement, with or without `return` before it.
+template <bool kReturns>
+class NodeEvaluation final : public Statement {
+public:
+    explicit NodeEvaluation(ExpressionPtr expression) : _expression(adopt(std::move(expression))) {}
+
+    bool exct(Context& context, ZizoValue& result) const override
+    {
+        ZizoValue value = _expression->exct(context);
+        if (kReturns)
+            result = std::move(value);
+        return kReturns;
+    }
+
+private:
+    const ExpressionPtr _expression;
+};
+
+class NodeSeq : public Statement {
+public:
+    explicit NodeSeq(Statements statements) : _statements(adopt(std::move(statements))) {}
+
+    bool exct(Context& context, ZizoValue& result) const override
+    {
+        for (const StatementPtr& statement : _statements)
+            if (statement->exct(context, result))
+                return true;
+        return false;
+    }
+
+private:
+    const Statements _statements;
+};
+
+class NodeBlock final : public NodeSeq {
+    using NodeSeq::NodeSeq;
+
+    bool exct(Context& context, ZizoValue& result) const override
+    {
+        const SymbolTable::Scope scope(context.symbols, SymbolTable::Scope::kBlock);
+        return NodeSeq::exct(context, result);
+    }
+};
+
+class NodeIf final : public Statement {
+public:
+    NodeIf(ExpressionPtr condition, StatementPtr then, StatementPtr otherwise)
+        : _condition(adopt(std::move(condition))), _then(adopt(std::move(then))),
+          _otherwise(adopt(std::move(otherwise)))
+    {
+    }
+
+    bool exct(Context& context, ZizoValue& result) const override
+    {
+        if (_condition->exct(context).isTrue())
+            return _then->exct(context, result);
+        return _otherwise && _otherwise->exct(context, result);
+    }
+
+private:
+    const ExpressionPtr _condition;
+    const StatementPtr _then, _otherwise;
+};
+
+class NodeLoop final : public Statement {
+public:
+    NodeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr step, StatementPtr body)
+        : _condition(adopt(std::move(condition))), _start(adopt(std::move(start))),
+          _step(adopt(std::move(step))), _body(adopt(std::move(body)))
+    {
+    }
+
+    bool exct(Context& context, ZizoValue& result) const override
+    {
+        if (_start && _start->exct(context, result))
+            return true;
+        while (_condition->exct(context).isTrue())
+            if (_body->exct(context, result) || (_step && _step->exct(context, result)))
+                return true;
+        return false;
+    }
+
+private:
+    const ExpressionPtr _condition;
+    const StatementPtr _start, _step, _body;
+};
+
+class NodeDecl final : public Statement {
+public:
+    NodeDecl(std::vector<Name*> names, ZizoDataType type) : _names(std::move(names)), _type(type) {}
+
+    bool exct(Context& context, ZizoValue&) const override
+    {
+        enter();
+        for (Name* name : _names)
+            if (Symbol* variable = declareVariable(context.symbols, *name))
+                variable->value = ZizoValue(_type);
+        return false;
+    }
+
+private:
+    const std::vector<Name*> _names;
+    const ZizoDataType _type;
+};
+
+class NodeStructDecl final : public Statement {
+public:
+    NodeStructDecl(std::vector<Name*> names, Name* structName, ExpressionPtr initializer)
+        : _names(std::move(names)), _structName(*structName),
+          _initializer(adopt(std::move(initializer)))
+    {
+    }
+
+    bool exct(Context& context, ZizoValue&) const override
+    {
+        enter();
+        const StructType& type = _structName.lookupStructType();
+        const ZizoValue initializer = _initializer ? _initializer->exct(context) : ZizoValue();
+        for (Name* name : _names) {
+            if (_initializer && context.symbols.isInCurrentScope(*name))
+                zizo_die("cannot redefine struct variable '%s' with initializers", name->c_str());
+            if (Symbol* variable = declareVariable(context.symbols, *name))
+                variable->value = type.instantiate(initializer);
+        }
+        return false;
+    }
+
+private:
+    const std::vector<Name*> _names;
+    const Name& _structName;
+    const ExpressionPtr _initializer;
+};
+
+class NodeFuncDef final : public Statement {
+public:
+    NodeFuncDef(Name* name, Ref<ZizoFunction> function)
+        : _name(*name), _function(std::move(function))
+    {
+    }
+
+    bool exct(Context& context, ZizoValue&) const override
+    {
+        SymbolTable& symbols = context.symbols;
+        const std::string written(nameFromMangledName(_name.text.view()));
+        const char* const kind = written == _name.text.view() ? "function" : "method";
+        if (!symbols.atGlobalScope())
+            zizo_die("%ss may only be declared at global scope", kind);
+        if (symbols.isInCurrentScope(_name))
+            zizo_warn("%s %s() is already declared", kind, written.c_str());
+        symbols.lookupOrAutodeclare(_name, false).value = _function;
+        return false;
+    }
+
+private:
+    Name& _name;
+    const Ref<ZizoFunction> _function;
+};
+
+class NodeStructDef final : public NodeSeq {
+public:
+    NodeStructDef(Name* name, StructBody body)
+        : NodeSeq(std::move(body.methods)), _name(*name), _members(std::move(body.members))
+    {
+    }
+
+    bool exct(Context& context, ZizoValue& result) const override
+    {
+        enter();
+        if (!context.symbols.atGlobalScope())
+            zizo_die("struct definitions only allowed in global scope for now");
+        _name.installStructType().members = _members;
+        return NodeSeq::exct(context, result);
+    }
+
+private:
+    Name& _name;
+    const std::vector<MemberInfo> _members;
+};
+
+}  // namespace
+
+Symbol* declareVariable(SymbolTable& symbols, Name& name)
+{
+    if (symbols.isInCurrentScope(name)) {
+        zizo_warn("variable '%s' redefined - using existing one", name.c_str());
+        return nullptr;
+    }
+    if (scorePosition.callDepth == 0 && symbols.lookupSymbol(name))
+        zizo_warn("variable '%s' also defined at enclosing scope", name.c_str());
+    return &symbols.installSymbol(name, false);
+}
+
+StatementPtr makeEvaluation(ExpressionPtr expression)
+{
+    return std::make_unique<NodeEvaluation<false>>(std::move(expression));
+}
+
+StatementPtr makeRet(ExpressionPtr value)
+{
+    return std::make_unique<NodeEvaluation<true>>(std::move(value));
+}
+
+StatementPtr makeSeq(Statements statements)
+{
+    return std::make_unique<NodeSeq>(std::move(statements));
+}
+
+StatementPtr makeBlock(Statements statements)
+{
+    return std::make_unique<NodeBlock>(std::move(statements));
+}
+
+StatementPtr makeIf(ExpressionPtr condition, StatementPtr then, StatementPtr otherwise)
+{
+    return std::make_unique<NodeIf>(std::move(condition), std::move(then), std::move(otherwise));
+}
+
+StatementPtr makeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr step,
+                      StatementPtr body)
+{
+    return std::make_unique<NodeLoop>(std::move(start), std::move(condition), std::move(step),
+                                      std::move(body));
+}
+
+StatementPtr makeDecl(std::vector<Name*> names, ZizoDataType type)
+{
+    return std::make_unique<NodeDecl>(std::move(names), type);
+}
+
+StatementPtr makeStructDecl(std::vector<Name*> names, Name* structName, ExpressionPtr initializer)
+{
+    return std::make_unique<NodeStructDecl>(std::move(names), structName, std::move(initializer));
+}
+
+StatementPtr makeFuncDef(Name* name, Ref<ZizoFunction> function)
+{
+    return std::make_unique<NodeFuncDef>(name, std::move(function));
+}
+
+StatementPtr makeStructDef(Name* name, StructBody body)
+{
+    return std::make_unique<NodeStructDef>(name, std::move(body));
+}
+
+}  // namespace vornic

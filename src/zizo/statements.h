@@ -1,0 +1,43 @@
+// Control flow, declarations and definitions.
+#pragma once
+
+#include "zizo/Node.h"
+
+namespace vornic {
+
+/// An assignment or a call, whose value is dropped.
+StatementPtr makeEvaluation(ExpressionPtr expression);
+
+StatementPtr makeSeq(Statements statements);
+
+/// A sequence with a scope of its own.
+StatementPtr makeBlock(Statements statements);
+
+StatementPtr makeIf(ExpressionPtr condition, StatementPtr then, StatementPtr otherwise = nullptr);
+
+/// A `while` loop has neither `start` nor `step`.
+StatementPtr makeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr step,
+                      StatementPtr body);
+
+StatementPtr makeRet(ExpressionPtr value);
+
+StatementPtr makeDecl(std::vector<Name*> names, ZizoDataType type);
+StatementPtr makeStructDecl(std::vector<Name*> names, Name* structName,
+                            ExpressionPtr initializer = nullptr);
+
+/// A method's `name` is the one from methodNameFromStructAndFunction().
+StatementPtr makeFuncDef(Name* name, Ref<ZizoFunction> function);
+
+/// What stands between the braces of a struct definition.
+struct StructBody {
+    std::vector<MemberInfo> members;
+    Statements methods;
+};
+
+StatementPtr makeStructDef(Name* name, StructBody body);
+
+/// Declares a variable, still void, in the current scope. If the scope has one of that name
+/// already, it warns and returns null.
+Symbol* declareVariable(SymbolTable& symbols, Name& name);
+
+}  // namespace vornic
