@@ -1,8 +1,7 @@
 // The grammar of Zizo. A statement of the main score runs as soon as it is reduced, so scores can
-// observe when the parser looks ahead, and they rely on how the conflicts are resolved:
-//   - shift wins, so that `%` (which has no precedence) and an assignment take all that follows,
-//     and an `else` belongs to the nearest `if`;
-//   - the earlier rule wins, which chooses between readings that mean the same.
+// observe when the parser looks ahead. They also rely on every conflict being resolved by a
+// shift: `%` (which has no precedence) and an assignment take all the arithmetic that follows, and
+// an `else` belongs to the nearest `if`.
 
 %require "3.6"
 %language "c++"
@@ -111,7 +110,7 @@ void Grammar::error(const Nowhere&, const std::string& text)
 %type <Name*> id structname funcname methodname header
 %type <std::vector<Name*>> idl
 %type <ZizoDataType> type
-%type <ExpressionPtr> rstmt obj func expblk fexp bexp exp
+%type <ExpressionPtr> rstmt obj func expblk bexp exp
 %type <Expressions> fexpl expl
 %type <StatementPtr> stmt bstml ret decl structdecl structinit structdef funcdef methoddef
 %type <Statements> stml fstml fblock
@@ -197,14 +196,9 @@ expblk
     : '{' level expl '}'  { state.close(); $$ = makeList($3); }
     ;
 
-fexp
-    : exp   { $$ = $1; }
-    | bexp  { $$ = $1; }
-    ;
-
 fexpl
-    : fexp            { $$ = append({}, $1); }
-    | fexpl ',' fexp  { $$ = append($1, $3); }
+    : bexp            { $$ = append({}, $1); }
+    | fexpl ',' bexp  { $$ = append($1, $3); }
     ;
 
 rstmt
@@ -251,8 +245,6 @@ bexp
     | exp '>' exp          { $$ = makeOp(kGreater, $1, $3); }
     | exp TOK_LESSEQU exp  { $$ = makeOp(kLessEqual, $1, $3); }
     | exp TOK_GTREQU exp   { $$ = makeOp(kGreaterEqual, $1, $3); }
-    | TOK_TRUE             { $$ = makeConstant(1.0); }
-    | TOK_FALSE            { $$ = makeConstant(0.0); }
     ;
 
 exp
