@@ -30,7 +30,8 @@ StatementPtr ParseState::endFunction(Name* name, std::vector<ZizoFunction::Param
 {
     close();
     _inFunction = false;
-    return makeFuncDef(name, makeRef<ZizoFunction>(std::move(parameters), makeSeq(std::move(body))));
+    return makeFuncDef(name,
+                       makeRef<ZizoFunction>(std::move(parameters), makeSeq(std::move(body))));
 }
 
 StatementPtr ParseState::returnStatement(ExpressionPtr value) const

@@ -146,7 +146,8 @@ void Scanner::skipBlanksAndComments()
         else if (takeIf("/*"))
             skipBlockComment();
         else if (takeIf("//") || takeIf("#"))
-            while (more() && take(1) != "\n") {}
+            while (more() && take(1) != "\n") {
+            }
         else
             return;
     }
@@ -213,7 +214,8 @@ Scanner::Token Scanner::string()
     for (; peek(closing) != quote; ++closing)
         if (peek(closing) == kEnd)
             invalidCharacter();
-    return Grammar::make_TOK_STRING(&_symbols.strsave(take(closing + 1).substr(1, closing - 1)), {});
+    return Grammar::make_TOK_STRING(&_symbols.strsave(take(closing + 1).substr(1, closing - 1)),
+                                    {});
 }
 
 Scanner::Token Scanner::punctuation()

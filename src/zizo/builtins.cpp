@@ -50,7 +50,8 @@ const char* writeDirective(ValuePrinter& printer, char letter, const ZizoValue& 
         printer.text(value.typeName());
     else if (letter == 'l' && value.as<ZizoList>())
         printer.text("[").values(value.elements()).text("]");
-    else if (letter == 'z' || (letter == 'f' && value.isFloat()) || (letter == 'l' && value.isList()))
+    else if (letter == 'z' || (letter == 'f' && value.isFloat()) ||
+             (letter == 'l' && value.isList()))
         printer.value(value);
     else
         return "wrong argument type for format";

@@ -138,8 +138,8 @@ void refuse(OpKind op, const ZizoValue& left, const ZizoValue& right)
 
 const char* opName(OpKind op)
 {
-    constexpr std::array kNames = {"+",  "-", "*", "/",  "%",  "^",  "-", "==",
-                                   "!=", "<", ">", "<=", ">=", "++", "--"};
+    constexpr std::array kNames = {
+        "+", "-", "*", "/", "%", "^", "-", "==", "!=", "<", ">", "<=", ">=", "++", "--"};
     return kNames[static_cast<size_t>(op)];
 }
 

@@ -108,7 +108,7 @@ void destroy_parser()
     zizo_memflush();
 }
 
-double m_memflush(Args)
+double m_memflush(float[], int, double[])
 {
     interpreter().preserveSymbols = false;
     return 0;

@@ -2,8 +2,6 @@
 // parse.
 #pragma once
 
-#include "base/Arg.h"
-
 #include <string>
 
 namespace vornic {
@@ -19,7 +17,7 @@ int parse_score_buffer(const char* text, int length);
 void destroy_parser();
 
 /// The score function zizo_memflush, which does that when the parse in progress has ended.
-double m_memflush(Args args);
+double m_memflush(float p[], int n, double pp[]);
 
 /// Sets where `include` looks after the working directory.
 void setIncludeDirectory(std::string directory);
