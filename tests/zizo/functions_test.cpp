@@ -1,0 +1,113 @@
+#include "zizo/scoreTables.h"
+
+namespace vornic::test {
+namespace {
+
+using Functions = ScoreTest;
+
+TEST_F(Functions, Scopes)
+{
+    const std::string shadows = warning("variable 'x' also defined at enclosing scope");
+    expectPrinted({
+        {"x = 1 float f() { x = 2 return 0 } f() print(x)", "2"},
+        {"x = 1 float f() { float x x = 2 return 0 } f() print(x)", "1"},
+        {"{ { x = 1 } } print(x)", "1"},
+        {"x = 1 { float x x = 2 print(x) } print(x)", shadows + "2\n1"},
+        {"x = 1 float f() { return x } { float x print(f(), x) }", shadows + "1, 0"},
+        {"x = 1 string x print(x)", warning("variable 'x' redefined - using existing one") + "1"},
+        {"x = 1 x = 's' print(x)", warning("Overwriting float variable 'x' with string") + "\"s\""},
+        {"x = 1 x = nothing() print(x)",
+         "Note: \"nothing\" is an undefined function or instrument.\n1"},
+        {"a = {1, 's'} for (i = 0; i < 2; ++i) print({a[i]})", "[1]\n[\"s\"]"},
+    });
+    expectRefused({
+        {"float f() { y = 1 return y } f() print(y)", "'y' is not declared"},
+        {"float f() { { y = 1 } return y } f()", "'y' is not declared"},
+        {"float g() { return y } float f(float y) { return g() } f(1)", "'y' is not declared"},
+        {"{ float f() { return 1 } }", "functions may only be declared at global scope"},
+    });
+}
+
+TEST_F(Functions, RecursionKeepsEachCallsValues)
+{
+    expectPrinted({
+        {"float f(float n) { if n < 2 return 1 return n * f(n - 1) } x = f(15) print(x / 1.e6)",
+         "1307674.368"},
+        {"float f(float n) { if n < 2 return n return f(n - 1) + f(n - 2) } print(f(12))", "144"},
+        {"list l float f(float n) { if n >= 0 l[n] = f(n - 1) return n } f(3) print(l)",
+         "[-1, 0, 1, 2]"},
+        {"float f(float n) { return (n != 1 && (n == 0 || f(n - 2) + f(0) == 2)) } "
+         "print(f(4), f(5))",
+         "1, 0"},
+    });
+    expectRefused({{"float f(float n) { if n < 2 return 1 return f(n - 1) } f(16)",
+                    "stack overflow: too many nested function calls"}});
+}
+
+TEST_F(Functions, Calls)
+{
+    const std::string add = "float f(float a, float b) { return a + b } ";
+    expectPrinted({
+        {add + "print(f(2))", warning("f(): arg 1 ('b') not provided - defaulting to 0") + "2"},
+        {add + "float f() { return 9 } print(f(1, 2, 3))",
+         warning("function f() is already declared") + "9"},
+        {add + "float g(mfunction h) { return h(1, 2) } l = {f} print(g(f), l[0](3, 4))", "3, 7"},
+        {"p = 'print' p(1) float len(list l) { return 5 } p(len({}))", "1\n5"},
+        {"float f() { for (i = 0; 1; ++i) { while 1 { if i == 0 return 4 } } return 0 } "
+         "print(f()) float g() { return 1 }",
+         "4"},
+        {"float f() { f = 2 return f + 1 } print(f())",
+         warning("Overwriting function variable 'f' with float") + "3"},
+    });
+    expectRefused({
+        {add + "f(1, 2, 3)", "f() takes 2 arguments but was passed 3!"},
+        {add + "f('s')", "f() arg 0 ('a') passed as string, expecting float"},
+        {"float f(float a, list a) { return 1 } f(1)", "f(): argument variable 'a' already used"},
+        {"x = 1 x()", "variable is not a function or instrument"},
+        {"string s s()", "string variable called as function is NULL"},
+        {"mfunction f f()", "mfunction variable 'f' is NULL"},
+    });
+    expectRefused({{add + "f(nothing())", "f() arg 0 ('a') is an unhandled type!"}}, -4);
+}
+
+TEST_F(Functions, MessagesNameTheLineThatRuns)
+{
+    expectRefused({
+        {"float f() {\n x = 1\n x = y + 1\n return x }\n\nf()", "not declared (near line 3)"},
+        {"float f() {\n return 1 }\n\nprint(f(), y)", "not declared (near line 4)"},
+        {"while 1 {\n x = y\n}", "not declared (near line 3)"},
+    });
+}
+
+TEST_F(Functions, Structs)
+{
+    const std::string counter = "struct C { float n, list l, struct C next, "
+                                "method float ab(float d) { return this.n = this.n + d }, "
+                                "method float ba() { return -1 } } struct C c, d ";
+    expectPrinted({
+        {counter + "e = c c.ab(2) print(e.ab(3), d.n, c.ba())", "5, 0, -1"},
+        {counter + "float g() { return 4 } print(c.ab(g() + d.ab(1)), d.n)", "5, 1"},
+        {counter + "l = {c} l[0].ab(2) c.next = d c.next.l[0] = 7 print(c)",
+         "{ 2, NULL, { 0, [7], NULL } }"},
+        {counter + "float g(struct C x) { return x.n = 3 } g(c) print(c.n)", "3"},
+        {"struct S { string f } struct S s = {'print', 2} s.f(1)", "1"},
+    });
+    expectRefused({
+        {counter + "float g() { return this.n } c.ab(g())", "'this' is not declared"},
+        {counter + "c.zz()", "variable 'c' of type 'struct C' has no member or method 'zz'"},
+        {counter + "x = c.next.n", "struct variable next' is NULL"},
+        {"l = {1} x = l[0].a", "variable 'temp lhs' is not a struct"},
+        {counter + "struct C { float a }", "struct C is already declared"},
+        {counter + "struct C c = {1}", "cannot redefine struct variable 'c' with initializers"},
+        {counter + "struct C e = {1}", "struct initializer list is missing member values"},
+        {counter + "struct C e = {1, 2}", "member 'l' initialized with a float but needs a list"},
+        {"struct S { float a, list a } struct S s", "Struct contains a duplicate member 'a'"},
+        {"struct S { struct T t } struct S s", "struct type 'T' is not defined"},
+        {"{ struct S { float a } }", "struct definitions only allowed in global scope for now"},
+    });
+    ASSERT_EQ(host.parse(counter + "c.ab(2)"), 0);
+    EXPECT_EQ(host.messages(), "============================\nab: 2\n");
+}
+
+}  // namespace
+}  // namespace vornic::test

@@ -1,0 +1,171 @@
+#include "zizo/ZizoValue.h"
+#include "zizo/errors.h"
+#include "zizo/scoreTables.h"
+
+namespace vornic::test {
+namespace {
+
+using Values = ScoreTest;
+
+TEST_F(Values, Arithmetic)
+{
+    expectPrinted({
+        {"print(7 % 2.5, (-7) % 2, (-1.e30) % -1, 1 / 0, 1 / 3)", "1, -1, 0, inf, 0.333333333333"},
+        {"print('a' + 1.5, 2 + 'a', 'a' + 1000000, 'a' + 'b')", R"("a1.5", "2a", "a1e+06", "ab")"},
+        {"print({1, 's'} * 2, 10 - {1, 2}, {1} + {2, 3})", R"([2, "s"], [9, 8], [1, 2, 3])"},
+        {"print(-{1}, {7} % 4, 7 % {4}, 2 ^ {3}, {3} ^ 2, 6 / {2})",
+         "[-1], [3], [3], [8], [9], [3]"},
+        {"x = 6 x += 2 x -= 1 x *= 4 x /= 2 print(++x, --x, x)", "15, 14, 14"},
+        {"string s list l print(s + 'a', s == '', l + {1}, l * 2, s, l)",
+         R"("a", 1, [1], [], "", NULL)"},
+    });
+    expectRefused({
+        {"x = 7 % 0.5", "Illegal value for RHS of a modulo operation"},
+        {"x = {4, 5} % 0.5", "Illegal value for RHS of a modulo operation"},
+        {"x = 4 % {1, 0}", "Illegal value for RHS of a modulo operation"},
+        {"x += 1", "'x' is not declared"},
+    });
+}
+
+TEST_F(Values, SenselessOperands)
+{
+    const std::string prelude = "map m handle h mfunction f struct S {float a} struct S s x = 1 ";
+    const auto warns = [&](const std::string& expression, const char* text, const char* value) {
+        return Case{prelude + "print(" + expression + ")", warning(text) + value};
+    };
+    expectPrinted({
+        warns("'a' - 'b'", "invalid operator for two strings", "\"\""),
+        warns("-'a'", "invalid operator on string", "(void)"),
+        warns("{1} - {2}", "invalid operator for two lists", "[]"),
+        warns("'a' + {1}", "can't operate on a string and a list", "(void)"),
+        warns("'a' + m", "can't operate on a string and a map", "(void)"),
+        warns("h + 'a'", "operator +: can't operate on a string and a handle", "(void)"),
+        warns("h * {1}", "operator *: can't operate on a list and a handle", "(void)"),
+        warns("{1} / 'a'", "operator /: can't operate on a list and a string", "(void)"),
+        warns("1 ^ m", "operator ^: a map cannot be used for this operation", "(void)"),
+        warns("s - f", "operator -: a struct cannot be used for this operation", "(void)"),
+        warns("type(h + 1)", "Null handle in binary operation", "\"handle\""),
+        warns("type(h + h)", "Null handle(s) in binary operation", "\"handle\""),
+        warns("x *= 'a'", "can only use '*=' with numbers", "1"),
+        warns("--m", "can only use '--' with numbers", "NULL"),
+        warns("'a' != 1",
+              "operator !=: attempt to compare variables having different types - returning false",
+              "0"),
+        warns("'a' < 'b'", "operator <: cannot compare variables of this type - returning false",
+              "0"),
+    });
+    expectRefused({{prelude + "x = m + s", "[parser-program]: operator +: invalid lhs type: map"},
+                   {prelude + "x = 1 * f", "operator *: invalid rhs type: function"},
+                   {prelude + "x = 'a' + nothing()", "operator +: invalid rhs type: void"}},
+                  -4);
+}
+
+TEST_F(Values, TruthAndComparison)
+{
+    expectPrinted({
+        {"print(0.1 + 0.2 == 0.3, 1 < 1 + 1.e-15, 1.e-17 > 0, 0/0 == 5)", "1, 1, 0, 1"},
+        {"print(1 <= 1, 1 >= 2, 'a' + 'b' == 'ab', 'a' != 'b')", "1, 0, 1, 1"},
+        {"string s print(!'', !{}, !s, !(0/0), !-0)", "0, 0, 1, 0, 1"},
+        {"print(0 && error('x'), 2 || error('x'))", "0, 1"},
+    });
+}
+
+TEST_F(Values, Subscripts)
+{
+    const std::string past = "attempt to index past the end of ";
+    expectPrinted({
+        {"a = {0, 10, 20, 's'} print(a[1.5], a[2.5], a[-1], a[-1.9])", R"(15, 20, "s", "s")"},
+        {"a = {1, 1/0} print(a[0])", "1"},
+        {"a = {1, 2} print(a[-2])", warning("negative index: returning last element") + "2"},
+        {"a = {1, 2} print(a[1.e99])", warning(past + "list 'a': returning last element") + "2"},
+        {"s = 'hello' print(s[1.9], s[-1], s[-0.5])", R"("e", "o", "h")"},
+        {"s = 'ab' print(s[2])", warning(past + "string 's': returning last element") + "\"b\""},
+        {"a = {1} b = a a[3] = 5 a[-1] = 6 print(b)", "[1, 0, 0, 6]"},
+        {"list a a[2] = 5 print(a)", "[(void), (void), 5]"},
+        {"a = {} a[-2] = 1 print(a)",
+         warning("negative index ... assigning to last element") + "[1]"},
+        {"a = {1} a[0.5] = 2 print(a)",
+         warning("list index must be integer ... correcting") + "[2]"},
+        {"a = {{1}} a[0][1] = 2 print(a)", "[[1, 2]]"},
+        {"a = {1} a[0] = a = {2, 3} print(len(a))", "2"},
+        {"map m m[2] = 1 m[-1] = 2 m[0.5] = 3 m[-3] = 4 m[2] = 5 print(m)",
+         "[key:0.5 val:3, key:2 val:5, key:-1 val:2, key:-3 val:4]"},
+        {"map m m['ab'] = 1 m[0] = 1 print(m['ab'], contains(m, 'a' + 'b'), contains(m, -0))",
+         "1, 0, 0"},
+    });
+    expectRefused({
+        {"a = {1} x = a['s']", "list index must be a number"},
+        {"a = {1} x = a[0/0]", "list index must be a number"},
+        {"a = {1} a[0/0] = 1", "list index must be a number"},
+        {"a = {} x = a[0]", "attempt to index an empty list"},
+        {"list a x = a[0]", "attempt to index a NULL list"},
+        {"s = '' x = s[0]", "attempt to index an empty string"},
+        {"string s x = s[0]", "attempt to index a NULL string"},
+        {"map m x = m[0]", "attempt to search a NULL map"},
+        {"map m m[1] = 1 x = m[0]", "no item in map 'm' with that key"},
+        {"x = 1 y = x[0]", "RHS-variable that's not a string, list, or map"},
+        {"s = 'a' s[0] = 'b'", "L-variable that's not a list or map"},
+        {"list l a = {l} a[0][0] = 1", "attempt to store into a NULL list"},
+        {"a = {1} a[1.e99] = 1", "list array subscript exceeds integer size limit!"},
+        {"a = {1} a[1.e9] = 1", "a list cannot hold more than"},
+        {"a = {1" + repeated(", 1", 1024) + "}", "exceeded maximum number of items for a list"},
+        {"a = " + repeated("{", 16) + repeated("}", 16), "too many nested function calls"},
+    });
+}
+
+TEST_F(Values, Printing)
+{
+    expectPrinted({
+        {"struct S {float a, string b} struct S s = {1, 'x'} print(s)", R"({ 1, "x" })"},
+        {"set_option('print_list_limit = 2') a = {1, 2, 3} print(a, {1, 2}) printf('%l\\n', a)",
+         "[1, 2, ...], [1, 2]\n[1, 2, 3]"},
+        {R"(list l string s printf("%d|%f|%s|%t|%z|%l|%s\t\'\n", -3.9, .1, 'a', l, 'a', l, s))",
+         "-3|0.1|a|list|\"a\"|NULL|\t'"},
+        {"printf('') print(1)", "1"},
+    });
+    const auto problem = [](const std::string& arguments, const std::string& text) {
+        return Case{"print(printf(" + arguments + "))", warning("printf: " + text) + "\n-1"};
+    };
+    expectPrinted({
+        problem("", "first argument must be format string"),
+        problem("'%f', 's'", "wrong argument type for format"),
+        problem("'%%', 1", "invalid format specifier"),
+        problem("'%'", "not enough arguments for format string"),
+        problem("'%', 1", "premature end of format string"),
+        problem("'\\q'", "invalid escape character"),
+    });
+    Vornic_setPrintLevel(2);
+    EXPECT_EQ(host.parse("float f() { return print(1) } f() printf(2)"), 0);
+    EXPECT_EQ(host.messages(), "");
+}
+
+TEST_F(Values, Builtins)
+{
+    expectPrinted({
+        {"map m list l print(len('abc'), len(5), len({}), len(m), len(l))", "3, 1, 0, 0, 0"},
+        {"a = {0, 10, 20} print(interp(a, .75), interp(a, 2), interp(a, 0/0), interp({}, 1))",
+         "15, 20, 0, 0"},
+        {"l = {} a = {1, 'ab', l} print(index(a, 'a' + 'b'), index(a, l), index(a, {}))",
+         "1, 2, -1"},
+        {"list l print(index({.3}, .1 + .2), contains({1, 2}, 2), contains(l, 2))", "-1, 1, 0"},
+        {"print(type({}), type(1), tostring(2.5))", R"("list", "float", "2.5")"},
+        {"print(len())", warning("len: must have one argument") + "0"},
+        {"print(interp({1, 's'}, 0))",
+         warning("interp: list elements to interpolate must both be floats") + "-1"},
+        {"print(tostring('a'))", warning("tostring: argument must be float type") + "\"\""},
+    });
+    expectRefused({{"error('100%s')", "[parser]: 100%s (near line 1)"}, {"error()", "message"}});
+}
+
+TEST(ZizoValue, OperatorsRefuseTheWrongTypes)
+{
+    const ZizoValue list = array_to_float_list(std::array{1.0, 2.0});
+    EXPECT_TRUE(list[1.9] == 2.0 && list[0.0] < list[1.0]);
+    EXPECT_THROW((void)(list == 1.0), NonmatchingTypeException);
+    EXPECT_THROW((void)(makeString("a") < makeString("b")), InvalidTypeException);
+    EXPECT_THROW(list[list], InvalidTypeException);
+    EXPECT_EQ(ZizoTypeName(3), nullptr);
+}
+
+}  // namespace
+}  // namespace vornic::test
