@@ -4,6 +4,7 @@
 #include "base/Option.h"
 #include "engine/dso.h"
 #include "functions/classic/slots.h"
+#include "zizo/parser.h"
 
 #include <cstdio>
 
@@ -23,7 +24,7 @@ VornicMain::VornicMain()
 VornicMain::~VornicMain()
 {
     shutDown();
-    // The interpreter's state is released here.
+    destroy_parser();
     closesf_noexit();
     closeAllLibraries();
 }

@@ -7,6 +7,7 @@
 #include "engine/InputTable.h"
 #include "engine/dso.h"
 #include "fields/inlets.h"
+#include "zizo/parser.h"
 
 using namespace vornic;
 
@@ -104,9 +105,7 @@ int Vornic_runAudio(void* input, void* output, int)
 
 int Vornic_parseScore(const char* text, int length)
 {
-    return withEngine("Vornic_parseScore", [=] {
-        return (void)text, (void)length, -1; /* the interpreter goes here */
-    });
+    return withEngine("Vornic_parseScore", [=] { return parseScore(text, length); });
 }
 
 void Vornic_flushScore()

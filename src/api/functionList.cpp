@@ -30,6 +30,7 @@
 #include "functions/tempo.h"
 #include "functions/tuning.h"
 #include "functions/utility.h"
+#include "zizo/parser.h"
 
 namespace vornic {
 namespace {
@@ -189,7 +190,7 @@ const std::initializer_list<ScoreFunction> kGeneralFunctions = {
     {"reversegen", legacy<reversegen>},
     {"shiftgen", legacy<shiftgen>},
     {"quantizegen", legacy<quantizegen>},
-    // {"zizo_memflush", },
+    {"zizo_memflush", m_memflush},
 };
 
 const std::initializer_list<ScoreFunction> kFamilyFunctions = {
