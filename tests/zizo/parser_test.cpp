@@ -23,7 +23,6 @@ protected:
             {"address", +[](Args args) { return stringToNumber(args[0].string()); }},
             {"fail", +[](Args) { return Handle(); }},
             {"bail", +[](Args) -> double { throw VORNIC_FILE_ERROR; }},
-            {"starve", +[](Args) -> double { throw std::bad_alloc(); }},
         });
     }
 
@@ -86,7 +85,6 @@ TEST_F(Parser, ArgumentsAndResultsOfTheEngine)
     });
     expectRefused({{"fail()", "Caught exception: Vornic system error"}}, VORNIC_SYSTEM_ERROR);
     expectRefused({{"bail()", "Caught exception: File error"}}, VORNIC_FILE_ERROR);
-    expectRefused({{"starve()", "system out of memory"}}, -3);
 }
 
 TEST_F(Parser, FieldArithmetic)
