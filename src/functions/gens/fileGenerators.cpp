@@ -3,6 +3,7 @@
 #include "base/numeric.h"
 #include "functions/gens/GenRecord.h"
 #include "functions/gens/dataFiles.h"
+#include "functions/tables/soundLoader.h"
 #include "functions/tables/tableUtilities.h"
 
 #include <algorithm>
@@ -10,6 +11,18 @@
 
 namespace vornic {
 namespace {
+
+void dumpAudio(std::span<const double> samples)
+{
+    constexpr const char* kPath = "dumpaudio.raw";
+    static Stream file;  // stays open, so that later dumps are appended
+    if (!file && (file = openStream(kPath, "wb")))
+        std::fprintf(stderr, "Dumping audio (as double samps) to \"%s\".\n", kPath);
+    if (file && !samples.empty())
+        std::fwrite(samples.data(), sizeof(double), samples.size(), file.get());
+    if (!file || !flushed(file.get()))
+        rterror("gen1", "Can't write \"%s\".", kPath);
+}
 
 void reportLoaded(const char* name, int count)
 {
@@ -54,6 +67,38 @@ int loadStandardInput(std::span<double> table)
 }
 
 }  // namespace
+
+int gen1(GenRecord& record)
+{
+    constexpr const char* kName = "gen1";
+    enum { kFileName, kSkip, kChannel, kDump };
+    if (!record.fileName)
+        return die(kName, "File name must be a string.");
+    const std::optional<SoundFile> file = open_sound_file(kName, record.fileName);
+    if (!file)
+        return die(kName, "Can't open input file: \"%s\"!", record.fileName);
+
+    const bool chosen = file->channels > 1 && record.arguments.size() > kChannel;
+    const Excerpt excerpt{.duration = record.size,
+                          .skip = record.argument(kSkip),
+                          .channel =
+                              chosen ? saturate(record.argument(kChannel)) : Excerpt::kAllChannels,
+                          .rounded = false};
+    switch (loadSound(*file, excerpt, record.table, kName, record.fileName)) {
+    case LoadResult::kLoaded:
+        break;
+    case LoadResult::kRefused:
+        return -1;
+    case LoadResult::kNoMemory:
+        return die(kName, "Not enough memory for function table %d.", record.slot);
+    case LoadResult::kReadError:
+        return die(kName, "read() failed");
+    }
+    fnscl(record);
+    if (saturate(record.argument(kDump)) != 0)
+        dumpAudio(record.table);
+    return record.table.size() / (excerpt.channel == Excerpt::kAllChannels ? file->channels : 1);
+}
 
 int gen2(GenRecord& record)
 {

@@ -143,6 +143,7 @@ int normalized(GenRecord& record)
 constexpr int kSoundGenerator = 1;
 
 constexpr std::pair<int, int (*)(GenRecord&)> kGenerators[] = {
+    {kSoundGenerator, gen1},
     {2, gen2},
     {3, gen3},
     {4, normalized<gen4>},

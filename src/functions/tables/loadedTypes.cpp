@@ -3,6 +3,7 @@
 #include "base/messages.h"
 #include "fields/DataFile.h"
 #include "functions/tables/shapes.h"
+#include "functions/tables/soundLoader.h"
 #include "functions/tables/tableTypes.h"
 #include "functions/tables/tableUtilities.h"
 
@@ -115,6 +116,37 @@ int buildDataFile(Args args, std::vector<double>& table, const char* caller)
     else
         vornic_advise(caller, "%ld values loaded into table.", count);
     return 0;
+}
+
+int buildSoundFile(Args args, std::vector<double>& table, const char* caller)
+{
+    if (args.empty())
+        return die(caller, "\nUsage: table = maketable(\"soundfile\", size=0, filename"
+                           "[, duration[, inskip[, inchan]]])");
+    if (!args[0].isString())
+        return die(caller, kNoFileName);
+    for (size_t i = 1; const char* what : {"duration", "inskip", "inchan"})
+        if (i < args.size() && !args[i++].isNumber())
+            return die(caller, "<%s> must be a number.", what);
+
+    const std::optional<SoundFile> file = open_sound_file(caller, args[0].string());
+    if (!file)
+        return VORNIC_FILE_ERROR;
+    const std::vector<double> numbers = numbersOf(args);
+    const Excerpt excerpt{.duration = numberAt(numbers, 1),
+                          .skip = numberAt(numbers, 2),
+                          .channel = args.size() > 3 ? saturate(numbers[3]) : Excerpt::kAllChannels,
+                          .rounded = true};
+    switch (loadSound(*file, excerpt, table, caller, args[0].string())) {
+    case LoadResult::kLoaded:
+        return 0;
+    case LoadResult::kNoMemory:
+        return die(caller, "Not enough memory for a table of this sound.");
+    case LoadResult::kReadError:
+        return die(caller, "File read error: %s", std::strerror(errno));
+    default:
+        return -1;
+    }
 }
 
 }  // namespace vornic

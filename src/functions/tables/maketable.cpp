@@ -22,6 +22,7 @@ struct TableType {
 
 constexpr TableType kTypes[] = {
     {0, "textfile", buildTextFile},
+    {1, "soundfile", buildSoundFile, true},
     {2, "literal", buildLiteral, true},
     {3, "datafile", buildDataFile, true},
     {4, "curve", buildCurve},

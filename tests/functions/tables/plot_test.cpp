@@ -5,8 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <regex>
-
 namespace vornic::test {
 namespace {
 
@@ -27,11 +25,11 @@ protected:
     std::string plotted()
     {
         const std::string scriptPath = readFile("started"), script = readFile(scriptPath);
-        std::smatch match;
-        EXPECT_TRUE(std::regex_search(script, match, std::regex("\n!rm '(.*)' '(.*)'\n")));
-        EXPECT_EQ(match[2], scriptPath);
-        const std::string dataPath = match[1], data = readFile(dataPath);
+        const size_t start = script.find("/tmp/vornic_plot_data_");
+        const std::string dataPath = script.substr(start, script.find('\'', start) - start);
+        const std::string data = readFile(dataPath);
         EXPECT_THAT(script, HasSubstr("plot '" + dataPath + "' notitle"));
+        EXPECT_THAT(script, HasSubstr("\n!rm '" + dataPath + "' '" + scriptPath + "'\n"));
         std::filesystem::remove(scriptPath);
         std::filesystem::remove(dataPath);
         return script + data;
