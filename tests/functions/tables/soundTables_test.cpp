@@ -1,4 +1,5 @@
 #include "functions/tables/tableTesting.h"
+#include "support/Host.h"
 #include "support/TempDir.h"
 
 #include <sndfile.h>
@@ -88,6 +89,20 @@ TEST_F(SoundTables, RefuseWhatTheFileDoesNotHave)
     gen(1, 10, 8, {1});
     EXPECT_EQ(gen(1, 1, 0, {0, 1e9}, "mono.wav"), -1);
     EXPECT_THAT(inSlot(1), IsEmpty());
+}
+
+TEST_F(SoundTables, TakeTheirNamesFromAScoreButNotFromANumber)
+{
+    Host host;
+    EXPECT_EQ(host.eval("makegen(1, 1, -3, \"mono.wav\", 0)"), 3);
+    EXPECT_EQ(host.eval("scalegen(1, 4)"), 3);
+    EXPECT_THAT(inSlot(1), ElementsAre(0, 2, 4));
+    EXPECT_EQ(host.eval("tablemax(maketable(\"soundfile\", \"nonorm\", 0, \"mono.wav\"))"), 11999);
+    for (const char* call : {"fdump(1, 2000000000)", "fplot(1, 1, 2000000000)",
+                             "infile(2000000000, 1)", "makegen(1, 1, 0, 2000000000)"}) {
+        EXPECT_EQ(host.eval(call), -1) << call;
+        EXPECT_THAT(host.messages(), HasSubstr("must be a string."));
+    }
 }
 
 }  // namespace
