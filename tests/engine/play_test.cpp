@@ -1,0 +1,179 @@
+// When notes sound, and what the host hears of their end.
+#include "engine/Vornic.h"
+#include "support/Host.h"
+#include "support/scores.h"
+
+#include <gmock/gmock.h>
+#include <xmmintrin.h>
+
+namespace vornic::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+/// The first frame that sounds, and the number of those that do.
+std::pair<int, int> extent(const Signal& signal)
+{
+    const std::vector<int> frames = indicesAbove(signal);
+    return {frames.empty() ? -1 : frames.front(), int(frames.size())};
+}
+
+TEST(Play, ANoteCoversExactlyItsFramesOnEveryBus)
+{
+    Host host;
+    const Sound sound = host.play(level(100, 1000, 8));
+    ASSERT_EQ(sound[0].size(), 1280);
+    for (const Signal& channel : sound) {
+        EXPECT_EQ(extent(channel), std::pair(100, 1000));
+        EXPECT_EQ(peak(channel), 4);
+    }
+    EXPECT_THAT(host.finishedFrames, ElementsAre(1280 + 256));
+}
+
+TEST(Play, AnEmptyScoreEndsWithoutANotice)
+{
+    Host host;
+    EXPECT_FALSE(host.tick());
+    EXPECT_THAT(host.finishedFrames, ElementsAre());
+}
+
+TEST(Play, InteractiveNotesCountFromTheNextBufferAndPlayNeverEnds)
+{
+    Host host({.interactive = true});
+    host.render(0.1);
+    EXPECT_EQ(extent(host.play(level(10, 300))[0]), std::pair(256 + 10, 300));
+    EXPECT_TRUE(host.tick());
+    EXPECT_EQ(host.finishedFrames.size(), 1);
+}
+
+TEST(Play, ALateNoteStartsNowAndPlaysInFull)
+{
+    Host host;
+    host.render(0.1);
+    const Sound sound = host.play(level(10, 700));
+    EXPECT_EQ(extent(sound[0]), std::pair(0, 700));
+    EXPECT_EQ(extent(sound[1]), std::pair(0, 700));
+}
+
+TEST(Play, NotesWaitingWhenInteractiveModeBeginsStillPlay)
+{
+    Host host;
+    host.parse(level(1000, 50));
+    Vornic_setInteractive(1);
+    EXPECT_EQ(extent(host.render()[0]), std::pair(1000, 50));
+}
+
+TEST(Play, EqualStartsRunInHeapOrder)
+{
+    // Of X, Y, Z it is Y that runs last, and the host gets the last message of a buffer.
+    Host host;
+    host.play("MAXMESSAGE(0, 1) MAXMESSAGE(0, 2) MAXMESSAGE(0, 3)");
+    EXPECT_THAT(host.valueLists, ElementsAre(ElementsAre(2)));
+}
+
+TEST(Play, ManyNotesGivenOutOfOrderEachFindTheirFrame)
+{
+    Host host({.channels = 1});
+    std::string score;
+    for (int i = 0; i < 500; ++i)
+        score += level(i * 37 % 500 * 3, 1, i * 37 % 500 + 1);
+    const Signal out = host.play(score)[0];
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_EQ(out[i], i % 3 == 0 ? i / 3 + 1 : 0) << i;
+}
+
+TEST(Play, AFlushDropsEverythingWithoutAdvancingTime)
+{
+    Host host({.interactive = true});
+    host.play(level(0, 44100) + level(30000, 100), 0.01);
+    Vornic_flushScore();
+    EXPECT_THAT(host.messages(), HasSubstr("Flushing all instrument queues"));
+    EXPECT_EQ(peak(host.render(1)[0]), 0);
+    EXPECT_THAT(host.finishedFrames, ElementsAre(3 * 256));
+    EXPECT_EQ(extent(host.play(level(0, 100))[0]), std::pair(256, 100));
+}
+
+TEST(Play, PanicIsSilentUntilEveryNoteHasFallenDue)
+{
+    Host host({.interactive = true});
+    host.play(level(0, 44100) + level(2000, 100), 0.01);
+    Vornic::panic();
+    EXPECT_EQ(peak(host.render(0.1)[0]), 0);
+    EXPECT_EQ(extent(host.play(level(0, 100))[0]), std::pair(256, 100));
+}
+
+TEST(Play, ImpossibleTimesAreRefused)
+{
+    Host host;
+    const std::pair<std::string, std::string> cases[] = {{"-1, 1", "start time must be >= 0.0"},
+                                                         {"0, -1", "duration must be >= 0.0"},
+                                                         {"(0 - 1) ^ 0.5, 1", "start time must be"},
+                                                         {"0, (0 - 1) ^ 0.5", "duration must be"},
+                                                         {"10 ^ 30, 1", "start time is too large"}};
+    for (const auto& [times, complaint] : cases)
+        EXPECT_THAT(host.refusal("WAVETABLE(" + times + ", 1, 440)"), HasSubstr(complaint));
+    EXPECT_EQ(host.parse("WAVETABLE(0, 100000, 1, 440)"), 0);
+    EXPECT_THAT(host.messages(), HasSubstr("sample count exceeds MAXINT - limiting"));
+}
+
+TEST(Play, ATickFlushesDenormalsButLeavesTheHostsModeAlone)
+{
+    Host host({.channels = 1});
+    host.parse(
+        R"(WAVETABLE(0, 0.1, 10 ^ -20, 440, 0, maketable("literal", "nonorm", 1, 10 ^ -20)))");
+    static unsigned inCallback;
+    Vornic_setFinishedCallback([](long long, void*) { inCallback = _MM_GET_FLUSH_ZERO_MODE() + 1; },
+                               nullptr);
+    EXPECT_EQ(peak(host.render()[0]), 0);
+    EXPECT_EQ(inCallback, _MM_FLUSH_ZERO_OFF + 1);
+    EXPECT_EQ(_MM_GET_FLUSH_ZERO_MODE(), _MM_FLUSH_ZERO_OFF);
+}
+
+TEST(Play, AHostMayParseFromItsCallbacks)
+{
+    Host host({.interactive = true});
+    Vornic_setBangCallback([](void* context) { static_cast<Host*>(context)->parse(level(0, 10)); },
+                           &host);
+    EXPECT_EQ(extent(host.play("MAXBANG(0)", 0.1)[0]), std::pair(512, 10));
+}
+
+TEST(Play, TheSoundDoesNotDependOnThePrintLevel)
+{
+    const std::string score = R"(WAVETABLE(0, 0.1, 1000 * makeLFO("saw", 50, 1), 440))";
+    const Sound quiet = Host({.printLevel = 0}).play(score);
+    Host talkative({.printLevel = 5});
+    EXPECT_EQ(talkative.play(score), quiet);
+    EXPECT_THAT(talkative.messages(),
+                HasSubstr("============================\nWAVETABLE:  0 0.1 PF:["));
+}
+
+TEST(ResetAudio, NotesPlayOnInLargerAndSmallerBuffers)
+{
+    Host host({.channels = 1, .frames = 64, .interactive = true});
+    Signal out = host.play(R"(
+        bus_config("WAVETABLE", "aux 0 out")
+        bus_config("MIX", "aux 0 in", "out 0")
+        WAVETABLE(0, 0.1, 1000, 441)
+        MIX(0, 0, 0.1, 1, 0))",
+                           0.01)[0];
+    for (const auto& [frames, seconds] : {std::pair(1000, 0.03), {16, 0.1}}) {
+        ASSERT_EQ(host.resetAudio({.channels = 1, .frames = frames}), 0);
+        const Signal more = host.render(seconds)[0];
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    EXPECT_THAT(host.messages(), HasSubstr("Resetting RTBUFSAMPS from 64 to 1000"));
+    EXPECT_LT(maxDifference(Samples(out).subspan(64, 4410), sine(441, 4410, 1000)), 0.3);
+}
+
+TEST(ResetAudio, DropsTheNotesAndBusesOfChannelsThatAreGone)
+{
+    Host host({.interactive = true});
+    host.play(level(0, 44100) + level(3000, 100), 0.01);
+    ASSERT_EQ(host.resetAudio({.channels = 1}), 0);
+    EXPECT_EQ(peak(host.render(0.1)[0]), 0);
+    EXPECT_EQ(peak(host.play(level(0, 100, 8))[0]), 8);
+}
+
+}  // namespace
+}  // namespace vornic::test
