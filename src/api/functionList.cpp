@@ -9,6 +9,7 @@
 #include "engine/InstrumentList.h"
 #include "engine/Vornic.h"
 #include "engine/busConfig.h"
+#include "engine/rtoutput.h"
 #include "functions/arithmetic.h"
 #include "functions/arrays.h"
 #include "functions/classic/editing.h"
@@ -41,7 +42,7 @@ const std::initializer_list<ScoreFunction> kEngineFunctions = {
     {"set_option", set_option},
     {"bus_config", bus_config},
     {"rtinput", rtinput},
-    // {"rtoutput", },
+    {"rtoutput", rtoutput},
     {"rtoffset", rtoffset},
     {"CHANS", legacy<input_chans>},
     {"DUR", legacy<input_dur>},

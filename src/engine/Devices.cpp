@@ -21,11 +21,28 @@ bool Devices::open(bool record, bool play)
     return true;
 }
 
+bool Devices::addFile(const OutputFileSettings& settings)
+{
+    std::optional<OutputFile> file = create_audio_file_device(settings, exist());
+    if (!file)
+        return false;
+    if (file->pairing == OutputFile::Pairing::kAlone) {
+        _embedded = nullptr;
+        _recording = false;
+        _retired = std::move(_owned);
+    }
+    // Pairing leaves the live device untouched, so a tick in progress finishes with it alone.
+    _owned = pairWithLiveDevice(std::move(*file), std::move(_owned));
+    _current = _owned.get();
+    return true;
+}
+
 void Devices::close()
 {
     _embedded = nullptr;
     _current = nullptr;
     _owned.reset();
+    _retired.reset();
 }
 
 }  // namespace vornic

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/AudioFileDevice.h"
 #include "audio/EmbeddedAudioDevice.h"
 
 #include <atomic>
@@ -17,6 +18,10 @@ public:
     /// error.
     bool open(bool record, bool play);
 
+    /// Opens an output file, which gets every buffer from now on. False after an error, with the
+    /// live device playing as before.
+    bool addFile(const OutputFileSettings& settings);
+
     /// Closes every device, and with that finishes the output file. No tick may be in progress.
     void close();
 
@@ -31,6 +36,7 @@ public:
 
 private:
     std::unique_ptr<AudioDevice> _owned;
+    std::unique_ptr<AudioDevice> _retired;  // a live device that a file has replaced
     std::atomic<EmbeddedAudioDevice*> _embedded = nullptr;
     std::atomic<AudioDevice*> _current = nullptr;
     std::atomic<bool> _recording = false;
