@@ -137,7 +137,7 @@ int shiftgen(int slot, int shift)
         return length;
     }
     return modify(kName, slot, [=](std::span<double> table) {
-        std::ranges::rotate(table, table.begin() + (length - shift) % length);
+        std::rotate(table.begin(), table.begin() + (length - shift) % length, table.end());
     });
 }
 
