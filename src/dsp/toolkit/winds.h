@@ -163,9 +163,9 @@ public:
 
     void noteOn(double frequency, double amplitude) override;
 
-    /// Both set the length of the tube: to have this second partial, or in samples.
+    /// Both set the length of the tube: to have this second partial, or in whole samples.
     void setFrequency(double frequency) override;
-    void setSlide(int samples) { tune(_tube, samples); }
+    void setSlide(double samples) { tune(_tube, std::trunc(samples)); }
 
     void setLip(double frequency);
     void clear();
