@@ -9,7 +9,9 @@
 namespace vornic {
 
 Ooscili::Ooscili(float rate, float frequency, std::span<const double> table)
-    : _table(accepts(table) ? table : kSilentTable), _rate(rate), _period(getlength() * kFracShift)
+    : _table(accepts(table) ? table : kSilentTable),
+      _envelope(table.empty() ? kSilentTable : table), _rate(rate),
+      _period(getlength() * kFracShift)
 {
     init(frequency);
 }
@@ -22,7 +24,7 @@ Ooscili::Ooscili(float rate, float frequency, int slot)
 void Ooscili::init(float frequency)
 {
     _lengthOverRate = static_cast<double>(getlength()) / _rate;
-    _envelopeIncrement = (getlength() - 1.0) / (_rate / frequency);
+    _envelopeIncrement = (_envelope.size() - 1.0) / (_rate / frequency);
     setfreq(frequency);
     _phase = 0;
 }

@@ -53,10 +53,11 @@ public:
     void fill(std::span<float> out);
 
     /// Reads the table as an envelope, which spans the note if the frequency given to the
-    /// constructor or to init() was 1 ÷ duration. The phase plays no part.
+    /// constructor or to init() was 1 ÷ duration. The phase plays no part, so the table may be
+    /// of any length.
     float next(int frame) const
     {
-        return static_cast<float>(interpolateAt(_table, frame * _envelopeIncrement));
+        return static_cast<float>(interpolateAt(_envelope, frame * _envelopeIncrement));
     }
 
 private:
@@ -84,6 +85,7 @@ private:
     void fillWithAvx2(std::span<float> out);
 
     std::span<const double> _table = kSilentTable;
+    std::span<const double> _envelope = kSilentTable;  // the table, even if it is too long to play
     double _lengthOverRate = 0;
     double _envelopeIncrement = 0;
     float _rate = 1;
