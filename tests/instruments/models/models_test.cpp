@@ -78,7 +78,7 @@ TEST(ModelInstruments, TableOneReplacesTheExcitationFieldAndPanDefaultsToTheMidd
     EXPECT_NEAR(panned[0][0], full * 0.5 * 0.75, 1e-3);
     EXPECT_NEAR(panned[1][0], full * 0.5 * 0.25, 1e-3);
 
-    EXPECT_NEAR(play("makegen(1, -18, 100, 0,0.25, 1,1) " + call + ", 0, 0.5)")[0], full / 4, 1e-3);
+    EXPECT_NEAR(play("makegen(-1, 18, 100, 0,0.25, 1,1) " + call + ", 0, 0.5)")[0], full / 4, 1e-3);
 }
 
 TEST(ModelInstruments, TableOneIsAnEnvelopeForTheBandedWaveguideAndTheMeshWhateverItsSize)
@@ -114,8 +114,8 @@ TEST(MBOWED, TakesWhatIsLeftOutFromNumberedTablesOrIsRefused)
         EXPECT_THAT(host.refusal("makegen(4, 10, 1000, 1) " + call + ", 0.75)"),
                     HasSubstr("no bow position in function slot 3 or p10"));
     }
-    const Signal fromTables = play("makegen(2, -18, 10, 0,0.75, 1,0.75) "
-                                   "makegen(3, -18, 10, 0,0.5, 1,0.5) makegen(4, 10, 1000, 1) " +
+    const Signal fromTables = play("makegen(-2, 18, 10, 0,0.75, 1,0.75) "
+                                   "makegen(-3, 18, 10, 0,0.5, 1,0.5) makegen(4, 10, 1000, 1) " +
                                    call + ")");
     EXPECT_LT(maxDifference(fromTables, fromFields), 0.01 * peak(fromFields));
 }
@@ -157,13 +157,13 @@ TEST(ModelInstruments, WildSettingsNeverReachTheBusesAndAreReportedOnce)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"MMODALBAR(0, 0.2, 1000, 300, 3, 0.4, 0)", "strike amplitude is greater"},
-        {"MMODALBAR(0, 0.2, 1000, 300, -50, 0.4, -1e30)", "strike amplitude is less"},
+        {"MMODALBAR(0, 0.2, 1000, 300, -50, 0.4, -999999999999)", "strike amplitude is less"},
         {"MBANDEDWG(0, 0.2, 1000, 300, 0, 0, 1, 1, 0.2, 1, 5)", "unstable"},
         {"MBLOWBOTL(0, 0.2, 1000, 300, 1000, 1)", "unstable"},
         {"MBOWED(0, 0.2, 1000, 10, 0, 0, 0.01, 0.5, 1, 0.5, 0.5, sine)", "too big"},
         {"MBOWED(0, 0.2, 1000, 0, -9, 5, 0.01, 0.5, 1, 0.5, 0.5, sine)", "less than or equal"},
         {"MSITAR(0, 0.2, 1000, 20, 1)", "too big"},
-        {"MBRASS(0, 0.2, 1000, 200, 1e30 * (2 + sine), 300, 1)", "too big"},
+        {"MBRASS(0, 0.2, 1000, 200, 999999999999 * (2 + sine), 300, 1)", "too big"},
         {"MMESH2D(0, 0.2, 1000, 65540, 4, 0, 0, 1, 1)", "Maximum length"},
     };
     for (const auto& [call, report] : cases) {
