@@ -6,11 +6,12 @@ set(headers ${CMAKE_INSTALL_INCLUDEDIR}/vornic)
 set(package ${CMAKE_INSTALL_LIBDIR}/cmake/Vornic)
 
 install(TARGETS vornic vornic_instrument_kit EXPORT Vornic)
-install(DIRECTORY src/base src/dsp src/fields DESTINATION ${headers} FILES_MATCHING PATTERN *.h)
+install(DIRECTORY src/base src/dsp src/fields DESTINATION ${headers} FILES_MATCHING PATTERN *.h
+        PATTERN ConfigScanner.h EXCLUDE)
 install(FILES include/vornic/vornic.h DESTINATION ${headers})
 install(DIRECTORY src/instruments/common DESTINATION ${headers}/instruments
         FILES_MATCHING PATTERN *.h)
-foreach(header BusSlot FunctionTable Instrument InstrumentList Registry dso hostEvents)
+foreach(header BusSlot FunctionTable Instrument InstrumentList Registry commands dso hostEvents)
   install(FILES src/engine/${header}.h DESTINATION ${headers}/engine)
 endforeach()
 

@@ -15,4 +15,17 @@ public:
     void run();
 };
 
+/// The engine for a program that has it built in: quiet, not interactive unless it is asked to be,
+/// and with the general score functions only. The program registers its own instruments.
+class VornicProgram final : public Vornic {
+public:
+    /// `options` are arguments for set_option. No frame count means the option buffer_frames.
+    explicit VornicProgram(float rate = 44100, int channels = NCHANS, int frames = 0,
+                           std::initializer_list<const char*> options = {});
+    ~VornicProgram();
+
+    /// Renders to the end, if an output file is the only output.
+    void run();
+};
+
 }  // namespace vornic

@@ -87,6 +87,9 @@ VORNIC_API void option_dump();
 /// first argument that fails.
 double set_option(float p[], int n, double pp[]);
 
+/// Where loadable libraries are looked for while the option dso_path is empty.
+inline constexpr const char* kDefaultLibraryFolder = "/usr/local/lib/vornic";
+
 /// The control rate: how many times per second notes read their p-fields. At least 1.
 extern VORNIC_API std::atomic<int> resetval;
 

@@ -12,7 +12,6 @@
 namespace vornic {
 namespace {
 
-constexpr const char* kDefaultLibraryFolder = "/usr/local/lib/vornic";
 
 template <class Type, class Store>
 void readOption(Config& config, const char* key, Store store)

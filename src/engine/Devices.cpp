@@ -1,6 +1,7 @@
 #include "engine/Devices.h"
 
 #include "base/Option.h"
+#include "base/messages.h"
 #include "engine/Vornic.h"
 
 namespace vornic {
@@ -41,6 +42,8 @@ void Devices::close()
 {
     _embedded = nullptr;
     _current = nullptr;
+    if (_owned && _owned->close() < 0)
+        rterror("rtoutput", "%s", _owned->getLastError());
     _owned.reset();
     _retired.reset();
 }

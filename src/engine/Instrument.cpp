@@ -31,8 +31,7 @@ Instrument::Instrument()
 
 Instrument::~Instrument()
 {
-    if (_input)
-        inputTable().release(*_input);
+    gone();
 }
 
 void Instrument::dispose() const
@@ -199,9 +198,15 @@ int Instrument::rtsetinput(float inskip)
             vornic_warn(name(), "Attempt to read past end of input file '%s'\n", source->name());
     }
     inputTable().attach(*source);
-    if (const Ref<InputFile> previous = std::exchange(_input, source))
-        inputTable().release(*previous);
+    gone();
+    _input = source;
     return 0;
+}
+
+void Instrument::gone()
+{
+    if (const Ref<InputFile> input = std::move(_input))
+        inputTable().release(*input);
 }
 
 bool Instrument::hasSeekableInput() const

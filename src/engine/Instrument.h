@@ -153,6 +153,9 @@ protected:
     /// channel count. 0, or -1 after a fatal error.
     int rtsetinput(float inskip);
 
+    /// Lets go of the input.
+    void gone();
+
     /// Append one frame, or several interleaved ones, to this run's output.
     int rtaddout(const float* frame) { return rtbaddout(frame, 1); }
     int rtbaddout(const float* frames, int count)

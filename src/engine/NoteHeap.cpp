@@ -47,4 +47,23 @@ bool NoteHeap::empty() const
     return _slots.empty();
 }
 
+FrameTime NoteHeap::getTop() const
+{
+    std::scoped_lock lock(_lock);
+    return _slots.empty() ? 0 : _slots.front().key;
+}
+
+void NoteHeap::dump() const
+{
+    std::scoped_lock lock(_lock);
+    const auto print = [this](auto& self, size_t slot, int depth) -> void {
+        if (slot >= _slots.size())
+            return;
+        self(self, 2 * slot + 2, depth + 1);
+        std::printf("%*s%lld\n", 4 * depth, "", _slots[slot].key);
+        self(self, 2 * slot + 1, depth + 1);
+    };
+    print(print, 0, 0);
+}
+
 }  // namespace vornic

@@ -25,6 +25,12 @@ public:
 
     bool empty() const;
 
+    /// The earliest start, or 0.
+    FrameTime getTop() const;
+
+    /// For debugging: prints the tree of starts on standard output, lying on its left side.
+    void dump() const;
+
 private:
     Lockable _lock;
     std::vector<Slot> _slots;  // the children of slot i are 2i + 1 and 2i + 2

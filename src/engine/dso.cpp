@@ -113,6 +113,11 @@ void registerDSOs(std::string_view folders)
     }
 }
 
+double m_load(float[], int, double[])
+{
+    return 1;
+}
+
 int registerFunction(const char* name, const char* libraryPath)
 {
     const auto [entry, isNew] = libraries.announced.emplace(name, libraryPath);

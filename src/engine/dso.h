@@ -25,6 +25,9 @@ const Library& libraryBeingLoaded();
 /// announce its functions with registerFunction().
 void registerDSOs(std::string_view folders);
 
+/// The score function. Scores written for other hosts call it; it does nothing and returns 1.
+double m_load(float p[], int n, double pp[]);
+
 extern "C" {
 VORNIC_API void* find_dso(const char* path);
 VORNIC_API void* find_symbol(void* library, const char* name);
