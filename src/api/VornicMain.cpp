@@ -46,7 +46,8 @@ void VornicMain::run()
         waitForMainLoop();
 }
 
-VornicProgram::VornicProgram(float rate, int channels, int frames, std::initializer_list<const char*> options)
+VornicProgram::VornicProgram(float rate, int channels, int frames,
+                             std::initializer_list<const char*> options)
 {
     init_options(false);
     sSamplingRate = rate;

@@ -173,7 +173,7 @@ const std::initializer_list<ScoreFunction> kGeneralFunctions = {
     {"setline", legacy<m_setline>},
     {"reset", legacy<m_reset>},
     {"control_rate", legacy<m_control_rate>},
-    // {"load", },
+    {"load", m_load},
     {"translen", translen},
     {"pickrand", pickrand},
     {"pickwrand", pickwrand},

@@ -12,7 +12,6 @@
 namespace vornic {
 namespace {
 
-
 template <class Type, class Store>
 void readOption(Config& config, const char* key, Store store)
 {

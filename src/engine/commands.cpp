@@ -57,7 +57,8 @@ Ref<Instrument> cmd(const char* name, const PFieldSet& fields)
 {
     std::vector<Arg> args;
     for (int i = 0; i < fields.size(); ++i)
-        args.push_back(fields.field(i) ? Arg(fieldHandle(fields.field(i))) : Arg(fields.value(i, 0)));
+        args.push_back(fields.field(i) ? Arg(fieldHandle(fields.field(i)))
+                                       : Arg(fields.value(i, 0)));
     return noteFrom(name, args);
 }
 

@@ -9,7 +9,8 @@ namespace vornic {
 
 /// Calls a function or an instrument with numbers. Returns its number, or the address of its
 /// string, or its status if that is not 0. A note that it makes is stored in `note`, if given.
-VORNIC_API double dispatch(const char* name, std::span<const double> values, Ref<Instrument>* note = nullptr);
+VORNIC_API double dispatch(const char* name, std::span<const double> values,
+                           Ref<Instrument>* note = nullptr);
 
 /// The same, for the result or for the note.
 VORNIC_API double cmdval(const char* name, std::initializer_list<double> values = {});

@@ -62,8 +62,10 @@ std::optional<SoundSample> sound_sample_buf_read(const char* path, double start,
     }
     if (start + duration > file->duration()) {
         duration = file->duration() - start;
-        rterror(kName, "The total duration you have requested to read soundfile %s is longer than "
-                       "the file\nresetting duration to %f\n", path, duration);
+        rterror(kName,
+                "The total duration you have requested to read soundfile %s is longer than "
+                "the file\nresetting duration to %f\n",
+                path, duration);
     }
 
     const auto framesIn = [&](double seconds) {
@@ -71,7 +73,8 @@ std::optional<SoundSample> sound_sample_buf_read(const char* path, double start,
     };
     SoundSample sound{std::vector<float>(framesIn(duration) * file->channels), file->channels};
     std::vector<uint8_t> scratch(SoundFile::kScratchSize);
-    if (file->readFrames(file->positionOf(framesIn(start)), sound.samples, sound.channels, scratch) != 0) {
+    if (file->readFrames(file->positionOf(framesIn(start)), sound.samples, sound.channels,
+                         scratch) != 0) {
         rterror(kName, "File read error: %s", std::strerror(errno));
         return std::nullopt;
     }
