@@ -17,6 +17,7 @@ struct Context {
     static constexpr int kMaxPending = 15;
 
     SymbolTable symbols;
+    Name& thisName = symbols.strsave("this");
     std::array<std::vector<ZizoValue>, kMaxPending> listStack;  // their items so far
     int pending = 0;
     int runningHeight = 0;  // of the bodies of all running functions together

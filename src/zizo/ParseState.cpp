@@ -43,7 +43,7 @@ StatementPtr ParseState::returnStatement(ExpressionPtr value) const
 
 Name* ParseState::noteStruct(Name* name)
 {
-    if (!_currentStruct)
+    if (!_currentStruct && !_inFunction)
         _currentStruct = name;
     return name;
 }

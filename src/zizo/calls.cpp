@@ -67,8 +67,7 @@ public:
 
     void handleThis(const ZizoValue& object)
     {
-        SymbolTable& symbols = _context.symbols;
-        declareVariable(symbols, symbols.strsave("this"))->value = object;
+        declareVariable(_context.symbols, _context.thisName)->value = object;
     }
 
     /// A function without parameters takes any arguments, and ignores them.

@@ -142,7 +142,8 @@ class NodeStore final : public Node2Children {
 
     ZizoValue doExct(Context& context) const override
     {
-        ZizoValue value = _right->exct(context), holder;
+        ZizoValue value = _right->exct(context);
+        ZizoValue holder;
         _left->locate(context, holder)->copyValue(value);
         return value;
     }

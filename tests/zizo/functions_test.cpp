@@ -90,6 +90,7 @@ TEST_F(Functions, Structs)
         {counter + "l = {c} l[0].ab(2) c.next = d c.next.l[0] = 7 print(c)",
          "{ 2, NULL, { 0, [7], NULL } }"},
         {counter + "float g(struct C x) { return x.n = 3 } g(c) print(c.n)", "3"},
+        {"float f() { struct A { float a } return 0 } " + counter + "print(c.ba())", "-1"},
         {"struct S { string f } struct S s = {'print', 2} s.f(1)", "1"},
     });
     expectRefused({
