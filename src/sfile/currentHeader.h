@@ -76,6 +76,9 @@ inline std::string sfl_header_sf2_name(int i) { return currentHeader().soundFont
 int sfl_header_data_format_to_bytes_per_sample();
 int sfl_header_aiff_p();
 
+/// The name of a header type's own code for a format that we do not convert, if it has one.
+std::optional<std::string> sfl_header_original_format_name(int code, int type);
+
 /// The frame of an AIFF marker, or -1.
 int sfl_header_mark_position(int id);
 
