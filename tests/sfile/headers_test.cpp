@@ -138,7 +138,7 @@ TEST_F(Headers, NamesTheTypesItCannotUse)
 
 TEST_F(Headers, RefusesDamagedFiles)
 {
-    const std::string backwards = "JUNK" + be32(-8);
+    const std::string backwards = "JUNK" + be32(-8) + "..";
     const std::pair<std::string, const char*> cases[] = {
         {"", "20: x: attempt to read header of an empty file!\n  [headers["},
         {"RIFF....", "20: x: RIFF header truncated? read only 8 bytes"},

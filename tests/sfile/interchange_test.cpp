@@ -80,7 +80,8 @@ TEST_F(Interchange, ReadsWhatSoxWrites)
         const std::string typeOption =
             std::string(options).substr(0, std::string(options).find(' ', 3));
         ASSERT_TRUE(sox(formatted("-r 8000 source.wav %s in", options)));
-        ASSERT_TRUE(sox(typeOption + " in -b 16 back.wav"));
+        // sox takes a pad byte for one more sample.
+        ASSERT_TRUE(sox(typeOption + formatted(" in -b 16 back.wav trim 0 %ds", kFrames)));
         const FileHeader header = headerOf("in");
         EXPECT_EQ(header.type, type);
         EXPECT_EQ(header.rate, 8000);
