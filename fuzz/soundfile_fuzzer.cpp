@@ -31,16 +31,10 @@ void checkPromises(const FileHeader& header)
 
 void readSamples(int fd, const FileHeader& header)
 {
-    if (!isPlayableFormat(header.format))
+    if (header.type == kRawHeader || !isPlayableFormat(header.format))
         return;
     static std::vector<uint8_t> scratch(SoundFile::kScratchSize);
-    const SoundFile file{Descriptor(::dup(fd)),
-                         header.type,
-                         header.format,
-                         static_cast<int>(header.dataLocation),
-                         static_cast<double>(header.rate),
-                         header.channels,
-                         header.samples};
+    const SoundFile file = open_sound_file("fuzzer", formatted("/dev/fd/%d", fd).c_str()).value();
     std::vector<float> stereo(2 * (file.frames() + 1), 1.0f);
     require(file.readFrames(file.dataLocation, stereo, 2, scratch) == 0 && stereo.back() == 0);
 
