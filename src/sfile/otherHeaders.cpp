@@ -287,7 +287,7 @@ void readComdiscoField(const std::string& line, FileHeader& header)
 bool read_comdisco_header(Record file, FileHeader& header)
 {
     constexpr size_t kLongestLine = 255;
-    int64_t position = 16, commentStart = 0;
+    int64_t position = 15, commentStart = 0;
     std::istringstream text(file.text(position, kLongestText));
     for (std::string line; std::getline(text, line);) {
         if (line.starts_with('$') && commentStart != 0)
