@@ -75,9 +75,9 @@ private:
 
     Note& note() { return static_cast<Note&>(*this); }
 
-    static consteval bool isExcited() { return int(Note::kExcitation) != kNone; }
+    static constexpr bool isExcited() { return int(Note::kExcitation) != kNone; }
 
-    static consteval unsigned controlMask()
+    static constexpr unsigned controlMask()
     {
         unsigned mask = 1u << kAmp | 1u << Note::kPan;
         if constexpr (isExcited())
