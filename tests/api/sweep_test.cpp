@@ -1,0 +1,136 @@
+// No instrument call takes the host down. Each instrument example of the documentation is played
+// again and again, with each argument of each instrument call replaced in turn by a value that a
+// careless or hostile score might give, and with the argument list cut short at every length. Any
+// status, any message and any sample will do (an infinite amplitude is heard as one): what must
+// not happen is a crash, an overrun or an undefined conversion (under the sanitizers), or a hang.
+#include "support/TempDir.h"
+#include "support/examples.h"
+
+#include <vornic/vornic.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+
+namespace vornic::test {
+namespace {
+
+/// Defines what the replacements refer to. Zizo has no literal for infinity or NaN.
+constexpr const char* kPrelude = R"(
+sweep_inf = 1.0e300 * 1.0e300
+sweep_nan = sweep_inf - sweep_inf
+sweep_table = maketable("line", "nonorm", 1000, 0,-100000, 1,100000)
+)";
+
+constexpr const char* kReplacements[] = {
+    "0",         "-1",         "1.0e-9",    "1.0e9",     "-1.0e9",
+    "sweep_inf", "-sweep_inf", "sweep_nan", "\"sweep\"", "sweep_table",
+};
+
+/// Seconds of each variant that are played: enough for set-up, the first control points and the
+/// first buffers of every stage.
+constexpr double kPlayed = 0.3;
+
+/// An instrument call in a score: where its arguments lie, and where each one starts and ends.
+struct Call {
+    size_t open, close;                                // the parentheses
+    std::vector<std::pair<size_t, size_t>> arguments;  // [begin, end) of each
+};
+
+std::vector<Call> instrumentCalls(const std::string& score)
+{
+    static const std::regex name(R"(\b[A-Z][A-Z0-9_]*[A-Z0-9]\s*\()");
+    std::vector<Call> calls;
+    for (std::sregex_iterator it(score.begin(), score.end(), name), end; it != end; ++it) {
+        Call call{size_t(it->position() + it->length() - 1), 0, {}};
+        int depth = 0;
+        size_t begin = call.open + 1;
+        bool quoted = false;
+        for (size_t i = call.open; i < score.size(); ++i) {
+            const char c = score[i];
+            if (c == '"')
+                quoted = !quoted;
+            if (quoted)
+                continue;
+            if (c == '(' || c == '{' || c == '[')
+                ++depth;
+            else if (c == ')' || c == '}' || c == ']')
+                --depth;
+            if ((c == ',' && depth == 1) || depth == 0) {
+                if (i > begin || c == ',')
+                    call.arguments.emplace_back(begin, i);
+                begin = i + 1;
+            }
+            if (depth == 0) {
+                call.close = i;
+                break;
+            }
+        }
+        if (call.close)
+            calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+/// The score with one argument replaced.
+std::string replaced(const std::string& score, std::pair<size_t, size_t> argument,
+                     const char* value)
+{
+    return score.substr(0, argument.first) + value + score.substr(argument.second);
+}
+
+/// The score with a call's arguments cut after the first `count`.
+std::string shortened(const std::string& score, const Call& call, size_t count)
+{
+    const size_t end = count == 0 ? call.open + 1 : call.arguments[count - 1].second;
+    return score.substr(0, end) + score.substr(call.close);
+}
+
+/// Plays the variants of a score one after the other in one engine, each after a flush. With
+/// VORNIC_SWEEP_TRACE set in the environment, each variant is printed before it plays, so that the
+/// one that crashed is the last printed.
+class Player {
+public:
+    Player() { provideInputs(_host); }
+
+    void play(const std::string& score)
+    {
+        if (std::getenv("VORNIC_SWEEP_TRACE"))
+            std::fprintf(stderr, "----\n%s", score.c_str());
+        const auto start = std::chrono::steady_clock::now();
+        Vornic_flushScore();
+        _host.parse(kPrelude + score);
+        _host.render(kPlayed);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took.count(), 20) << score;
+    }
+
+private:
+    TempDir _folder;
+    Host _host{{.record = true, .printLevel = 0}};
+};
+
+class Sweep : public testing::TestWithParam<Example> {};
+
+TEST_P(Sweep, NoArgumentTakesTheHostDown)
+{
+    const std::string& score = GetParam().score;
+    Player player;
+    for (const Call& call : instrumentCalls(score)) {
+        for (const auto& argument : call.arguments)
+            for (const char* value : kReplacements)
+                player.play(replaced(score, argument, value));
+        for (size_t count = 0; count < call.arguments.size(); ++count)
+            player.play(shortened(score, call, count));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, Sweep,
+                         testing::ValuesIn(examplesIn(VORNIC_SOURCE_DIR "/docs/instruments")),
+                         [](const auto& info) { return testName(info.param); });
+
+}  // namespace
+}  // namespace vornic::test
