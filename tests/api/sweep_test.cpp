@@ -6,10 +6,13 @@
 #include "support/TempDir.h"
 #include "support/examples.h"
 
+#include "engine/FunctionTable.h"
+
 #include <vornic/vornic.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +130,48 @@ TEST_P(Sweep, NoArgumentTakesTheHostDown)
             player.play(shortened(score, call, count));
     }
 }
+
+/// Score functions that run programs, draw plots or end the process.
+bool outOfReach(const std::string& name)
+{
+    return name == "system" || name == "exit" || name == "plottable" || name == "fplot";
+}
+
+/// Every score function, called with no arguments and with one, two and six of each value. The
+/// functions are shared out among kShares tests that run side by side.
+constexpr int kShares = 8;
+class FunctionSweep : public testing::TestWithParam<int> {};
+
+TEST_P(FunctionSweep, NoArgumentTakesTheHostDown)
+{
+    TempDir folder;
+    Host host({.record = true, .printLevel = 0});
+    provideInputs(host);
+    std::vector<std::string> names = scoreFunctions().names();
+    std::ranges::sort(names);
+    for (size_t i = GetParam(); i < names.size(); i += kShares) {
+        if (outOfReach(names[i]))
+            continue;
+        std::vector<std::string> calls = {names[i] + "()"};
+        for (const char* value : kReplacements) {
+            const std::string v = value;
+            calls.push_back(names[i] + "(" + v + ")");
+            calls.push_back(names[i] + "(" + v + ", " + v + ")");
+            calls.push_back(names[i] + "(" + v + ", " + v + ", " + v + ", " + v + ", " + v + ", " +
+                            v + ")");
+        }
+        for (const std::string& call : calls) {
+            if (std::getenv("VORNIC_SWEEP_TRACE"))
+                std::fprintf(stderr, "%s\n", call.c_str());
+            // The name is reached through a string, as the score function map must be.
+            host.parse(std::string(kPrelude) + "sweep_f = \"" + names[i] + "\"\n" + "sweep_f" +
+                       call.substr(names[i].size()) + "\n");
+        }
+        host.render(0.01);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, FunctionSweep, testing::Range(0, kShares));
 
 INSTANTIATE_TEST_SUITE_P(, Sweep,
                          testing::ValuesIn(examplesIn(VORNIC_SOURCE_DIR "/docs/instruments")),

@@ -20,7 +20,7 @@ std::vector<double> captured;
 double capture(Args args)
 {
     captured.clear();
-    for (const Arg& arg : args.first(1)) {
+    for (const Arg& arg : args.first(std::min<size_t>(args.size(), 1))) {
         if (PField* field = fieldOf(arg)) {
             captured.resize(field->values());
             field->copyValues(captured.data());
