@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+
 #include <set>
 
 namespace vornic::test {
@@ -28,11 +29,8 @@ bool soundsOut(const std::string& score)
     static const std::set<std::string> silent = {"MAXBANG", "MAXMESSAGE", "PFSCHED",
                                                  "CHANS",   "DUR",        "SR",
                                                  "PEAK",    "LEFT_PEAK",  "RIGHT_PEAK"};
-    static const std::regex call(R"(\b([A-Z][A-Z0-9_]+)\s*\()");
-    for (std::sregex_iterator it(score.begin(), score.end(), call), end; it != end; ++it)
-        if (!silent.contains((*it)[1]))
-            return true;
-    return false;
+    return std::ranges::any_of(capitalCalls(score),
+                               [](const auto& call) { return !silent.contains(call.first); });
 }
 
 class Examples : public testing::TestWithParam<Example> {};

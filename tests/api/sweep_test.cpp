@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 
 namespace vornic::test {
 namespace {
@@ -45,10 +44,9 @@ struct Call {
 
 std::vector<Call> instrumentCalls(const std::string& score)
 {
-    static const std::regex name(R"(\b[A-Z][A-Z0-9_]*[A-Z0-9]\s*\()");
     std::vector<Call> calls;
-    for (std::sregex_iterator it(score.begin(), score.end(), name), end; it != end; ++it) {
-        Call call{size_t(it->position() + it->length() - 1), 0, {}};
+    for (const auto& [name, open] : capitalCalls(score)) {
+        Call call{open, 0, {}};
         int depth = 0;
         size_t begin = call.open + 1;
         bool quoted = false;

@@ -80,6 +80,28 @@ void provideInputs(Host& host)
     writeTone("stereo.wav", tone, 2);
 }
 
+std::vector<std::pair<std::string, size_t>> capitalCalls(const std::string& score)
+{
+    const auto isNamePart = [](char c) { return std::isalnum(c) || c == '_' || c == '#'; };
+    std::vector<std::pair<std::string, size_t>> calls;
+    for (size_t i = 0; i < score.size(); ++i) {
+        if (!std::isupper(score[i]) || (i > 0 && isNamePart(score[i - 1])))
+            continue;
+        size_t end = i;
+        while (end < score.size() && isNamePart(score[end]))
+            ++end;
+        const std::string name = score.substr(i, end - i);
+        size_t open = end;
+        while (open < score.size() && score[open] == ' ')
+            ++open;
+        if (open < score.size() && score[open] == '(' && name.size() > 1 &&
+            std::ranges::none_of(name, [](char c) { return std::islower(c); }))
+            calls.emplace_back(name, open);
+        i = end;
+    }
+    return calls;
+}
+
 std::string testName(const Example& example)
 {
     std::string name = example.where;

@@ -25,6 +25,10 @@ std::vector<Example> examplesOf(const std::filesystem::path& markdown);
 /// working directory. The host must record.
 void provideInputs(Host& host);
 
+/// The calls in a score of names in capitals, such as instruments: each name, and the offset of
+/// the parenthesis that opens its arguments.
+std::vector<std::pair<std::string, size_t>> capitalCalls(const std::string& score);
+
 /// Names a test after an example.
 std::string testName(const Example& example);
 
