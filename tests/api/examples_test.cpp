@@ -3,7 +3,10 @@
 // examples may read is in support/examples.h. A block marked ```zizo-needs-file needs a file that
 // the reader makes first, and is not played here.
 #include "support/TempDir.h"
+#include "support/allocations.h"
 #include "support/examples.h"
+
+#include <vornic/vornic.h>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,25 @@ TEST_P(Examples, PlayAsTheyStand)
     if (soundsOut(example.score)) {
         EXPECT_GT(loudest, 1) << "silent";
     }
+}
+
+// Interactive play, as in a host: notes make their buffers before their first tick.
+TEST_P(Examples, AllocateNothingInATick)
+{
+    const Example& example = GetParam();
+    TempDir folder;
+    Host host({.record = true, .interactive = true, .printLevel = 0});
+    provideInputs(host);
+    ASSERT_EQ(host.parse(example.score), 0) << example.score << host.messages();
+    // The fixture's callbacks allocate.
+    Vornic_setPrintCallback(nullptr, nullptr);
+    Vornic_setValuesCallback(nullptr, nullptr);
+    Vornic_setFinishedCallback(nullptr, nullptr);
+
+    const long before = allocationsSoFar();
+    for (int tick = 0; tick < 2 * kRate / 256; ++tick)
+        host.tick();
+    EXPECT_EQ(allocationsSoFar() - before, 0) << example.score;
 }
 
 INSTANTIATE_TEST_SUITE_P(, Examples, testing::ValuesIn(allExamples()),
