@@ -59,6 +59,18 @@ TEST(START, TheLowestPitchIsThatOfTheLongestLoopAndIsReportedOnce)
         EXPECT_THAT(messages, HasSubstr("[STRUM]:  Pitch is too low.")) << score;
         EXPECT_EQ(messages.find("too low"), messages.rfind("too low")) << score;
     }
+    // A vibrato deeper than the pitch, at a rate of 0 or over a range that draws negative rates.
+    const std::string vibrato = "makegen(2, 10, 1000, 1) makegen(3, 18, 10, 0,1, 1,1) ";
+    for (const char* rates : {"0, 0, 1000", "1, 50, 1000", "1, 50, 10"}) {
+        const Signal sound =
+            host.play(vibrato + formatted("VSTART1(0, 0.5, 8.00, 1, 0.1, 1, 0, 8, 1, "
+                                          "0, 10000, 1, %s, 3, 0, 0)",
+                                          rates))[0];
+        EXPECT_TRUE(allFinite(sound)) << rates;
+        EXPECT_GT(peak(sound), 10) << rates;
+        const std::string messages = host.messages();
+        EXPECT_EQ(messages.find("too low"), messages.rfind("too low")) << rates;
+    }
     const Signal low = host.play("START(0, 3, 3.00, 10, 10, 10000, 0)")[0];
     EXPECT_NEAR(strongestFrequency(between(low, 0.5, 3), 15, 30), kRate / 2001 * kSharpening, 0.05);
 }

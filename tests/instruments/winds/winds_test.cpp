@@ -146,6 +146,8 @@ TEST(WindInstruments, HoldTheirLengthsToTheBoresAndSilenceALoopThatRunsAway)
         "SFLUTE(0, 0.3, 2, 40, 20, 10000, 0)",
         "makegen(3, 18, 10, 0,0, 1,1) makegen(4, 18, 10, 0,1, 1,0) "
         "BSFLUTE(0, 0.3, 0.99, -10, 500.9, 499.5, 100000000000, 10000, 0)",
+        "makegen(3, 10, 1000, 1) makegen(4, 10, 1000, 1) "
+        "VSFLUTE(0, 0.3, 0.1, 40, 42, 20, 21, 10000, 1, 500, -300, 0, 0)",
     };
     for (const char* score : cases) {
         Host host({.channels = 1});
