@@ -106,6 +106,21 @@ TEST(FRET, RetunesTheRingingStringWhenItsNoteBegins)
     EXPECT_GT(rms(between(sound, 0, 0.05)), 1.5 * before);
 }
 
+TEST(FRET, PlaysTheLatestStringWhileTheEarlierOneRingsOn)
+{
+    // The second string is plucked but not played until the fret, so it is as loud as a pluck.
+    const Signal sound = mono("START(0, 2, 8.00, 0.5, 0.1, 10000, 1) "
+                              "START(0, 0, 8.00, 0.5, 0.1, 10000, 1) FRET(1, 1, 9.00, 0.5, 0.1)");
+    const double early = rms(between(sound, 0, 0.05)), late = rms(between(sound, 0.95, 1));
+    EXPECT_LT(late, 0.05 * early);
+    EXPECT_GT(rms(between(sound, 1, 1.05)), 0.5 * early);
+    const double hz = 2 * pitchClassHz(8.00);
+    EXPECT_NEAR(strongestFrequency(between(sound, 1, 1.3), 0.9 * hz, 1.1 * hz) / hz, kSharpening,
+                0.002);
+    // The first string goes on ringing, an octave lower.
+    EXPECT_GT(amplitudeAt(between(sound, 1, 1.3), pitchClassHz(8.00) * kSharpening), 0.2);
+}
+
 TEST(BEND, GlidesAlongItsTableAtEachRetuning)
 {
     const Signal sound = mono(R"(
