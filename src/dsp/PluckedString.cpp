@@ -40,8 +40,16 @@ PluckedString::PluckedString(int longestLoop) : _line(std::max(longestLoop, 1) +
 bool PluckedString::tune(float rate, float frequency, float fundamentalDecay, float nyquistDecay)
 {
     const int longest = _line.size() - (kTaps - 1);
-    const float period = rate / frequency;
-    const float whole = std::floor(period - 1);
+    float period = rate / frequency;
+    float whole = std::floor(period - 1);
+    // A pitch too low for the loop, or none at all, becomes the lowest that fits: tuning filter
+    // and loss are worked out for the period that the loop can hold.
+    const bool fits = period >= 0 && !(whole > longest);
+    if (!fits) {
+        period = static_cast<float>(longest + 1);
+        frequency = rate / period;
+        whole = static_cast<float>(longest);
+    }
     _length = static_cast<int>(confine<double>(whole, 1, longest));
 
     const auto gainPerPeriod = [&](float decay) {
@@ -54,7 +62,7 @@ bool PluckedString::tune(float rate, float frequency, float fundamentalDecay, fl
     const auto corner = static_cast<float>(frequency / 18.0 / rate * kPi);
     _dcGain = 1 / (corner + 1);
     _dcPole = (1 - corner) * _dcGain;
-    return !(whole > longest);
+    return fits;
 }
 
 void PluckedString::squish(int passes, float limit)

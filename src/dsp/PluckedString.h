@@ -17,7 +17,8 @@ public:
     explicit PluckedString(int longestLoop = 1);
 
     /// The decay times are the seconds in which the fundamental and the Nyquist frequency fall by
-    /// 20 dB. The string keeps ringing. False if the pitch was too low for the loop.
+    /// 20 dB. The string keeps ringing. False if the pitch was too low for the loop, or not above
+    /// 0 Hz; the string then sounds the lowest pitch that fits.
     bool tune(float rate, float frequency, float fundamentalDecay, float nyquistDecay);
 
     /// Stills the string and fills its loop with what `noise()` returns, less its mean.

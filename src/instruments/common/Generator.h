@@ -100,13 +100,16 @@ protected:
     /// `render(mono)` for each span of frames in between. `mono` is scratch space as long as the
     /// span, and currentFrame() is the span's first. `render` must write all of output(), as the
     /// functions below do. Returns what run() returns.
-    int renderSpans(auto&& control, auto&& render)
+    int renderSpans(auto&& control, auto&& render) { return renderSpans(skip(), control, render); }
+
+    /// The same, for a note that keeps a period of its own; one below 1 is every frame.
+    int renderSpans(int period, auto&& control, auto&& render)
     {
         std::array<float, kMaxSpan> scratch;
         for (_spanStart = 0; _spanStart < framesToRun(); _spanStart += _spanFrames) {
             if (_countdown <= 0) {
                 control();
-                _countdown = std::max(skip(), 1);
+                _countdown = std::max(period, 1);
             }
             _spanFrames = std::min({_countdown, framesToRun() - _spanStart, kMaxSpan});
             render(std::span(scratch.data(), _spanFrames));

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "base/functionTables.h"
+#include "base/messages.h"
 #include "dsp/procedural/pitch.h"
 #include "dsp/procedural/tables.h"
 #include "engine/Instrument.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vornic {
@@ -117,6 +119,31 @@ public:
 private:
     Watched<> _given;
     float _hz = 0;
+};
+
+/// Silences the rest of a note whose feedback loop has run away, before its samples reach a bus.
+class Runaway {
+public:
+    /// No stable loop comes near this, and no effect further on overflows from it.
+    static constexpr float kLimit = 1e12f;
+
+    /// Zeroes the span, and every one after it, once a sample is not finite or passes kLimit. The
+    /// first time, it warns in the note's name.
+    void guard(std::span<float> samples, const char* name)
+    {
+        if (!_ranAway &&
+            !std::ranges::all_of(samples, [](float x) { return std::abs(x) < kLimit; })) {
+            _ranAway = true;
+            vornic_warn(name, "The sound has run away, so the rest of the note is silent.");
+        }
+        if (_ranAway)
+            std::ranges::fill(samples, 0);
+    }
+
+    bool ranAway() const { return _ranAway; }
+
+private:
+    bool _ranAway = false;
 };
 
 /// Lets a note say something from run() once, rather than at every frame.
