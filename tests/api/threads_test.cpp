@@ -33,6 +33,7 @@ TEST(HostInterface, ParsesOnOneThreadWhileAnotherTicks)
     Vornic_setInteractive(1);
 
     std::atomic<bool> done = false;
+    std::atomic<int> ticks = 0;
     std::vector<float> peaks;
     std::thread audio([&] {
         float buffer[kFrames * kChannels];
@@ -44,6 +45,7 @@ TEST(HostInterface, ParsesOnOneThreadWhileAnotherTicks)
             for (float sample : buffer)
                 peak = std::isfinite(sample) ? std::max(peak, std::abs(sample)) : INFINITY;
             peaks.push_back(peak);
+            ++ticks;
         }
     });
 
@@ -61,8 +63,12 @@ TEST(HostInterface, ParsesOnOneThreadWhileAnotherTicks)
     )";
     for (int round = 0; round < 60; ++round) {
         EXPECT_EQ(parse(score), VORNIC_SUCCESS) << "round " << round;
-        if (round % 10 == 5)
+        if (round % 10 == 5) {
+            // A flush acts at the next tick: let it, or it drops the rounds after it too.
             Vornic_flushScore();
+            for (const int now = ticks; ticks < now + 2;)
+                std::this_thread::yield();
+        }
     }
     done = true;
     audio.join();
