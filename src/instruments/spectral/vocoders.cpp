@@ -520,9 +520,10 @@ class VOCODESYNTH final : public Processor {
     {
         if (currentFrame() >= _inputFrames)
             return;
-        const auto p = read<kAmp, kPan>();
-        _amp = static_cast<float>(p[kAmp]) * _envelope.at(currentFrame(), 1);
-        _pan = static_cast<float>(given(kPan) ? p[kPan] : 0.5);
+        // As for any processor with a ring-down, a moving amplitude spans the input alone.
+        const double amp = update(kAmp, _inputFrames);
+        _amp = static_cast<float>(amp) * _envelope.at(currentFrame(), 1);
+        _pan = static_cast<float>(given(kPan) ? read<kPan>()[kPan] : 0.5);
     }
 
     /// One band's part of the span, added to `sum`.
