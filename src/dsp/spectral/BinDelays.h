@@ -3,6 +3,8 @@
 
 #include <vornic/vornic.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace vornic {
@@ -10,8 +12,13 @@ namespace vornic {
 /// A delay of whole hops for each bin's (magnitude, phase) pair, all in one block that is made
 /// once, just long enough for the longest delay that the note can ask for. A pair put h hops ago
 /// is read with a delay of h; a delay of 0, or one longer than the lines, reads the oldest pair.
+///
+/// Feedback of 1 or more makes a magnitude grow at every pass; it is held at ±kCeiling, so that the
+/// resynthesis stays finite, and a magnitude that is not a number is put as 0.
 class VORNIC_API BinDelays {
 public:
+    static constexpr float kCeiling = 1e30f;
+
     BinDelays() = default;
     BinDelays(int bins, long longestHops)
         : _slots(static_cast<int>(longestHops) + 1), _heads(bins, 0),
@@ -39,7 +46,7 @@ public:
     {
         int& head = _heads[bin];
         float* pair = &_pairs[(static_cast<size_t>(bin) * _slots + head) * 2];
-        pair[0] = magnitude;
+        pair[0] = std::isnan(magnitude) ? 0 : std::clamp(magnitude, -kCeiling, kCeiling);
         pair[1] = phase;
         if (++head == _slots)
             head = 0;

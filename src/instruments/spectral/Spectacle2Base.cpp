@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace vornic {
 namespace {
@@ -96,7 +97,11 @@ bool Spectacle2Base::makeDelays(double seconds)
     if (!require(checkedSize(BinDelays::valuesFor(bins(), double(longest))).has_value(),
                  "Delays of %g seconds need more memory than a note may have.", seconds))
         return false;
-    _delays = BinDelays(bins(), longest);
+    try {
+        _delays = BinDelays(bins(), longest);
+    } catch (const std::bad_alloc&) {
+        return require(false, "There is not enough memory for delays of %g seconds.", seconds);
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "functions/tables/tableUtilities.h"
 
 #include <cmath>
+#include <new>
 
 namespace vornic {
 namespace {
@@ -126,7 +127,11 @@ bool SpectacleBase::makeDelays(double seconds)
     if (!require(checkedSize(BinDelays::valuesFor(bins(), double(longest))).has_value(),
                  "Delays of %g seconds need more memory than a note may have.", seconds))
         return false;
-    _delays = BinDelays(bins(), longest);
+    try {
+        _delays = BinDelays(bins(), longest);
+    } catch (const std::bad_alloc&) {
+        return require(false, "There is not enough memory for delays of %g seconds.", seconds);
+    }
     _ringDown = std::max(_ringDown, static_cast<float>(seconds));
     return true;
 }

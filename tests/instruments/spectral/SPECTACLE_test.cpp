@@ -200,3 +200,27 @@ TEST(SPECTACLE, AllocatesNothingInATickAndRunsFast)
 
 }  // namespace
 }  // namespace vornic::test
+
+namespace vornic::test {
+namespace {
+
+TEST(SpectralDelays, StayFiniteWhenTheFeedbackMakesThemGrow)
+{
+    const std::string calls[] = {
+        "makegen(4, 2, 2, 0.05, 0.05)\nmakegen(5, 2, 2, 4, 4)\n"
+        "SPECTACLE(0, 0, 0.2, 1, 3, 1024, 2048, 0, 4)",
+        "makegen(7, 2, 2, 0.05, 0.05)\nmakegen(8, 2, 2, -4, -4)\nmakegen(10, 2, 2, 1, 1)\n"
+        "makegen(11, 2, 2, 1, 1)\nTVSPECTACLE(0, 0, 0.2, 1, 3, 1024, 2048, 0, 4)",
+        "SPECTACLE2(0, 0, 0.2, 1, 1, 3, 1024, 2048, 0, 4, 0, 0.05, 4, 0, 0, 0, 0, 0)",
+    };
+    for (const std::string& call : calls) {
+        Host host({.channels = 1});
+        host.setInput({noise(44100, 10000)});
+        const Signal out = host.play(kFlat + call)[0];
+        EXPECT_TRUE(allFinite(out)) << call;
+        EXPECT_GT(peak(Samples(out).last(1000)), 1e20) << call;  // it did grow
+    }
+}
+
+}  // namespace
+}  // namespace vornic::test
