@@ -75,6 +75,8 @@ TEST(SPECTEQ2, ScalesTheBandsOfItsRange)
         // From 5 kHz up, all entries but the first are -20 dB.
         {literal("0, -20, -20"), "5000, 0", 1, 0.1},
         {literal("0, -20, -20"), "22050, 5000", 1, 0.1},  // swapped
+        {literal("-6"), "1000, 1000", 0.501, 0.501},      // empty
+        {literal("-6, -6, -6"), "1000, 1000", 0.501, 0.501},
     };
     for (const auto& [eq, range, lowGain, highGain] : cases) {
         const std::string call =
@@ -132,6 +134,12 @@ TEST(SPECTACLE2, RecomputesTheGroupsWhenARangeMoves)
         return n;
     };
     EXPECT_GT(count("EQ table bin groups"), 5);
+
+    // A swapped range that stays as it is is put right once.
+    const std::string swapped = groupsPrinted(host, "SPECTEQ2(0, 0, 0.5, 1, 1024, 1024, 0, 4, " +
+                                                        literal("0, -6, -6") + ", 8000, 100)");
+    EXPECT_EQ(swapped.find("EQ table bin groups"), swapped.rfind("EQ table bin groups"));
+    EXPECT_NE(swapped.find("EQ table bin groups"), std::string::npos);
 }
 
 TEST(SPECTACLE2, EchoesEachBinAtItsDelayWithItsFeedback)
