@@ -48,7 +48,10 @@ TEST(SPECTACLE2, PassesAnUnalteredSpectrumWetAfterTheWindowAndDryAfterTheLatency
         const Signal out = host.play(call)[0];
         EXPECT_EQ(peakIndex(out), 1000 + latency);
         EXPECT_NEAR(out[1000 + latency], height, height * 0.015);
-        EXPECT_LT(std::abs(out[1000 + 2048 - 256 + (latency == 2048 - 256 ? 256 : -256)]), 50);
+        // Everywhere else the click's frames cancel.
+        Signal rest = out;
+        rest[1000 + latency] = 0;
+        EXPECT_LT(peak(rest), height * 0.02);
     }
 }
 

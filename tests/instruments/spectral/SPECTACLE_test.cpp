@@ -59,6 +59,22 @@ TEST(SPECTACLE, DelaysTheDryInputByTheSameLatencyAndPans)
     EXPECT_FLOAT_EQ(out[1][500 + latency], 10000 * 2 * 0.75f);
 }
 
+TEST(SPECTACLE, FollowsItsInputCurveOverTheInputAndItsOutputCurveAfterThePreRoll)
+{
+    Host host({.channels = 1});
+    host.setInput({sine(1000, 44100 * 2, 10000)});
+    // The input rises from 0 to 1 over the input's second, the output falls from 1 to 0.
+    const Signal out = host.play(kFlat + R"(
+        makegen(1, 18, 1000, 0, 0, 1, 1)
+        makegen(2, 18, 1000, 0, 1, 1, 0)
+        SPECTACLE(0, 0, 1, 1, 0, 1024, 2048, 0, 4))")[0];
+    const double preRoll = 3840 / 44100.0;
+    for (const double t : {0.25, 0.5, 0.75}) {
+        const Samples around = between(out, preRoll + t - 0.02, preRoll + t + 0.02);
+        EXPECT_NEAR(amplitudeAt(around, 1000) / 10000, t * (1 - t), 0.01) << t;
+    }
+}
+
 TEST(SPECTACLE, EchoesEachBinAtItsDelayWithItsFeedback)
 {
     // 0.5 s is 86 hops of 256 frames, lowered to 84 for an overlap of 4.
