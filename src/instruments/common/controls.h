@@ -128,13 +128,14 @@ public:
     static constexpr float kLimit = 1e12f;
 
     /// Zeroes the span, and every one after it, once a sample is not finite or passes kLimit. The
-    /// first time, it warns in the note's name.
-    void guard(std::span<float> samples, const char* name)
+    /// first time, it gives the warning in the note's name.
+    void guard(std::span<float> samples, const char* name,
+               const char* warning = "The sound has run away, so the rest of the note is silent.")
     {
         if (!_ranAway &&
             !std::ranges::all_of(samples, [](float x) { return std::abs(x) < kLimit; })) {
             _ranAway = true;
-            vornic_warn(name, "The sound has run away, so the rest of the note is silent.");
+            vornic_warn(name, "%s", warning);
         }
         if (_ranAway)
             std::ranges::fill(samples, 0);

@@ -70,9 +70,6 @@ protected:
     Fields _applied{};  // the first values of the p-fields, and the latest of the settings
 
 private:
-    /// No stable model comes near this, and no effect further on overflows from it.
-    static constexpr float kRunaway = 1e12f;
-
     Note& note() { return static_cast<Note&>(*this); }
 
     static constexpr bool isExcited() { return int(Note::kExcitation) != kNone; }
@@ -123,18 +120,13 @@ private:
 
     void render(std::span<float> mono)
     {
-        if (!_ranAway) {
+        if (!_runaway.ranAway()) {
             const double amp = _amp, excitation = _excitation;
             int frame = currentFrame();
             for (float& sample : mono)
                 sample = amp * note().tick(excitation, frame++);
-
-            _ranAway = !std::ranges::all_of(mono, [](float x) { return std::abs(x) < kRunaway; });
-            if (_ranAway)
-                vornic_warn(name(), "The model is unstable, so the rest of the note is silent.");
         }
-        if (_ranAway)
-            std::ranges::fill(mono, 0);
+        _runaway.guard(mono, name(), "The model is unstable, so the rest of the note is silent.");
         addPanned(mono, 1, _pan);
     }
 
@@ -146,7 +138,7 @@ private:
     std::optional<Ooscili> _envelope, _excitationCurve;
     double _excitation = 1;
     float _amp = 0, _pan = 0;
-    bool _ranAway = false;
+    Runaway _runaway;
 };
 
 }  // namespace vornic
