@@ -31,6 +31,7 @@
 #include "functions/tempo.h"
 #include "functions/tuning.h"
 #include "functions/utility.h"
+#include "instruments/lpc/DataSet.h"
 #include "zizo/parser.h"
 
 namespace vornic {
@@ -196,14 +197,14 @@ const std::initializer_list<ScoreFunction> kGeneralFunctions = {
 
 const std::initializer_list<ScoreFunction> kFamilyFunctions = {
     // {"setup", },
-    // {"lpcstuff", },
-    // {"dataset", },
-    // {"freset", },
-    // {"setdev", },
-    // {"setdevfactor", },
-    // {"set_thresh", },
-    // {"set_hnfactor", },
-    // {"autocorrect", },
+    {"lpcstuff", lpcstuff},
+    {"dataset", dataset},
+    {"freset", freset},
+    {"setdev", setdev},
+    {"setdevfactor", setdevfactor},
+    {"set_thresh", set_thresh},
+    {"set_hnfactor", set_hnfactor},
+    {"autocorrect", use_autocorrect},
     // {"oldmatrix", },
     // {"matrix", },
     // {"mikes", },
