@@ -32,6 +32,7 @@
 #include "functions/tuning.h"
 #include "functions/utility.h"
 #include "instruments/lpc/DataSet.h"
+#include "instruments/spectral/PVOCfilters.h"
 #include "zizo/parser.h"
 
 namespace vornic {
@@ -215,7 +216,7 @@ const std::initializer_list<ScoreFunction> kFamilyFunctions = {
     // {"path", },
     // {"cpath", },
     // {"threshold", },
-    // {"set_filter", },
+    {"set_filter", set_filter},
     // {"ellset", },
     // {"timeset", },
     // {"roomset", },
