@@ -72,7 +72,7 @@ int checkForHeader(int fd, int* npoles, int* swap, float sr)
         header.srate = reversed(header.srate);
         header.duration = reversed(header.duration);
     }
-    vornic_advise(kReader, "This is a csound-type data file with header.");
+    vornic_advise(kReader, "This is a data file with a header.");
     if (header.headersize < 0 || ::lseek(fd, header.headersize, SEEK_SET) < 0)
         return die(kReader, "Bad lseek past header.");
     if (*npoles != 0 && *npoles != header.npoles)
