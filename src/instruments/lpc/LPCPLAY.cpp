@@ -277,8 +277,8 @@ void LPCPLAY::onePeriod(int& done, bool& stop)
         _frameAmp *= _warpFilter.set(warp, coefficients(), _npoles);
 
     const float hnfactor = _settings.hnfactor;
-    const int harmonics =
-        std::max(hnfactor > 1 ? saturate(hnfactor) : saturate(SR / 2 * hnfactor / cps) - 2, 1);
+    const double count = hnfactor > 1 ? hnfactor : std::trunc(SR / 2 * hnfactor / cps) - 2;
+    const int harmonics = std::max(saturate(count), 1);  // a high pitch still has its first
     int length = saturate(SR / (_settings.perperiod * cps) * 0.5);
     length = std::min(length, nSamps() - currentFrame());
     if (length < 1) {

@@ -245,7 +245,8 @@ TEST(LPCPLAY, PlaysThePitchOfTheFramesTransposedAsP3Says)
         {"330", 330},  {"8.09", 440}, {"-440", 440},
         {"-7.09", 220}};
     for (const auto& [pitch, hz] : cases) {
-        const Signal out = host.play(open + "LPCPLAY(0, 1, 1, " + pitch + ", 0, 111)")[0];
+        // A duration of 0 spreads the 112 frames over a second.
+        const Signal out = host.play(open + "LPCPLAY(0, 0, 1, " + pitch + ", 0, 111)")[0];
         ASSERT_EQ(indicesAbove(out, 0.5).back() / 256, 44099 / 256) << pitch;
         // Two harmonics, each half the frame amplitude; nothing between them.
         EXPECT_NEAR(amplitudeAt(out, hz), 500, 15) << pitch;
@@ -253,6 +254,12 @@ TEST(LPCPLAY, PlaysThePitchOfTheFramesTransposedAsP3Says)
         EXPECT_LT(amplitudeAt(out, 1.5 * hz), 10) << pitch;
         EXPECT_LT(amplitudeAt(out, 0.5 * hz), 10) << pitch;
     }
+    // The notes keep the sine and the line they began with, whatever a score puts in their slots.
+    const Signal out =
+        host.play(open + "makegen(25, 10, 16, 1)\nmakegen(26, 7, 2, 1, 2, 0)\n"
+                         "lpcstuff(0, 0, 0, 0.5, 0.1)\nLPCPLAY(0, 1, 1, 0, 0, 111)")[0];
+    EXPECT_NEAR(amplitudeAt(between(out, 0.5, 0.85), 220), 500, 15);
+    EXPECT_NEAR(rms(between(out, 0.2, 0.21)) / rms(between(out, 0.6, 0.61)), 0.4, 0.03);
 }
 
 TEST(LPCPLAY, FiltersTheBuzzThroughEachFrame)
@@ -302,6 +309,31 @@ TEST(LPCPLAY, BendsThePitchAlongACurve)
     EXPECT_NEAR(strongestFrequency(between(out, 0, 0.05), 100, 600), 220, 10);
     EXPECT_NEAR(strongestFrequency(between(out, 0.45, 0.55), 100, 700), 330, 15);
     EXPECT_NEAR(strongestFrequency(between(out, 0.9, 0.97), 300, 700), 440, 20);
+}
+
+TEST(LPCPLAY, RescalesThePitchDeviation)
+{
+    TempDir dir;
+    Host host({.channels = 1});
+    std::vector<LpcFrame> frames = steadyFrames(56, 200, {0});
+    const std::vector<LpcFrame> higher = steadyFrames(56, 240, {0});
+    frames.insert(frames.end(), higher.begin(), higher.end());
+    // Frames 0 to 110 weigh in: 56 at 200 Hz and 55 at 240 Hz.
+    const double average = (56 * 200 + 55 * 240) / 111.0;
+    const double deviation = (0.001 + 56 * (average - 200) + 55 * (240 - average)) / 111.001;
+    const std::pair<std::string, double> cases[] = {
+        {"setdev(0)", deviation}, {"setdev(10)", 10}, {"setdevfactor(0.5)", deviation / 2}};
+    for (const auto& [setting, target] : cases) {
+        const Signal out = host.play(openAnalysis("a.lpc", frames) + "set_hnfactor(2)\n" + setting +
+                                     "\nLPCPLAY(0, 1, 1, 0, 0, 111)")[0];
+        const double scale = target / deviation;
+        EXPECT_NEAR(strongestFrequency(between(out, 0.1, 0.45), 150, 300),
+                    average + (200 - average) * scale, 0.5)
+            << setting;
+        EXPECT_NEAR(strongestFrequency(between(out, 0.55, 0.9), 150, 300),
+                    average + (240 - average) * scale, 0.5)
+            << setting;
+    }
 }
 
 TEST(LPCPLAY, RefusesWhatItCannotPlay)
