@@ -108,7 +108,11 @@ bool LPCINST::setFrames(double first, double last)
 
 bool LPCINST::readFrame(float position)
 {
-    return _data->getFrame(position, _frame.data(), _endWarning.first()) == 0;
+    if (_data->getFrame(position, _frame.data(), false) == 0)
+        return true;
+    if (_endWarning.first())
+        _data->getFrame(position, _frame.data(), true);
+    return false;
 }
 
 void LPCINST::filter(float warp, int length)

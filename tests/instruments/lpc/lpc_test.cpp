@@ -377,6 +377,11 @@ TEST(LPCPLAY, SurvivesHarshFramesAndSettings)
         EXPECT_TRUE(allFinite(out)) << note;
         EXPECT_LT(out.size(), 22050 + 256) << note;
     }
+    // The note that reads past the analysis says so once.
+    const std::string said = host.messages();
+    const auto first = said.find("reached eof on analysis file");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(said.find("reached eof on analysis file", first + 1), std::string::npos);
     host.eval("freset(1)");
     host.eval("autocorrect(1)");
     EXPECT_TRUE(allFinite(host.play(open + notes[0])[0]));
