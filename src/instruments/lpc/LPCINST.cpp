@@ -99,7 +99,7 @@ bool LPCINST::setFrames(double first, double last)
         return false;
     // Past these the frame positions of a float lose their fractions, or the tables grow absurd.
     if (!require(_frame1 >= 0, "The first frame must not be negative.") ||
-        !require(frame2 < (1 << 24), "The last frame is beyond any analysis (%d).", frame2))
+        !require(frame2 < (1 << 20), "The last frame is beyond any analysis (%d).", frame2))
         return false;
     _framesInRange = static_cast<float>(frame2 - _frame1 + 1);
     _framePosition = static_cast<float>(_frame1);
