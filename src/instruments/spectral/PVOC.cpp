@@ -4,7 +4,10 @@
 #include "instruments/common/Generator.h"
 #include "instruments/spectral/PVOCfilters.h"
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#define VORNIC_GATHERS 1
+#endif
 
 #include <cmath>
 
@@ -368,6 +371,7 @@ void synthesiseLanes(const float* table, float* out, int count, Lanes& l, int la
     }
 }
 
+#ifdef VORNIC_GATHERS
 /// The same for eight lanes, with the same arithmetic in each, on processors that can gather.
 __attribute__((target("avx2"))) void synthesiseEight(const float* table, float* out, int count,
                                                      Lanes& l)
@@ -405,11 +409,11 @@ __attribute__((target("avx2"))) void synthesiseEight(const float* table, float* 
     _mm256_store_ps(l.freq, freq);
     _mm256_store_ps(l.position, position);
 }
+#endif
 
 template <int kVoices>
 void PVOC::synthesise(Voice* voices)
 {
-    static const bool gathers = __builtin_cpu_supports("avx2");
     Lanes l;
     for (int v = 0; v < kVoices; ++v) {
         l.amp[v] = voices[v].amp;
@@ -418,9 +422,12 @@ void PVOC::synthesise(Voice* voices)
         l.ampStep[v] = voices[v].ampStep;
         l.freqStep[v] = voices[v].freqStep;
     }
+#ifdef VORNIC_GATHERS
+    static const bool gathers = __builtin_cpu_supports("avx2");
     if (kVoices == 8 && gathers)
         synthesiseEight(_table.data(), _output.data(), _I, l);
     else
+#endif
         synthesiseLanes(_table.data(), _output.data(), _I, l, kVoices);
     for (int v = 0; v < kVoices; ++v)
         _index[voices[v].channel] = l.position[v];
