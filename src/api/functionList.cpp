@@ -31,6 +31,8 @@
 #include "functions/tempo.h"
 #include "functions/tuning.h"
 #include "functions/utility.h"
+#include "instruments/lpc/DataSet.h"
+#include "instruments/spectral/PVOCfilters.h"
 #include "zizo/parser.h"
 
 namespace vornic {
@@ -196,14 +198,14 @@ const std::initializer_list<ScoreFunction> kGeneralFunctions = {
 
 const std::initializer_list<ScoreFunction> kFamilyFunctions = {
     // {"setup", },
-    // {"lpcstuff", },
-    // {"dataset", },
-    // {"freset", },
-    // {"setdev", },
-    // {"setdevfactor", },
-    // {"set_thresh", },
-    // {"set_hnfactor", },
-    // {"autocorrect", },
+    {"lpcstuff", lpcstuff},
+    {"dataset", dataset},
+    {"freset", freset},
+    {"setdev", setdev},
+    {"setdevfactor", setdevfactor},
+    {"set_thresh", set_thresh},
+    {"set_hnfactor", set_hnfactor},
+    {"autocorrect", use_autocorrect},
     // {"oldmatrix", },
     // {"matrix", },
     // {"mikes", },
@@ -214,7 +216,7 @@ const std::initializer_list<ScoreFunction> kFamilyFunctions = {
     // {"path", },
     // {"cpath", },
     // {"threshold", },
-    // {"set_filter", },
+    {"set_filter", set_filter},
     // {"ellset", },
     // {"timeset", },
     // {"roomset", },
