@@ -398,7 +398,7 @@ TEST(LPCPLAY, IsFastAndAllocatesNothingInATick)
     const auto start = std::chrono::steady_clock::now();
     host.play(score);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (kTimed) {
+    if (timingsCount()) {
         EXPECT_LT(took.count(), 1 / 50.0);
     }
     EXPECT_EQ(Host::tickAllocations(score), 0);
@@ -473,7 +473,7 @@ TEST(LPCIN, IsFastAndAllocatesNothingInATick)
     const auto start = std::chrono::steady_clock::now();
     const Signal out = host.play(score)[0];
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (kTimed) {
+    if (timingsCount()) {
         EXPECT_LT(took.count(), 1 / 50.0);
     }
     EXPECT_TRUE(allFinite(out));

@@ -151,7 +151,7 @@ TEST(PVOC, AllocatesNothingInATickAndRunsFast)
         {"PVOC(0, 0, 1, 1, 0, 512, 512, 128, 128, 1, 16)", 15}};
     for (const auto& [note, speed] : notes) {
         EXPECT_EQ(Host::tickAllocations(kMono + note, input), 0) << note;
-        if (kTimed) {
+        if (timingsCount()) {
             EXPECT_GT(realTimeFactor(kMono + note, input, 1), speed) << note;
         }
     }

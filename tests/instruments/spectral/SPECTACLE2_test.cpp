@@ -220,7 +220,7 @@ TEST(SPECTACLE2, AllocatesNothingInATickAndRunsFast)
     const Sound input = {noise(44100 * 4, 10000), noise(44100 * 4, 10000, 2)};
     testing::internal::CaptureStdout();
     EXPECT_EQ(Host::tickAllocations(score, input, 3), 0);
-    if (kTimed) {
+    if (timingsCount()) {
         const double factor = realTimeFactor(score, input, 5 + 4);
         RecordProperty("realTimeFactor", std::to_string(factor));
         EXPECT_GT(factor, 50);

@@ -207,7 +207,7 @@ TEST(SPECTACLE, AllocatesNothingInATickAndRunsFast)
         SPECTEQ(0, 0, 4, 1, 0, 1024, 2048, 0, 4))";
     const Sound input = {noise(44100 * 4, 10000), noise(44100 * 4, 10000, 2)};
     EXPECT_EQ(Host::tickAllocations(score, input, 3), 0);
-    if (kTimed) {
+    if (timingsCount()) {
         const double factor = realTimeFactor(score, input, 3 * 5.1);
         RecordProperty("realTimeFactor", std::to_string(factor));
         EXPECT_GT(factor, 50);

@@ -230,7 +230,7 @@ TEST(Vocoders, AllocateNothingInATickAndRunFast)
                               "VOCODESYNTH(0, 0, 4, 1, 24, 100, 1.2, 0, 0.1)\n";
     const Sound input = {noise(44100 * 4, 10000), noise(44100 * 4, 10000, 2)};
     EXPECT_EQ(Host::tickAllocations(score, input, 3), 0);
-    if (kTimed) {
+    if (timingsCount()) {
         const double factor = realTimeFactor(score, input, 3 * 4);
         RecordProperty("realTimeFactor", std::to_string(factor));
         EXPECT_GT(factor, 50);
