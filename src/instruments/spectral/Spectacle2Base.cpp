@@ -107,6 +107,9 @@ bool Spectacle2Base::makeDelays(double seconds)
 
 void Spectacle2Base::setFrequencyRange(BinGroups& groups, float min, float max, const char* name)
 {
+    // A range that is not a number is no range: the whole band.
+    min = std::isfinite(min) ? min : 0;
+    max = std::isnan(max) ? 0 : max;
     if (min == groups.min && max == groups.max)
         return;
     // The range as given is what later ones are compared with, so that a swapped one is put
