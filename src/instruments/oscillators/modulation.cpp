@@ -201,10 +201,12 @@ class FMINST final : public Generator {
     {
         _modulator.fill(mono);
         const float carrierHz = _carrierPitch.hz(), deviation = _deviation;
+        Ooscili carrier = _carrier;  // kept in registers through the loop
         for (float& sample : mono) {
-            _carrier.setfreq(carrierHz + sample * deviation);
-            sample = _carrier.next();
+            carrier.setfreq(carrierHz + sample * deviation);
+            sample = carrier.next();
         }
+        _carrier = carrier;
         addPanned(mono, _amp.value(), _pan);
     }
 
