@@ -99,7 +99,7 @@ TEST(BUTTER, FallsBackOnNumberedTablesAndRefusesWhatItCannotPlay)
     };
     for (const auto& [score, message] : refusals)
         EXPECT_THAT(host.refusal(score), HasSubstr("[BUTTER]:  " + message)) << score;
-    EXPECT_EQ(host.parse("BUTTER(0, 0, 0.1, 1, 1, 1, 0, 0, 0, 0, 100)"), 0);
+    EXPECT_EQ(host.play("BUTTER(0, 0, 0.1, 1, 1, 1, 0, 0, 0, 0, 100)").size(), 1);
 
     // The cutoff from slot 2 sweeps over the input's duration; slot 1 scales the amplitude.
     host.parse("makegen(1, 18, 1000, 0, 0.5, 1, 0.5)");
