@@ -31,6 +31,7 @@
 #include "functions/tempo.h"
 #include "functions/tuning.h"
 #include "functions/utility.h"
+#include "instruments/filters/elliptic.h"
 #include "zizo/parser.h"
 
 namespace vornic {
@@ -215,7 +216,7 @@ const std::initializer_list<ScoreFunction> kFamilyFunctions = {
     // {"cpath", },
     // {"threshold", },
     // {"set_filter", },
-    // {"ellset", },
+    {"ellset", legacy<ellset>},
     // {"timeset", },
     // {"roomset", },
     {"sin", legacy<m_sin>},
