@@ -148,6 +148,8 @@ class WAVESHAPE final : public Generator {
         _level = _amp.value();
         if (_normalise)
             _level = _index != 0 ? _level / _index : 0;
+        if (!std::isfinite(_level))  // an index too small to divide by
+            _level = 0;
     }
 
     void render(std::span<float> mono)

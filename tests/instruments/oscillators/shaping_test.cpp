@@ -80,16 +80,15 @@ TEST(WAVESHAPE, MovesTheIndexBetweenItsLimitsAndNormalisesByIt)
     struct Case {
         double low, high, guide, normalise, gain;
     };
-    const Case cases[] = {{0, 1, 0.5, 0, 0.5},
-                          {0, 1, 0.5, 1, 1},
-                          {0, 1, 0, 1, 0},
-                          {0.2, 0.6, 0.5, 0, 0.4},
-                          {0.8, 0.2, 1, 0, 0.8}};
+    const Case cases[] = {
+        {0, 1, 0.5, 0, 0.5},   {0, 1, 0.5, 1, 1},      {0, 1, 0, 1, 0}, {0.2, 0.6, 0.5, 0, 0.4},
+        {0.8, 0.2, 1, 0, 0.8}, {1e-36, 1e-36, 0, 1, 0}};  // too small an index to divide by
     Host host({.channels = 1});
     for (const auto& [low, high, guide, normalise, gain] : cases) {
-        const Signal out = host.play(kShaping + formatted("WAVESHAPE(0, 1, 441, %g, %g, 1000, 0, "
-                                                          "wave, straight, %g, %g)",
-                                                          low, high, guide, normalise))[0];
+        const Signal out =
+            host.play(kShaping + formatted("WAVESHAPE(0, 1, 441, %.45f, %.45f, 1000, 0, "
+                                           "wave, straight, %g, %g)",
+                                           low, high, guide, normalise))[0];
         EXPECT_NEAR(amplitudeAt(between(out, 0.1, 1), 441), 1000 * gain * blockerGain(441, 441), 1)
             << low << " " << high << " " << guide << " " << normalise;
     }
