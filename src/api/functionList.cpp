@@ -31,6 +31,7 @@
 #include "functions/tempo.h"
 #include "functions/tuning.h"
 #include "functions/utility.h"
+#include "instruments/filters/elliptic.h"
 #include "instruments/lpc/DataSet.h"
 #include "instruments/spectral/PVOCfilters.h"
 #include "zizo/parser.h"
@@ -217,7 +218,7 @@ const std::initializer_list<ScoreFunction> kFamilyFunctions = {
     // {"cpath", },
     // {"threshold", },
     {"set_filter", set_filter},
-    // {"ellset", },
+    {"ellset", legacy<ellset>},
     // {"timeset", },
     // {"roomset", },
     {"sin", legacy<m_sin>},

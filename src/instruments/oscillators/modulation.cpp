@@ -1,0 +1,233 @@
+// Instruments in which one oscillator shapes another: ring, amplitude and frequency modulation.
+#include "dsp/oclass/Ooscili.h"
+#include "instruments/common/Processor.h"
+
+namespace vornic {
+namespace {
+
+/// Multiplies one input channel by an oscillator (ring modulation). The modulator's frequency is
+/// p4 in Hz, or the curve in numbered table 3 while p4 is 0.
+class AM final : public Processor {
+    enum Field { kStart, kInskip, kDuration, kAmp, kModulatorHz, kInputChannel, kPan, kWavetable };
+    static constexpr int kWavetableSlot = 2, kFrequencySlot = 3;
+
+    int init(double* p, int) override
+    {
+        if (!setInput(p[kInskip]) || !selectChannel(p[kInputChannel]) ||
+            !setOutput(p[kStart], p[kDuration]) || !requireMonoOrStereo())
+            return kRefused;
+        _amp.init(*this, p[kDuration]);
+        const auto wavetable = wavetableFrom(
+            kWavetable, kWavetableSlot, "No modulator wavetable specified, so using sine wave.");
+        if (!requireOscillatorTable(wavetable))
+            return kRefused;
+        _modulator = Ooscili(SR, p[kModulatorHz], wavetable);
+        if (p[kModulatorHz] == 0) {
+            _frequencyCurve = Curve(kFrequencySlot, SR, p[kDuration]);
+            if (!require(bool(_frequencyCurve), "If p4 is zero, old-style gen table 3 must "
+                                                "contain modulator frequency curve."))
+                return kRefused;
+        }
+        return nSamps();
+    }
+
+    void doupdate()
+    {
+        const auto p = read<kAmp, kModulatorHz, kPan>();
+        _amp.update(p[kAmp], currentFrame());
+        _modulator.setfreq(_frequencyCurve ? _frequencyCurve.at(currentFrame())
+                                           : static_cast<float>(p[kModulatorHz]));
+        _pan = p[kPan];
+    }
+
+    int run() override
+    {
+        return processSpans([&] { doupdate(); },
+                            [&](std::span<float> mono) {
+                                std::array<float, kMaxSpan> modulator;
+                                _modulator.fill(std::span(modulator).first(mono.size()));
+                                for (size_t i = 0; i < mono.size(); ++i)
+                                    mono[i] = modulator[i] * mono[i];
+                                addPanned(mono, _amp.value(), _pan);
+                            });
+    }
+
+    Amplitude _amp;
+    Curve _frequencyCurve;
+    Ooscili _modulator;
+    float _pan = 0;
+};
+
+/// A carrier whose amplitude a second oscillator modulates, by a depth from 0 (none) to 1 (the
+/// plain product). Frequencies are in Hz.
+class AMINST final : public Generator {
+    enum Field {
+        kStart,
+        kDuration,
+        kAmp,
+        kCarrierHz,
+        kModulatorHz,
+        kPan,
+        kDepth,
+        kCarrierTable,
+        kModulatorTable
+    };
+    static constexpr int kDepthSlot = 2, kCarrierSlot = 3, kModulatorSlot = 4;
+
+    int init(double* p, int n) override
+    {
+        if (!setOutput(p[kStart], p[kDuration]) || !requireMonoOrStereo())
+            return kRefused;
+        _amp.init(*this, p[kDuration]);
+        _depthFromField = n > kDepth;
+        if (!_depthFromField) {
+            _depthCurve = Curve(kDepthSlot, SR, p[kDuration]);
+            if (!_depthCurve)
+                vornic_advise(name(), "no modulator amp (p6) present, defaulting to 1.0");
+        }
+        const auto carrier = wavetableFrom(kCarrierTable, kCarrierSlot,
+                                           "No carrier wavetable specified, so using sine wave.");
+        const auto modulator =
+            wavetableFrom(kModulatorTable, kModulatorSlot,
+                          "No modulator wavetable specified, so using sine wave.");
+        if (!requireOscillatorTable(carrier) || !requireOscillatorTable(modulator))
+            return kRefused;
+        _carrier = Ooscili(SR, p[kCarrierHz], carrier);
+        _modulator = Ooscili(SR, p[kModulatorHz], modulator);
+        return nSamps();
+    }
+
+    void doupdate()
+    {
+        const auto p = readThrough<kDepth>();
+        _amp.update(p[kAmp], currentFrame());
+        _carrier.setfreq(p[kCarrierHz]);
+        _modulator.setfreq(p[kModulatorHz]);
+        _pan = p[kPan];
+        _depth = _depthFromField ? p[kDepth] : _depthCurve.at(currentFrame(), 1);
+    }
+
+    void render(std::span<float> mono)
+    {
+        std::array<float, kMaxSpan> modulator;
+        _carrier.fill(mono);
+        _modulator.fill(std::span(modulator).first(mono.size()));
+        for (size_t i = 0; i < mono.size(); ++i)
+            mono[i] = modulator[i] * mono[i] * _depth + (1 - _depth) * mono[i];
+        addPanned(mono, _amp.value(), _pan);
+    }
+
+    int run() override
+    {
+        return renderSpans([&] { doupdate(); }, [&](std::span<float> mono) { render(mono); });
+    }
+
+    Amplitude _amp;
+    Curve _depthCurve;
+    Ooscili _carrier, _modulator;
+    float _depth = 1, _pan = 0;
+    bool _depthFromField = false;
+};
+
+/// Two-oscillator frequency modulation. The index moves between p5 and p6 as the guide (p9, else
+/// numbered table 3) moves from 0 to 1.
+class FMINST final : public Generator {
+    enum Field {
+        kStart,
+        kDuration,
+        kAmp,
+        kCarrierPitch,
+        kModulatorPitch,
+        kIndexAtZero,
+        kIndexAtOne,
+        kPan,
+        kWavetable,
+        kGuide
+    };
+    static constexpr int kWavetableSlot = 2, kGuideSlot = 3;
+    static constexpr const char* kMissing =
+        "Either use the %s pfield (p%d) or make an old-style gen function in slot %d.";
+
+    int init(double* p, int n) override
+    {
+        if (!setOutput(p[kStart], p[kDuration]) || !requireMonoOrStereo())
+            return kRefused;
+        _carrierPitch = Pitch(p[kCarrierPitch]);
+        _modulatorPitch = Pitch(p[kModulatorPitch]);
+        const auto wavetable = tableFrom(kWavetable, kWavetableSlot);
+        if (!require(!wavetable.empty(), kMissing, "wavetable", kWavetable, kWavetableSlot) ||
+            !requireOscillatorTable(wavetable))
+            return kRefused;
+        _carrier = Ooscili(SR, _carrierPitch.hz(), wavetable);
+        _modulator = Ooscili(SR, _modulatorPitch.hz(), wavetable);
+        _guideFromField = n > kGuide;
+        if (!_guideFromField) {
+            _guideCurve = Curve(kGuideSlot, SR, p[kDuration]);
+            if (!require(bool(_guideCurve), kMissing, "index guide", kGuide, kGuideSlot))
+                return kRefused;
+        }
+        _amp.initamp(*this, dur(), p, kAmp);
+        if (_amp.isFast()) {
+            // The indices keep the order given: p5 above p6 makes the index fall as the guide
+            // rises.
+            _minIndex = p[kIndexAtZero];
+            _indexRange = p[kIndexAtOne] - p[kIndexAtZero];
+            _pan = p[kPan];
+            _startGuide = p[kGuide];
+        }
+        return nSamps();
+    }
+
+    void doupdate()
+    {
+        const int frame = currentFrame();
+        if (_amp.updateFast(frame)) {
+            const double guide = _guideCurve ? _guideCurve.at(frame) : _startGuide;
+            _deviation = (guide * _indexRange + _minIndex) * _modulatorPitch.hz();
+            return;
+        }
+        const auto p = readThrough<kGuide>();
+        _amp.update(p[kAmp], frame);
+        _carrierPitch.changesTo(p[kCarrierPitch]);
+        if (_modulatorPitch.changesTo(p[kModulatorPitch]))
+            _modulator.setfreq(_modulatorPitch.hz());
+        const auto [low, high] = std::minmax(p[kIndexAtZero], p[kIndexAtOne]);
+        const double guide = _guideFromField ? p[kGuide] : _guideCurve.at(frame);
+        _deviation = ((high - low) * guide + low) * _modulatorPitch.hz();
+        _pan = p[kPan];
+    }
+
+    void render(std::span<float> mono)
+    {
+        _modulator.fill(mono);
+        const float carrierHz = _carrierPitch.hz(), deviation = _deviation;
+        Ooscili carrier = _carrier;  // kept in registers through the loop
+        for (float& sample : mono) {
+            carrier.setfreq(carrierHz + sample * deviation);
+            sample = carrier.next();
+        }
+        _carrier = carrier;
+        addPanned(mono, _amp.value(), _pan);
+    }
+
+    int run() override
+    {
+        return renderSpans([&] { doupdate(); }, [&](std::span<float> mono) { render(mono); });
+    }
+
+    Amplitude _amp;
+    Pitch _carrierPitch, _modulatorPitch;
+    Curve _guideCurve;
+    Ooscili _carrier, _modulator;
+    double _minIndex = 0, _indexRange = 0, _startGuide = 0;
+    float _deviation = 0, _pan = 0;
+    bool _guideFromField = false;
+};
+
+}  // namespace
+
+VORNIC_INSTRUMENT(AM)
+VORNIC_INSTRUMENT(AMINST)
+VORNIC_INSTRUMENT(FMINST)
+
+}  // namespace vornic

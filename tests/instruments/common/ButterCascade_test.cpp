@@ -1,0 +1,106 @@
+#include "instruments/common/ButterCascade.h"
+
+#include "base/LiveString.h"
+#include "support/measure.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+namespace vornic::test {
+namespace {
+
+TEST(ButterCascade, ParsesNumbersAndTheFirstFiveLettersOfNames)
+{
+    const std::pair<const char*, std::optional<ButterType>> names[] = {
+        {"lowpass", ButterType::kLowPass},   {"highp", ButterType::kHighPass},
+        {"bandpass", ButterType::kBandPass}, {"bandrej", ButterType::kBandReject},
+        {"bandr", ButterType::kBandReject},  {"band", std::nullopt},
+        {"lowshelf", std::nullopt},          {"", std::nullopt}};
+    for (const auto& [name, type] : names) {
+        const LiveString text(name);
+        bool fromString = false;
+        EXPECT_EQ(parseButterType(stringToNumber(text.c_str()), &fromString), type) << name;
+        EXPECT_EQ(fromString, type.has_value()) << name;
+    }
+    const std::pair<double, std::optional<ButterType>> numbers[] = {
+        {1, ButterType::kLowPass},
+        {2, ButterType::kHighPass},
+        {3, ButterType::kBandPass},
+        {4, ButterType::kBandReject},
+        {0, std::nullopt},
+        {5, std::nullopt},
+        {-1, std::nullopt},
+        // Numbers that no string stands for, small, negative or vast, are not read as addresses.
+        {-1e300, std::nullopt},
+        {1e15, std::nullopt},
+        {0x7fffffff, std::nullopt},
+        {NAN, std::nullopt},
+        {INFINITY, std::nullopt}};
+    for (const auto& [number, type] : numbers) {
+        bool fromString = true;
+        EXPECT_EQ(parseButterType(number, &fromString), type) << number;
+        EXPECT_FALSE(fromString) << number;
+    }
+}
+
+TEST(ButterCascade, DuringANoteAnUnknownNumberIsTheLowpass)
+{
+    EXPECT_EQ(butterTypeDuring(2), ButterType::kHighPass);
+    EXPECT_EQ(butterTypeDuring(3), ButterType::kBandPass);
+    EXPECT_EQ(butterTypeDuring(4), ButterType::kBandReject);
+    for (const double other : {1.0, 0.0, 5.0, -3.0, double(NAN), 1e30})
+        EXPECT_EQ(butterTypeDuring(other), ButterType::kLowPass) << other;
+}
+
+/// The cascade's impulse response.
+Signal response(ButterCascade& cascade)
+{
+    Signal signal = impulse(16384);
+    cascade.process(signal);
+    return signal;
+}
+
+TEST(ButterCascade, EachSectionIsThreeDecibelsDownAtItsCutoff)
+{
+    struct Case {
+        ButterType type;
+        int sections;
+        double frequency, bandwidth, at, gain;
+    };
+    const double half = std::sqrt(0.5);
+    const Case cases[] = {
+        {ButterType::kLowPass, 1, 1000, 0, 1000, half},
+        {ButterType::kLowPass, 4, 1000, 0, 1000, 0.25},
+        {ButterType::kLowPass, 4, 1000, 0, 50, 1},
+        {ButterType::kHighPass, 2, 2000, 0, 2000, 0.5},
+        {ButterType::kHighPass, 2, 2000, 0, 15000, 1},
+        {ButterType::kBandPass, 1, 1000, 100, 1000, 1},
+        {ButterType::kBandPass, 3, 1000, 100, 4000, 0},
+        {ButterType::kBandReject, 2, 3000, 300, 3000, 0},
+        {ButterType::kBandReject, 2, 3000, 300, 300, 1},
+    };
+    for (const Case& c : cases) {
+        ButterCascade cascade(kRate, c.sections, c.type);
+        cascade.design(c.frequency, c.bandwidth);
+        EXPECT_NEAR(gainAt(response(cascade), c.at), c.gain, 0.02)
+            << static_cast<int>(c.type) << " " << c.sections << " at " << c.at;
+    }
+}
+
+TEST(ButterCascade, PassesItsInputUntilDesignedAndTicksAsItProcesses)
+{
+    ButterCascade cascade(kRate, 3);
+    EXPECT_EQ(maxDifference(response(cascade), impulse(16384)), 0);
+
+    ButterCascade a(kRate, 3, ButterType::kBandPass), b = a;
+    a.design(500, 50);
+    b.design(500, 50);
+    const Signal input = noise(1000);
+    Signal spans = input;
+    a.process(spans);
+    EXPECT_EQ(maxDifference(spans, process(input, [&](float x) { return b.tick(x); })), 0);
+}
+
+}  // namespace
+}  // namespace vornic::test

@@ -1,0 +1,126 @@
+#include "base/messages.h"
+#include "support/Host.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+namespace vornic::test {
+namespace {
+
+using testing::HasSubstr;
+
+const std::string kWave = R"(wave = maketable("wave", 1000, "sine") )";
+
+Signal mono(const std::string& fields)
+{
+    return Host({.channels = 1}).play(kWave + "WIGGLE(0, 1, 1000, " + fields + ")")[0];
+}
+
+TEST(WIGGLE, ModulatesByAPercentOfTheCarrierOrByAnIndex)
+{
+    // Each way, a deviation of 100 Hz at 100 Hz: the sidebands of index 1.
+    for (const std::string fields :
+         {"1000, 1, 0, 1, 0, wave, wave, 100, 10", "1000, 2, 0, 1, 0, wave, wave, 100, 1",
+          "1000, 2, 0, 1, 0, wave, wave, -0.1, 1"}) {
+        const Signal out = mono(fields);
+        for (int n = 0; n <= 2; ++n)
+            EXPECT_NEAR(amplitudeAt(between(out, 0, 1), 1000 + 100 * n),
+                        1000 * std::cyl_bessel_j(n, 1.0), 3)
+                << fields << " " << n;
+    }
+}
+
+/// The gain of `stages` digital Butterworth sections at a frequency.
+double butterworth(double hz, double cutoff, int stages, bool high = false)
+{
+    const double ratio = std::tan(M_PI * hz / kRate) / std::tan(M_PI * cutoff / kRate);
+    return std::pow(1 / std::sqrt(1 + std::pow(high ? 1 / ratio : ratio, 4)), stages);
+}
+
+TEST(WIGGLE, FiltersThroughItsStagesAndRingsOn)
+{
+    struct Case {
+        const char* fields;
+        double gain;
+    };
+    const Case cases[] = {
+        {"1000, 0, 1, 1, 0, wave, wave, 0, 0, 1000", butterworth(1000, 1000, 1)},
+        {"4000, 0, 1, 3, 0, wave, wave, 0, 0, 1000", butterworth(4000, 1000, 3)},
+        {"1000, 0, 2, 2, 0, wave, wave, 0, 0, 3000", butterworth(1000, 3000, 2, true)},
+        {"1000, 0, 1, 1, 0, wave, wave, 0, 0, 0", butterworth(1000, 1, 1)},
+        {"1000, 0, 1, 1, 0, wave, wave, 0, 0, 99999", 1},
+        {"4000, 0, 1, 3, 1, wave, wave, 0, 0, 1000", 1},  // balanced to the carrier's level
+    };
+    for (const auto& [fields, gain] : cases) {
+        const Signal out = mono(fields);
+        EXPECT_EQ(out.size(), std::ceil(1.1 * kRate / 256) * 256) << fields;
+        EXPECT_NEAR(amplitudeAt(between(out, 0.3, 1.1), std::stod(fields)), 1000 * gain,
+                    1000 * gain * 0.01 + 0.01)
+            << fields;
+    }
+}
+
+TEST(WIGGLE, ReportsABadTypeAndPlaysOnWithout)
+{
+    Host host({.channels = 1});
+    const Signal unmodulated = host.play(kWave + "WIGGLE(0, 1, 1000, 1000, 5, 0, 1, 0, wave, "
+                                                 "wave, 100, 1)")[0];
+    EXPECT_NEAR(amplitudeAt(between(unmodulated, 0, 1), 1000), 1000, 1);
+    const Signal unfiltered = host.play(kWave + "WIGGLE(0, 1, 1000, 4000, 0, 3, 1, 0, wave, "
+                                                "wave, 0, 0, 1000)")[0];
+    EXPECT_NEAR(amplitudeAt(between(unfiltered, 0, 1), 4000), 1000, 1);
+    EXPECT_EQ(unfiltered.size(), std::ceil(kRate / 256) * 256);
+    const std::string messages = host.messages();
+    EXPECT_THAT(messages, HasSubstr("[WIGGLE]:  Invalid depth type 5\n."));
+    EXPECT_THAT(messages, HasSubstr("[WIGGLE]:  Invalid filter type 3\n."));
+}
+
+TEST(WIGGLE, LetsItsTablesOverrideTheFields)
+{
+    Host host({.channels = 1});
+    host.parse(kWave + R"(
+        makegen(-3, 2, 2, 1, 1)
+        makegen(-5, 2, 2, 200, 200))");
+    // Table 3 raises the carrier an octave; table 5 moves the modulator from 100 to 200 Hz.
+    const Signal out = host.play("WIGGLE(0, 1, 1000, 500, 2, 0, 1, 0, wave, wave, 100, 1)")[0];
+    for (int n = 0; n <= 2; ++n)
+        EXPECT_NEAR(amplitudeAt(between(out, 0, 1), 1000 + 200 * n),
+                    1000 * std::cyl_bessel_j(n, 1.0), 3)
+            << n;
+}
+
+TEST(WIGGLE, RefusesWhatItCannotPlay)
+{
+    Host host;
+    const std::pair<std::string, std::string> cases[] = {
+        {"1000)", "Either use the carrier wavetable pfield (p8), or make an old-style gen "
+                  "function in slot 2."},
+        {"1000, 0, 0, 1, 0, wave)", "Either use the pan pfield (p13), or make an old-style gen "
+                                    "function in slot 8."},
+        {"1000, 2, 0, 1, 0, wave)", "Either use the modulator wavetable pfield (p9), or make an "
+                                    "old-style gen function in slot 4."},
+        {"1000, 2, 0, 1, 0, wave, wave)", "Either use the modulator frequency pfield (p10)"},
+        {"1000, 2, 0, 1, 0, wave, wave, 100)", "Either use the modulator depth pfield (p11)"},
+        {"1000, 0, 1, 1, 0, wave, wave, 0, 0)", "Either use the filter cutoff frequency pfield "
+                                                "(p12)"},
+        {"1000, 0, 1, 51)", "Steepness (p6) must be an integer between 1 and 50."},
+        {"1000, 0, 2, 0)", "Steepness (p6) must be an integer between 1 and 50."},
+    };
+    for (const auto& [rest, complaint] : cases)
+        EXPECT_THAT(host.refusal(kWave + "WIGGLE(0, 1, 1000, " + rest), HasSubstr(complaint))
+            << rest;
+    EXPECT_THAT(Host({.channels = 4}).refusal(kWave + "WIGGLE(0, 1, 1000, 440, 0, 0, 1, 0, wave)"),
+                HasSubstr("[WIGGLE]:  Output must be mono or stereo."));
+}
+
+TEST(WIGGLE, AllocatesNothingInATick)
+{
+    EXPECT_EQ(Host::tickAllocations(kWave + "for (i = 0; i < 30; i += 1) WIGGLE(i / 100, 0.3, "
+                                            "1000, 8.09, 2, 1, 4, 1, wave, wave, -1.5, 2, 2000, "
+                                            "0.5)"),
+              0);
+}
+
+}  // namespace
+}  // namespace vornic::test
