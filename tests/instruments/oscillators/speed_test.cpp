@@ -1,4 +1,5 @@
 #include "support/Host.h"
+#include "support/timing.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,8 @@ const char* const kNotes[] = {
 
 TEST(Oscillators, RenderATypicalNoteFiftyTimesFasterThanRealTime)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "sanitizers change the speed";
-#endif
+    if (!timingsCount())
+        GTEST_SKIP() << "timings are measured by hand, with VORNIC_TIMED set";
     Host host;
     host.setInput({noise(static_cast<int>(kSeconds * kRate))});
     host.parse(kTables);
