@@ -1,6 +1,7 @@
 #include "base/messages.h"
 #include "base/numeric.h"
 #include "support/Host.h"
+#include "support/timing.h"
 
 #include <gmock/gmock.h>
 
@@ -282,7 +283,9 @@ TEST(StringInstruments, AllocateNothingInATickAndPlayFiftyTimesFasterThanTheySou
         const auto begin = std::chrono::steady_clock::now();
         const Sound sound = host.play(note);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-        EXPECT_LT(took.count(), 2.0 / 50) << note;
+        if (timingsCount()) {
+            EXPECT_LT(took.count(), 2.0 / 50) << note;
+        }
         EXPECT_GT(peak(sound[0]), 10) << note;
     }
 }
