@@ -1,0 +1,43 @@
+// The delay lines of the echo, comb and placement instruments. A line is sized in init() for the
+// longest delay that its p-field can ask for, so that the audio thread does not allocate.
+#pragma once
+
+#include "dsp/oclass/Odelay.h"
+#include "engine/Instrument.h"
+
+#include <optional>
+
+namespace vornic {
+
+/// The largest value of a p-field: its table's maximum if it is a table, else `value`.
+double largestOf(const Instrument& note, int field, double value);
+/// The smallest value, in the same way.
+double smallestOf(const Instrument& note, int field, double value);
+
+/// An interpolating line of (long)(seconds × rate + 0.5) samples, but at least `minimum`, with room
+/// to grow to `longestSeconds`. Nothing if that length is 0 or beyond the longest line there is.
+std::optional<Odelayi> makeLine(float rate, double seconds, double longestSeconds,
+                                long minimum = 1);
+
+/// A line that feeds back into itself: what leaves it, times the regeneration, enters again with
+/// the new input. The lag is in samples, held to 0 and the longest line (see Odelayi).
+class FeedbackDelay {
+public:
+    FeedbackDelay() = default;
+    explicit FeedbackDelay(Odelayi line) : _line(std::move(line)) {}
+
+    /// Returns the regenerated sample, which has gone back into the line with `x`.
+    float next(float x, double lag, float regeneration)
+    {
+        const float delayed = _line.getsamp(lag) * regeneration;
+        // A regeneration above 1 grows without end; this keeps it finite.
+        _line.putsamp(confine(delayed + x, -kLoudest, kLoudest));
+        return delayed;
+    }
+
+private:
+    static constexpr float kLoudest = 1e12f;
+    Odelayi _line;
+};
+
+}  // namespace vornic
