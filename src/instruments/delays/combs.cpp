@@ -35,9 +35,10 @@ class COMBIT final : public Processor {
         _comb.emplace(SR, loop, loop, static_cast<float>(p[kReverb]));
         if (_comb->frequency() == 0)
             return refuse("Failed to allocate comb memory!");
-        const double lowest = smallestOf(*this, kFrequency, p[kFrequency]);
-        if (lowest > 0)
-            _comb->reserve(std::min<double>(SR / lowest + 1, kMaxDelay));
+        // The line has room for the lowest frequency in a table; a curve between its entries that
+        // asks for a longer loop counts as invalid.
+        _longestLoop = loopFor(SR, smallestPositiveOf(*this, kFrequency, p[kFrequency]));
+        _comb->reserve(_longestLoop + 1);
         _envelope = {kEnvelopeSlot, SR, static_cast<float>(p[kDuration] + p[kReverb])};
         return nSamps();
     }
@@ -47,7 +48,7 @@ class COMBIT final : public Processor {
         const auto p = readThrough<kPan>();
         _amp = static_cast<float>(p[kAmp]) * _envelope.stepAt(currentFrame(), 1);
         // A frequency that is no longer valid leaves the comb at the last one that was.
-        if (p[kFrequency] > 0 && SR / p[kFrequency] < kMaxDelay &&
+        if (p[kFrequency] > 0 && loopFor(SR, p[kFrequency]) <= _longestLoop &&
             _frequency.changesTo(p[kFrequency]))
             _loop = loopFor(SR, _frequency);
         if (p[kReverb] > 0 && _reverb.changesTo(p[kReverb]))
@@ -68,7 +69,7 @@ class COMBIT final : public Processor {
     std::optional<Ocombi> _comb;
     Curve _envelope;
     Watched<> _frequency, _reverb;
-    float _loop = 0, _amp = 0, _pan = 0;
+    float _loop = 0, _longestLoop = 0, _amp = 0, _pan = 0;
 };
 
 /// Four combs at random pitches, spread across the stereo field.

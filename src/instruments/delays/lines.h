@@ -11,13 +11,13 @@ namespace vornic {
 
 /// The largest value of a p-field: its table's maximum if it is a table, else `value`.
 double largestOf(const Instrument& note, int field, double value);
-/// The smallest value, in the same way.
-double smallestOf(const Instrument& note, int field, double value);
+/// The smallest value above 0 in the same way, or `value`.
+double smallestPositiveOf(const Instrument& note, int field, double value);
 
 /// An interpolating line of (long)(seconds × rate + 0.5) samples, but at least `minimum`, with room
 /// to grow to `longestSeconds`. Nothing if that length is 0 or beyond the longest line there is.
 std::optional<Odelayi> makeLine(float rate, double seconds, double longestSeconds,
-                                long minimum = 1);
+                                long minimum = 0);
 
 /// A line that feeds back into itself: what leaves it, times the regeneration, enters again with
 /// the new input. The lag is in samples, held to 0 and the longest line (see Odelayi).
