@@ -110,6 +110,16 @@ public:
         return readBetween(_fraction);
     }
 
+    /// The same as `count` times getsamp(lag) and then putsamp(step(that sample)), for less: a
+    /// line with its own feedback.
+    template <typename Step>
+    void recirculate(double lag, size_t count, Step&& step)
+    {
+        setdelay(lag);
+        for (size_t i = 0; i < count; ++i)
+            putsamp(step(readBetween(_fraction)));
+    }
+
     float delay() const { return static_cast<float>(Odelay::delay() + _fraction); }
 
 private:

@@ -38,11 +38,14 @@ class DELAY final : public Processor {
     {
         return processSpans([&] { doupdate(); },
                             [&](std::span<float> mono) {
-                                const float amp = _amp.value();
-                                for (float& x : mono) {
-                                    const float s = x * amp;
-                                    x = _delay.next(s, _lag, _regeneration) + s;
-                                }
+                                std::array<float, kMaxSpan> scaled;
+                                const std::span<float> s = std::span(scaled).first(mono.size());
+                                for (size_t i = 0; i < mono.size(); ++i)
+                                    s[i] = mono[i] * _amp.value();
+                                std::ranges::copy(s, mono.begin());
+                                _delay.run(mono, _lag, _regeneration);
+                                for (size_t i = 0; i < mono.size(); ++i)
+                                    mono[i] += s[i];
                                 addPanned(mono, 1, _pan);
                             });
     }

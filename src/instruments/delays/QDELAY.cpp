@@ -81,11 +81,12 @@ class QDELAY final : public Processor {
                             [&](std::span<float> mono) {
                                 const float amp = _amp.value();
                                 const float before = _ampAfter ? 1 : amp, after = _ampAfter ? amp : 1;
-                                for (float& x : mono) {
-                                    const float in = x * before;
-                                    const float d = _delay.next(in, _lag, _regeneration);
-                                    x = filter((d * _mix + (1 - _mix) * in) * after);
-                                }
+                                std::array<float, kMaxSpan> dry;
+                                for (size_t i = 0; i < mono.size(); ++i)
+                                    dry[i] = mono[i] *= before;
+                                _delay.run(mono, _lag, _regeneration);
+                                for (size_t i = 0; i < mono.size(); ++i)
+                                    mono[i] = filter((mono[i] * _mix + (1 - _mix) * dry[i]) * after);
                                 addPanned(mono, 1, _pan);
                             });
     }

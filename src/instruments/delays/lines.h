@@ -6,6 +6,7 @@
 #include "engine/Instrument.h"
 
 #include <optional>
+#include <span>
 
 namespace vornic {
 
@@ -26,13 +27,18 @@ public:
     FeedbackDelay() = default;
     explicit FeedbackDelay(Odelayi line) : _line(std::move(line)) {}
 
-    /// Returns the regenerated sample, which has gone back into the line with `x`.
-    float next(float x, double lag, float regeneration)
+    /// Replaces each sample of a block by the regenerated sample, which goes back into the line
+    /// with the input.
+    void run(std::span<float> block, double lag, float regeneration)
     {
-        const float delayed = _line.getsamp(lag) * regeneration;
-        // A regeneration above 1 grows without end; this keeps it finite.
-        _line.putsamp(confine(delayed + x, -kLoudest, kLoudest));
-        return delayed;
+        float* x = block.data();
+        _line.recirculate(lag, block.size(), [&](float sample) {
+            const float delayed = sample * regeneration;
+            // A regeneration above 1 grows without end; this keeps it finite.
+            const float entering = confine(delayed + *x, -kLoudest, kLoudest);
+            *x++ = delayed;
+            return entering;
+        });
     }
 
 private:
