@@ -1,5 +1,6 @@
 #include "base/numeric.h"
 #include "support/Host.h"
+#include "support/speed.h"
 
 #include <gmock/gmock.h>
 
@@ -290,6 +291,25 @@ TEST(Delays, ReadFromAnAuxBusAndFromAChain)
         for (int n = 0; n < 882; ++n)
             ASSERT_NEAR(out[n] - (n >= 99 ? 0.5 * out[n - 99] : 0), in[n], 0.5) << n << score;
     }
+}
+
+TEST(Delays, RenderATypicalNoteFiftyTimesFasterThanRealTime)
+{
+    if (!kTimedBuild)
+        GTEST_SKIP() << "timed only without sanitizers";
+    const std::string notes[] = {
+        "DELAY(0, 0, 2, 1, 0.3, 0.5, 0, 0, 0.5)",
+        "DEL1(0, 0, 2, 1, 0.3, 0.5)",
+        "PANECHO(0, 0, 2, 1, 0.3, 0.2, 0.5)",
+        "QDELAY(0, 0, 2, 1, 0.3, 0.5, 0, 2000, 0.5)",
+        "COMBIT(0, 0, 2, 1, 220, 1)",
+        "MULTICOMB(0, 0, 2, 1, 200, 400, 1)",
+        "makegen(2, 10, 1024, 1) PHASER(0, 0, 2, 1, 8, 0.5, 0.5)",
+        R"(QCHOR(0, 0, 2, 0.1, 1, 0.07, 8, 0.5, 1, 0, 0.05, 0.3, 0, 1,
+                 maketable("literal", "nonorm", 3, 0, 1, 0)))",
+    };
+    for (const std::string& note : notes)
+        EXPECT_GT(realTimeFactor(note, {noise(3 * 44100, 10000)}, 2), 50) << note;
 }
 
 }  // namespace

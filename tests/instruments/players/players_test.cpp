@@ -1,4 +1,5 @@
 #include "support/Host.h"
+#include "support/speed.h"
 
 #include <gmock/gmock.h>
 
@@ -184,6 +185,23 @@ TEST(Players, AllocateNothingInATick)
         REVMIX(0, 0.9, 0.5, 1)
         SCRUB(0, 0.5, 0.5, 1, -1.5))";
     EXPECT_EQ(Host::tickAllocations(score, {noise(44100, 10000)}), 0);
+}
+
+TEST(Players, RenderATypicalNoteFiftyTimesFasterThanRealTime)
+{
+    if (!kTimedBuild)
+        GTEST_SKIP() << "timed only without sanitizers";
+    const std::string notes[] = {
+        "TRANS(0, 0, 2, 1, 0.07)",
+        "TRANS3(0, 0, 2, 1, -0.05)",
+        "RTRANS3(0, 0, 2, 1, 1.5)",
+        "makegen(20, 2, 2, 0, 1) TRANSBEND(0, 0, 2, 1, 20)",
+        "makegen(20, 2, 2, 0, 1) MOCKBEND(0, 0, 2, 1, 20)",
+        "REVMIX(0, 2.5, 2, 1)",
+        "SCRUB(0, 1, 2, 1, -1.5)",
+    };
+    for (const std::string& note : notes)
+        EXPECT_GT(realTimeFactor(note, {noise(3 * 44100, 10000)}, 2), 50) << note;
 }
 
 }  // namespace

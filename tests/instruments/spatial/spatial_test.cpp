@@ -1,5 +1,6 @@
 #include "base/numeric.h"
 #include "support/Host.h"
+#include "support/speed.h"
 
 #include <gmock/gmock.h>
 
@@ -191,6 +192,24 @@ TEST(Spatial, AllocateNothingInATickAndStayFinite)
     EXPECT_EQ(Host::tickAllocations("HOLO(0, 0, 0.5, 1)",
                                     {noise(44100, 10000), noise(44100, 10000, 2)}),
               0);
+}
+
+TEST(Spatial, RenderATypicalNoteFiftyTimesFasterThanRealTime)
+{
+    if (!kTimedBuild)
+        GTEST_SKIP() << "timed only without sanitizers";
+    const std::string notes[] = {
+        "STEREO(0, 0, 2, 1, 0.3)",
+        "FIR(0, 0, 2, 1, 31, 0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1, 0.9, 0.8, 0.7, 0.6, "
+        "0.5, 0.4, 0.3, 0.2, 0.1, 0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1, 0.5)",
+        "PAN(0, 0, 2, 1, 0, 0, 0.3)",
+        "SPLITTER(0, 0, 2, 1, 0, 1, 0.5)",
+        "LOCALIZE(0, 0, 2, 1, 3, 1, 0, 0, 0, 0, 1, 1, 0, 1, 2, 0.1)",
+    };
+    for (const std::string& note : notes)
+        EXPECT_GT(realTimeFactor(note, {noise(3 * 44100, 10000)}, 2), 50) << note;
+    if (kTimedBuild)
+        EXPECT_GT(realTimeFactor("HOLO(0, 0, 2, 1)", {noise(3 * 44100, 10000), noise(3 * 44100, 10000, 2)}, 2), 50);
 }
 
 }  // namespace
