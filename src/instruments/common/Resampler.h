@@ -60,8 +60,9 @@ private:
         if constexpr (kCubic) {
             // The cubic through (-1, y0), (0, y1), (1, y2) and (2, y3).
             const auto [y0, y1, y2, y3] = _history;
-            return -(x - 1) * (x - 2) * x * 0.16666667f * y0 + (x + 1) * (x - 1) * (x - 2) / 2 * y1 -
-                   (x + 1) * x * (x - 2) / 2 * y2 + (x + 1) * x * (x - 1) * 0.16666667f * y3;
+            return -(x - 1) * (x - 2) * x * 0.16666667f * y0 +
+                   (x + 1) * (x - 1) * (x - 2) / 2 * y1 - (x + 1) * x * (x - 2) / 2 * y2 +
+                   (x + 1) * x * (x - 1) * 0.16666667f * y3;
         } else {
             // The parabola through (0, y0), (1, y1) and (2, y2).
             const auto [y0, y1, y2] = _history;

@@ -6,7 +6,17 @@ namespace {
 
 /// Echoes that repeat with a regeneration factor, panned. Times in seconds; the delay may move.
 class DELAY final : public Processor {
-    enum Field { kStart, kInskip, kDuration, kAmp, kDelay, kRegeneration, kRingdown, kChannel, kPan };
+    enum Field {
+        kStart,
+        kInskip,
+        kDuration,
+        kAmp,
+        kDelay,
+        kRegeneration,
+        kRingdown,
+        kChannel,
+        kPan
+    };
 
     int init(double* p, int) override
     {

@@ -8,7 +8,14 @@ namespace {
 /// each return to the left.
 class PANECHO final : public Processor {
     enum Field {
-        kStart, kInskip, kDuration, kAmp, kLeftDelay, kRightDelay, kRegeneration, kRingdown,
+        kStart,
+        kInskip,
+        kDuration,
+        kAmp,
+        kLeftDelay,
+        kRightDelay,
+        kRegeneration,
+        kRingdown,
         kChannel
     };
 

@@ -9,7 +9,16 @@ namespace {
 /// with the dry input it makes moving notches.
 class PHASER final : public Processor {
     enum Field {
-        kStart, kInskip, kDuration, kAmp, kStages, kSweepHz, kReverb, kMix, kChannel, kPan
+        kStart,
+        kInskip,
+        kDuration,
+        kAmp,
+        kStages,
+        kSweepHz,
+        kReverb,
+        kMix,
+        kChannel,
+        kPan
     };
     static constexpr int kSweepSlot = 2;
     static constexpr int kMostStages = 100;

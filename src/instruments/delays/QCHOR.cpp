@@ -10,8 +10,21 @@ namespace {
 /// and at a random amplitude and, in stereo, a random pan.
 class QCHOR final : public Processor {
     enum Field {
-        kStart, kInskip, kDuration, kGrainSeconds, kKeepLength, kTransposition, kVoices,
-        kLeastAmp, kMostAmp, kLeastWait, kMostWait, kSeed, kChannel, kAmp, kGrainEnvelope
+        kStart,
+        kInskip,
+        kDuration,
+        kGrainSeconds,
+        kKeepLength,
+        kTransposition,
+        kVoices,
+        kLeastAmp,
+        kMostAmp,
+        kLeastWait,
+        kMostWait,
+        kSeed,
+        kChannel,
+        kAmp,
+        kGrainEnvelope
     };
     static constexpr int kGrainSlot = 2;
     static constexpr int kMostVoices = 1000;
@@ -67,8 +80,9 @@ class QCHOR final : public Processor {
         const double seconds = p[kKeepLength] == 0 ? p[kGrainSeconds] / _ratio : p[kGrainSeconds];
         const std::optional<int> length = checkedSize(seconds * SR + 0.5);
         if (!length || *length < 1 || !(*length * _ratio <= kMostInputSeconds * SR))
-            return require(false, "The grain must last at least one frame, and read at most %g "
-                                  "seconds of input.",
+            return require(false,
+                           "The grain must last at least one frame, and read at most %g "
+                           "seconds of input.",
                            kMostInputSeconds);
         _grain.resize(*length);
         _grainEnvelope = {shape, SR, static_cast<float>(seconds)};
@@ -135,8 +149,8 @@ class QCHOR final : public Processor {
         _leastAmp = static_cast<float>(std::max(p[kLeastAmp], 0.0));
         _ampRange = static_cast<float>(std::max({p[kMostAmp], 0.0, double(_leastAmp)})) - _leastAmp;
         _leastWait = static_cast<float>(std::max(p[kLeastWait], 0.0) * SR);
-        _waitRange = static_cast<float>(std::max({p[kMostWait] * SR, 0.0, double(_leastWait)})) -
-                     _leastWait;
+        _waitRange =
+            static_cast<float>(std::max({p[kMostWait] * SR, 0.0, double(_leastWait)})) - _leastWait;
         _amp = (given(kAmp) ? static_cast<float>(p[kAmp]) : 1) * _envelope.at(currentFrame(), 1);
     }
 

@@ -8,8 +8,19 @@ namespace {
 /// output, and the amplitude applied before or after the line.
 class QDELAY final : public Processor {
     enum Field {
-        kStart, kInskip, kDuration, kAmp, kDelay, kRegeneration, kRingdown, kCutoff, kMix,
-        kChannel, kPan, kAmpAfter, kBlockDC
+        kStart,
+        kInskip,
+        kDuration,
+        kAmp,
+        kDelay,
+        kRegeneration,
+        kRingdown,
+        kCutoff,
+        kMix,
+        kChannel,
+        kPan,
+        kAmpAfter,
+        kBlockDC
     };
 
     int init(double* p, int n) override
@@ -80,13 +91,15 @@ class QDELAY final : public Processor {
         return processSpans([&] { doupdate(); },
                             [&](std::span<float> mono) {
                                 const float amp = _amp.value();
-                                const float before = _ampAfter ? 1 : amp, after = _ampAfter ? amp : 1;
+                                const float before = _ampAfter ? 1 : amp,
+                                            after = _ampAfter ? amp : 1;
                                 std::array<float, kMaxSpan> dry;
                                 for (size_t i = 0; i < mono.size(); ++i)
                                     dry[i] = mono[i] *= before;
                                 _delay.run(mono, _lag, _regeneration);
                                 for (size_t i = 0; i < mono.size(); ++i)
-                                    mono[i] = filter((mono[i] * _mix + (1 - _mix) * dry[i]) * after);
+                                    mono[i] =
+                                        filter((mono[i] * _mix + (1 - _mix) * dry[i]) * after);
                                 addPanned(mono, 1, _pan);
                             });
     }

@@ -92,7 +92,8 @@ class MULTICOMB final : public Processor {
             return refuse("The reverb time must be greater than 0.");
         _combs.reserve(kCombs);
         for (int k = 0; k < kCombs; ++k) {
-            // The midpoint of the bounds, up to half their span beyond the second: as it always was.
+            // The midpoint of the bounds, up to half their span beyond the second: as it always
+            // was.
             const double hz = p[kLow] + (rrand() + 2) * (p[kHigh] - p[kLow]) * 0.5;
             vornic_advise(name(), "comb number %d: %g Hz", k, hz);
             if (!(hz > 0 && SR / hz < kMaxDelay))

@@ -13,8 +13,9 @@ class REVMIX final : public Processor {
             return refuse("Input start time must be greater than zero.");
         double duration = p[kDuration];
         if (duration > p[kInskip]) {
-            vornic_warn(name(), "Duration is longer than the input before the start time; "
-                                "shortening it to %g seconds.",
+            vornic_warn(name(),
+                        "Duration is longer than the input before the start time; "
+                        "shortening it to %g seconds.",
                         p[kInskip]);
             duration = p[kInskip];
         }
@@ -62,14 +63,14 @@ class REVMIX final : public Processor {
     {
         fetchBackwards();
         const int last = framesToRun() - 1, channels = inputChannels();
-        return renderSpans([&] { doupdate(); },
-                           [&](std::span<float> mono) {
-                               for (size_t i = 0; i < mono.size(); ++i)
-                                   mono[i] = _block[static_cast<size_t>(last - spanStart() - i) *
-                                                        channels +
-                                                    channel()];
-                               addPanned(mono, _amp.value(), _pan);
-                           });
+        return renderSpans(
+            [&] { doupdate(); },
+            [&](std::span<float> mono) {
+                for (size_t i = 0; i < mono.size(); ++i)
+                    mono[i] =
+                        _block[static_cast<size_t>(last - spanStart() - i) * channels + channel()];
+                addPanned(mono, _amp.value(), _pan);
+            });
     }
 
     Amplitude _amp;

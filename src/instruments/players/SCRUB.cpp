@@ -9,9 +9,7 @@ namespace {
 /// windowed sinc, as a tape scrubbed past a head. It keeps a window of 3072 frames of the file,
 /// which it moves by 1024 frames whenever the read position leaves its middle third.
 class SCRUB final : public Processor {
-    enum Field {
-        kStart, kInskip, kDuration, kAmp, kSpeed, kWidth, kOversampling, kChannel, kPan
-    };
+    enum Field { kStart, kInskip, kDuration, kAmp, kSpeed, kWidth, kOversampling, kChannel, kPan };
     static constexpr int kWindow = 3072, kStep = 1024, kHalf = kWindow / 2;
     static constexpr int kMostWidth = 1024, kMostOversampling = 1024;
 

@@ -40,7 +40,10 @@ protected:
         return Processor::configure();
     }
 
-    float next() { return _resampler.next([this] { return take(); }); }
+    float next()
+    {
+        return _resampler.next([this] { return take(); });
+    }
     void advance(double increment) { _resampler.advance(increment); }
 
     /// Where the last input sample came from in its block, and the block's length.
@@ -73,8 +76,8 @@ private:
 template <Interpolation kKind, bool kRatio>
 class Transpose final : public Transposer<kKind> {
     using Base = Transposer<kKind>;
-    using typename Base::Field;
     using Field::kAmp, Field::kTransposition, Field::kPan;
+    using typename Base::Field;
     static constexpr bool kQuadratic = kKind == Interpolation::kQuadratic;
 
 public:
@@ -88,9 +91,9 @@ private:
     int init(double* p, int n) override
     {
         if (n < 5)
-            return this->refuse(kQuadratic
-                                    ? "Usage: TRANS(start, inskip, dur, amp, trans[, inchan, pan])"
-                                    : "Usage: TRANS3(start, inskip, dur, amp, trans[, inchan, pan])");
+            return this->refuse(
+                kQuadratic ? "Usage: TRANS(start, inskip, dur, amp, trans[, inchan, pan])"
+                           : "Usage: TRANS3(start, inskip, dur, amp, trans[, inchan, pan])");
         if (!this->setUp(p))
             return Base::kRefused;
         _pan = static_cast<float>(this->fieldOr(p, kPan, 0.5));

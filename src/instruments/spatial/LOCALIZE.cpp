@@ -9,9 +9,23 @@ namespace {
 /// hears it later and softer, a source behind can be dulled, and distance can lower it.
 class LOCALIZE final : public Processor {
     enum Field {
-        kStart, kInskip, kDuration, kAmp, kSourceX, kSourceY, kSourceZ, kListenerX, kListenerY,
-        kListenerZ, kInterauralScale, kDistanceScale, kChannel, kHeadShadow, kDistanceMode,
-        kLeastGain, kSilentDistance
+        kStart,
+        kInskip,
+        kDuration,
+        kAmp,
+        kSourceX,
+        kSourceY,
+        kSourceZ,
+        kListenerX,
+        kListenerY,
+        kListenerZ,
+        kInterauralScale,
+        kDistanceScale,
+        kChannel,
+        kHeadShadow,
+        kDistanceMode,
+        kLeastGain,
+        kSilentDistance
     };
     enum DistanceMode { kNone, kLinear, kInverse };
     static constexpr float kLineSeconds = 0.1f;
@@ -20,7 +34,8 @@ class LOCALIZE final : public Processor {
     int init(double* p, int) override
     {
         if (!setOutput(p[kStart], p[kDuration]) || !setInput(p[kInskip]) ||
-            !selectChannel(p[kChannel]) || !require(outputChannels() == 2, "Output must be stereo."))
+            !selectChannel(p[kChannel]) ||
+            !require(outputChannels() == 2, "Output must be stereo."))
             return kRefused;
         _headShadow = p[kHeadShadow] == 1;
         const int mode = saturate(p[kDistanceMode]);

@@ -82,7 +82,8 @@ TEST(QDELAY, MixesTheRegeneratedLineWithTheDryInput)
     EXPECT_THAT(host.play("QDELAY(0, 0, 0.01, 1, 0.001, 0, 0, 0, 0.25, 0, 0.5, 0, 0)")[0],
                 testing::Contains(testing::FloatNear(750, 1e-3)).Times(1));
     // All wet: the echoes are the regenerated line, d = line × regeneration.
-    const Signal wet = host.play("QDELAY(0, 0, 0.01, 2, 100 / 44100, 0.5, 0, 0, 1, 0, 0.5, 0, 0)")[0];
+    const Signal wet =
+        host.play("QDELAY(0, 0, 0.01, 2, 100 / 44100, 0.5, 0, 0, 1, 0, 0.5, 0, 0)")[0];
     EXPECT_THAT(echoes(wet), ElementsAre(99, 198, 297, 396));
     EXPECT_NEAR(wet[99], 1000, 1e-2);
     EXPECT_NEAR(wet[198], 500, 1e-2);
@@ -117,10 +118,12 @@ TEST(COMBIT, RingsAtItsFrequencyForItsReverbTime)
     EXPECT_NEAR(decayTime(out), 0.5, 0.02);
     // A later frequency retunes it; one that is not above 0 leaves it at the last.
     const Signal moved = host.play(R"(
-        COMBIT(0, 0, 0.01, 1, maketable("literal", "nonorm", "nointerp", 3, 441, 220.5, 220.5), 2, 0, 0, 1))")[0];
+        COMBIT(0, 0, 0.01, 1, maketable("literal", "nonorm", "nointerp", 3, 441, 220.5, 220.5), 2, 0, 0, 1))")
+                             [0];
     EXPECT_NEAR(strongestFrequency(between(moved, 0.6, 1), 150, 300), 220.5, 1);
     const Signal held = host.play(R"(
-        COMBIT(0, 0, 0.01, 1, maketable("literal", "nonorm", "nointerp", 3, 441, -5, -5), 2, 0, 0, 1))")[0];
+        COMBIT(0, 0, 0.01, 1, maketable("literal", "nonorm", "nointerp", 3, 441, -5, -5), 2, 0, 0, 1))")
+                            [0];
     EXPECT_NEAR(strongestFrequency(between(held, 0.6, 1), 300, 600), 441, 1);
     EXPECT_TRUE(allFinite(held));
 }

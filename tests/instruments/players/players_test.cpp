@@ -46,9 +46,9 @@ TEST(Transposers, ReachTheFirstInputAfterTheirInterpolationsDelay)
 {
     Host host({.channels = 1});
     host.setInput({impulse(1, 1000)});
-    const std::pair<std::string, int> cases[] = {
-        {"TRANS(0, 0, 0.01, 2, 0)", 2}, {"TRANS3(0, 0, 0.01, 2, 0)", 3},
-        {"RTRANS3(0, 0, 0.01, 2, 1)", 3}};
+    const std::pair<std::string, int> cases[] = {{"TRANS(0, 0, 0.01, 2, 0)", 2},
+                                                 {"TRANS3(0, 0, 0.01, 2, 0)", 3},
+                                                 {"RTRANS3(0, 0, 0.01, 2, 1)", 3}};
     for (const auto& [note, lag] : cases) {
         const Signal out = host.play(note)[0];
         EXPECT_THAT(indicesAbove(out, 1e-3), testing::ElementsAre(lag)) << note;
@@ -127,9 +127,10 @@ TEST(SCRUB, PlaysAtItsSpeedThroughTheSinc)
     const Signal in = noise(2 * 44100, 1000);
     host.setInput({in});
     // At whole-frame positions the sinc gives back the input exactly.
-    const std::pair<std::string, int> cases[] = {
-        {"SCRUB(0, 0.5, 0.2, 1, 1)", 1}, {"SCRUB(0, 0.5, 0.2, 1, -1)", -1},
-        {"SCRUB(0, 0.5, 0.2, 1, 0)", 0}, {"SCRUB(0, 0.5, 0.2, 1, 1, 8, 32)", 1}};
+    const std::pair<std::string, int> cases[] = {{"SCRUB(0, 0.5, 0.2, 1, 1)", 1},
+                                                 {"SCRUB(0, 0.5, 0.2, 1, -1)", -1},
+                                                 {"SCRUB(0, 0.5, 0.2, 1, 0)", 0},
+                                                 {"SCRUB(0, 0.5, 0.2, 1, 1, 8, 32)", 1}};
     for (const auto& [note, step] : cases) {
         const Signal out = host.play(note)[0];
         for (int i = 0; i < 8820; ++i)
@@ -141,7 +142,8 @@ TEST(SCRUB, PlaysAtItsSpeedThroughTheSinc)
         EXPECT_NEAR(strongestFrequency(between(out, 0.1, 0.9), 100, 2000), hz, 0.1) << speed;
         EXPECT_NEAR(amplitudeAt(between(out, 0.1, 0.9), hz), 1000, 20) << speed;
     }
-    for (const std::string note : {"SCRUB(0, 0.5, 0.2, 1, 5000, 1024)", "SCRUB(0, 0.5, 0.2, 1, 3, 1, 1)"})
+    for (const std::string note :
+         {"SCRUB(0, 0.5, 0.2, 1, 5000, 1024)", "SCRUB(0, 0.5, 0.2, 1, 3, 1, 1)"})
         EXPECT_TRUE(allFinite(host.play(note)[0])) << note;
 }
 
@@ -150,7 +152,8 @@ TEST(Players, RefuseWhatTheyCannotPlay)
     Host host;
     host.setInput({impulse(100)});
     const std::pair<std::string, std::string> cases[] = {
-        {"TRANS(0, 0, 1, 1)", "[TRANS]:  Usage: TRANS(start, inskip, dur, amp, trans[, inchan, pan])"},
+        {"TRANS(0, 0, 1, 1)",
+         "[TRANS]:  Usage: TRANS(start, inskip, dur, amp, trans[, inchan, pan])"},
         {"TRANS3(0, 0, 1, 1)",
          "[TRANS3]:  Usage: TRANS3(start, inskip, dur, amp, trans[, inchan, pan])"},
         {"RTRANS3(0, 0, 1, 1)",

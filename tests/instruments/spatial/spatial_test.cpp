@@ -33,10 +33,9 @@ TEST(HOLO, FiltersEachSideAndItsCrosstalk)
     const std::pair<int, double> same[] = {{0, 0.00027003},   {1, -0.00030861}, {2, 0.00069436},
                                            {15, 0.71608222},  {16, 1},          {17, -0.39586467},
                                            {153, -0.00046291}};
-    const std::pair<int, double> opposite[] = {{0, 3.858e-05},   {1, -0.00011573},
-                                               {2, -0.00027003}, {19, 0.30498013},
-                                               {20, -0.61057746}, {21, -0.29514331},
-                                               {153, 4.56e-06}};
+    const std::pair<int, double> opposite[] = {
+        {0, 3.858e-05},    {1, -0.00011573},  {2, -0.00027003}, {19, 0.30498013},
+        {20, -0.61057746}, {21, -0.29514331}, {153, 4.56e-06}};
     for (const auto& [gain, crosstalk] : {std::pair{"0", 1.0}, {"0.01", 0.01}}) {
         const Sound sound = host.play(std::string("HOLO(0, 0, 0.01, 2, ") + gain + ")");
         for (const auto& [tap, value] : same)
@@ -165,9 +164,9 @@ TEST(Spatial, RefuseWhatTheyCannotPlay)
         EXPECT_THAT(host.refusal(note), HasSubstr(message)) << note;
     Host mono({.channels = 1});
     mono.setInput({impulse(10), impulse(10)});
-    for (const std::string note : {"STEREO(0, 0, 1, 1, 0)", "HOLO(0, 0, 1, 1)",
-                                   "PAN(0, 0, 1, 1, 0, 0, 0.5)",
-                                   "LOCALIZE(0, 0, 1, 1, 0, 1, 0, 0, 0, 0, 1, 1, 0)"})
+    for (const std::string note :
+         {"STEREO(0, 0, 1, 1, 0)", "HOLO(0, 0, 1, 1)", "PAN(0, 0, 1, 1, 0, 0, 0.5)",
+          "LOCALIZE(0, 0, 1, 1, 0, 1, 0, 0, 0, 0, 1, 1, 0)"})
         EXPECT_THAT(mono.refusal(note), HasSubstr("Output must be stereo.")) << note;
 }
 
@@ -189,9 +188,9 @@ TEST(Spatial, AllocateNothingInATickAndStayFinite)
         EXPECT_TRUE(allFinite(channel));
     Host stereo;
     stereo.setInput({noise(44100, 10000), noise(44100, 10000, 2)});
-    EXPECT_EQ(Host::tickAllocations("HOLO(0, 0, 0.5, 1)",
-                                    {noise(44100, 10000), noise(44100, 10000, 2)}),
-              0);
+    EXPECT_EQ(
+        Host::tickAllocations("HOLO(0, 0, 0.5, 1)", {noise(44100, 10000), noise(44100, 10000, 2)}),
+        0);
 }
 
 TEST(Spatial, RenderATypicalNoteFiftyTimesFasterThanRealTime)
@@ -200,7 +199,8 @@ TEST(Spatial, RenderATypicalNoteFiftyTimesFasterThanRealTime)
         GTEST_SKIP() << "timed only without sanitizers";
     const std::string notes[] = {
         "STEREO(0, 0, 2, 1, 0.3)",
-        "FIR(0, 0, 2, 1, 31, 0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1, 0.9, 0.8, 0.7, 0.6, "
+        "FIR(0, 0, 2, 1, 31, 0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1, 0.9, 0.8, 0.7, "
+        "0.6, "
         "0.5, 0.4, 0.3, 0.2, 0.1, 0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1, 0.5)",
         "PAN(0, 0, 2, 1, 0, 0, 0.3)",
         "SPLITTER(0, 0, 2, 1, 0, 1, 0.5)",
@@ -209,7 +209,9 @@ TEST(Spatial, RenderATypicalNoteFiftyTimesFasterThanRealTime)
     for (const std::string& note : notes)
         EXPECT_GT(realTimeFactor(note, {noise(3 * 44100, 10000)}, 2), 50) << note;
     if (kTimedBuild)
-        EXPECT_GT(realTimeFactor("HOLO(0, 0, 2, 1)", {noise(3 * 44100, 10000), noise(3 * 44100, 10000, 2)}, 2), 50);
+        EXPECT_GT(realTimeFactor("HOLO(0, 0, 2, 1)",
+                                 {noise(3 * 44100, 10000), noise(3 * 44100, 10000, 2)}, 2),
+                  50);
 }
 
 }  // namespace
