@@ -18,14 +18,15 @@ double speedOfOctaves(double octaves)
     return cpsoct(octaves + 10) * kBase;
 }
 
+/// The p-fields of all transposers.
+enum TransposerField { kStart, kInskip, kDuration, kAmp, kTransposition, kChannel, kPan };
+
 /// What the transposers share: one channel of the input, read a block at a time at their own pace
 /// and replayed at another speed. A file or a host buffer gives whole buffers; a bus, the live
 /// input or a chain gives the frames that this run has, as often as it is asked.
 template <Interpolation kKind>
 class Transposer : public Processor {
 protected:
-    enum Field { kStart, kInskip, kDuration, kAmp, kTransposition, kChannel, kPan };
-
     /// The duration, the output and the input, and the channel.
     bool setUp(const double* p)
     {
@@ -76,8 +77,6 @@ private:
 template <Interpolation kKind, bool kRatio>
 class Transpose final : public Transposer<kKind> {
     using Base = Transposer<kKind>;
-    using Field::kAmp, Field::kTransposition, Field::kPan;
-    using typename Base::Field;
     static constexpr bool kQuadratic = kKind == Interpolation::kQuadratic;
 
 public:

@@ -37,8 +37,9 @@ TEST(Transposers, ChangeThePitchByTheirInterval)
     for (const auto& [note, hz] : cases) {
         const Signal out = host.play(note)[0];
         EXPECT_NEAR(strongestFrequency(between(out, 0.1, 0.9), 100, 2000), hz, 0.1) << note;
-        if (note.starts_with("TRANS") || note.starts_with("RTRANS"))
+        if (note.starts_with("TRANS") || note.starts_with("RTRANS")) {
             EXPECT_NEAR(amplitudeAt(between(out, 0.1, 0.9), hz), 1000, 5) << note;
+        }
     }
 }
 

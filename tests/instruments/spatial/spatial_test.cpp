@@ -208,10 +208,9 @@ TEST(Spatial, RenderATypicalNoteFiftyTimesFasterThanRealTime)
     };
     for (const std::string& note : notes)
         EXPECT_GT(realTimeFactor(note, {noise(3 * 44100, 10000)}, 2), 50) << note;
-    if (kTimedBuild)
-        EXPECT_GT(realTimeFactor("HOLO(0, 0, 2, 1)",
-                                 {noise(3 * 44100, 10000), noise(3 * 44100, 10000, 2)}, 2),
-                  50);
+    EXPECT_GT(realTimeFactor("HOLO(0, 0, 2, 1)",
+                             {noise(3 * 44100, 10000), noise(3 * 44100, 10000, 2)}, 2),
+              50);
 }
 
 }  // namespace
