@@ -274,6 +274,17 @@ TEST(Delays, HoldMovingDelaysInsideTheirLinesAndAllocateNothingInATick)
         EXPECT_TRUE(allFinite(channel));
 }
 
+TEST(Delays, ReadTheLiveInput)
+{
+    Host host({.channels = 1, .record = true});
+    Sound live = {Signal(44100)};
+    live[0][0] = 1000;
+    host.setLiveInput(live);
+    host.parse(R"(rtinput("AUDIO") DELAY(0, 0, 0.01, 1, 100 / 44100, 0.5, 0.01))");
+    // Live input is heard one buffer late.
+    EXPECT_THAT(echoes(host.render()[0]), ElementsAre(256, 355, 454, 553, 652, 751, 850));
+}
+
 TEST(Delays, ReadFromAnAuxBusAndFromAChain)
 {
     // A sine from WAVETABLE through y[n] = x[n] + 0.5 y[n - 99].

@@ -1,7 +1,10 @@
 #include "support/Host.h"
 #include "support/speed.h"
 
+#include "support/TempDir.h"
+
 #include <gmock/gmock.h>
+#include <sndfile.hh>
 
 #include <chrono>
 
@@ -146,6 +149,30 @@ TEST(SCRUB, PlaysAtItsSpeedThroughTheSinc)
     for (const std::string note :
          {"SCRUB(0, 0.5, 0.2, 1, 5000, 1024)", "SCRUB(0, 0.5, 0.2, 1, 3, 1, 1)"})
         EXPECT_TRUE(allFinite(host.play(note)[0])) << note;
+}
+
+TEST(Players, ReadASoundFile)
+{
+    const TempDir folder;
+    {
+        SndfileHandle file("ramp.wav", SFM_WRITE, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100);
+        for (short i = 0; i < 20000; ++i)
+            file.writef(&i, 1);
+    }
+    Host host({.channels = 1});
+    const std::tuple<std::string, int, int> cases[] = {
+        // note, the input frame of output frame 0, and the input frames per output frame
+        {"REVMIX(0, 0.25, 0.1, 1)", 11024, -1},
+        {"SCRUB(0, 0.25, 0.1, 1, 1)", 11025, 1},
+        {"SCRUB(0, 0.25, 0.1, 1, -1)", 11025, -1},
+        {"TRANS(0, 0.25, 0.1, 1, 0)", 11025 - 2, 1},
+    };
+    for (const auto& [note, first, step] : cases) {
+        // Outside interactive mode a file closes with its last note.
+        const Signal out = host.play(R"(rtinput("ramp.wav") )" + note)[0];
+        for (int i = 10; i < 4000; ++i)
+            ASSERT_NEAR(out[i], first + step * i, 0.05) << note << " " << i;
+    }
 }
 
 TEST(Players, RefuseWhatTheyCannotPlay)
