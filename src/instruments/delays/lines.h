@@ -34,8 +34,10 @@ public:
         float* x = block.data();
         _line.recirculate(lag, block.size(), [&](float sample) {
             const float delayed = sample * regeneration;
-            // A regeneration above 1 grows without end; this keeps it finite.
-            const float entering = confine(delayed + *x, -kLoudest, kLoudest);
+            // A regeneration above 1 grows without end; this keeps it finite, and NaN out.
+            const float sum = delayed + *x;
+            const float above = -kLoudest < sum ? sum : -kLoudest;
+            const float entering = above < kLoudest ? above : kLoudest;
             *x++ = delayed;
             return entering;
         });
