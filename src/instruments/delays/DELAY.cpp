@@ -40,7 +40,8 @@ class DELAY final : public Processor {
         const auto p = read<kDelay, kRegeneration, kPan>();
         _amp.update(readOverInput(kAmp), currentFrame());
         _lag = p[kDelay] * SR;
-        _regeneration = static_cast<float>(p[kRegeneration]);
+        // One that is not finite would put NaN on the buses.
+        _regeneration = std::isfinite(p[kRegeneration]) ? static_cast<float>(p[kRegeneration]) : 0;
         _pan = static_cast<float>(p[kPan]);
     }
 

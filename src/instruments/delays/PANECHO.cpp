@@ -48,7 +48,8 @@ class PANECHO final : public Processor {
             _leftLag = p[kLeftDelay] * SR;
         if (_rightSeconds.changesTo(p[kRightDelay]))
             _rightLag = p[kRightDelay] * SR;
-        _regeneration = static_cast<float>(p[kRegeneration]);
+        // One that is not finite would put NaN on the buses.
+        _regeneration = std::isfinite(p[kRegeneration]) ? static_cast<float>(p[kRegeneration]) : 0;
     }
 
     int run() override
