@@ -23,7 +23,7 @@ double smallestPositiveOf(const Instrument& note, int field, double value)
 std::optional<Odelayi> makeLine(float rate, double seconds, double longestSeconds, long minimum)
 {
     const std::optional<int> length = checkedSize(rate * seconds + 0.5, kMaxDelay);
-    if (!length || std::max<long>(*length, minimum) == 0)
+    if (!length || std::max<long>(*length, minimum) == 0 || !(rate * longestSeconds < kMaxDelay))
         return std::nullopt;
     // One sample more than the length, so that a lag of the whole length does not grow the line
     // at its first sample; the ages of the samples are the same.

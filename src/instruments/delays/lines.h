@@ -16,7 +16,8 @@ double largestOf(const Instrument& note, int field, double value);
 double smallestPositiveOf(const Instrument& note, int field, double value);
 
 /// An interpolating line of (long)(seconds × rate + 0.5) samples, but at least `minimum`, with room
-/// to grow to `longestSeconds`. Nothing if that length is 0 or beyond the longest line there is.
+/// to grow to `longestSeconds`. Nothing if that length is 0, or either is beyond the longest line
+/// there is.
 std::optional<Odelayi> makeLine(float rate, double seconds, double longestSeconds,
                                 long minimum = 0);
 

@@ -45,8 +45,9 @@ class LOCALIZE final : public Processor {
         // The longest interaural delay is the product of the two scales.
         const double longest = largestOf(*this, kInterauralScale, p[kInterauralScale]) *
                                largestOf(*this, kDistanceScale, p[kDistanceScale]) / 1000;
+        // Room for interaural delays up to a second; a longer one grows the line as it comes.
         for (Odelayi& line : _lines)
-            line = *makeLine(SR, kLineSeconds, std::max(longest, 0.0));
+            line = *makeLine(SR, kLineSeconds, confine(longest, 0.0, 1.0));
         place(p, false);
         return nSamps();
     }

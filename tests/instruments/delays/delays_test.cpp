@@ -208,6 +208,8 @@ TEST(Delays, RefuseWhatTheyCannotPlay)
     const std::pair<std::string, std::string> cases[] = {
         {"DELAY(0, 0, 1, 1, 0, 0.5)", "Invalid delay time (0)"},
         {"DELAY(0, 0, 1, 1, 1000000000, 0.5)", "Can't allocate delay line memory."},
+        {R"(DELAY(0, 0, 1, 1, maketable("literal", "nonorm", 2, 0.1, 1000000), 0.5))",
+         "Can't allocate delay line memory."},
         {"DELAY(0, 0, 1, 1, 0.1, 0.5, 0, 1)", "You asked for channel 1 of a 1-channel file."},
         {"DELAY(0, 0, 1, 1, 0.1, 0.5, 0, -1)", "You asked for channel -1 of a 1-channel file."},
         {"DEL1(0, 0, 1, 1, -1, 1)", "Illegal delay time (-1)."},
