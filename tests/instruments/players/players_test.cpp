@@ -60,6 +60,18 @@ TEST(Transposers, ReachTheFirstInputAfterTheirInterpolationsDelay)
     }
 }
 
+TEST(TRANS, UnderFastUpdateKeepsItsFirstInterval)
+{
+    const std::string note =
+        R"(TRANS(0, 0, 1, 1, maketable("literal", "nonorm", "nointerp", 3, 0, 1.00, 1.00)))";
+    Host host({.channels = 1});
+    host.setInput({sine(441, 3 * 44100, 1000)});
+    EXPECT_NEAR(strongestFrequency(between(host.play(note)[0], 0.6, 0.9), 100, 2000), 882, 0.1);
+    host.parse(R"(set_option("fast_update = true"))");
+    host.setInput({sine(441, 3 * 44100, 1000)});
+    EXPECT_NEAR(strongestFrequency(between(host.play(note)[0], 0.6, 0.9), 100, 2000), 441, 0.1);
+}
+
 TEST(Transposers, PanTheirOutput)
 {
     Host host;

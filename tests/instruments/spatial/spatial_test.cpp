@@ -86,6 +86,16 @@ TEST(PAN, HasAConstantPowerAndALinearLaw)
     }
 }
 
+TEST(PAN, ChangesItsLawOnlyWithThePosition)
+{
+    Host host;
+    host.setInput({Signal(44100, 1000)});
+    const Sound sound = host.play(
+        R"(PAN(0, 0, 0.1, 1, 0, maketable("literal", "nonorm", "nointerp", 3, 0, 1, 1), 0.25))");
+    EXPECT_NEAR(sound[0][4000], 500, 1e-2);
+    EXPECT_NEAR(sound[1][4000], 1000 * std::sqrt(0.75), 1e-2);
+}
+
 TEST(SPLITTER, CopiesOneChannelToEveryOutputWithItsGain)
 {
     Host host({.channels = 4});
