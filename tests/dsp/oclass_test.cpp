@@ -247,6 +247,26 @@ TEST(Odelay, KeepsAgesAsItGrowsWhereverItIsWriting)
     EXPECT_EQ(line.length(), kMaxDelay + 1);
 }
 
+TEST(Odelay, RecirculatesAsGetsampThenPutsampWouldAcrossItsWraps)
+{
+    for (const double lag : {0.0, 0.4, 1.0, 3.25, 6.5, 7.0})
+        for (const size_t count : {1, 5, 23}) {
+            Odelayi block(7), sample(7);
+            const Signal in = noise(40, 1, 3);
+            const auto step = [](float delayed, float x) { return 0.7f * delayed + x; };
+            for (size_t start = 0; start + count <= in.size(); start += count) {
+                size_t i = start;
+                block.recirculate(lag, count,
+                                  [&](float delayed) { return step(delayed, in[i++]); });
+                for (size_t j = start; j < start + count; ++j)
+                    sample.putsamp(step(sample.getsamp(lag), in[j]));
+                ASSERT_EQ(block.last(), sample.last()) << lag << ", " << count << ", " << start;
+            }
+            for (int age = 0; age < 7; ++age)
+                ASSERT_EQ(block.getsamp(age), sample.getsamp(age)) << lag << ", " << count;
+        }
+}
+
 TEST(Ocomb, EchoesAtItsLoopLength)
 {
     Ocomb plain(kRate, 0.01, 1);

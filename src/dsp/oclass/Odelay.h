@@ -4,6 +4,7 @@
 
 #include <vornic/vornic.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vornic {
@@ -70,6 +71,35 @@ protected:
         return _last;
     }
 
+    /// `count` times readBetween(fraction) and then putsamp(step(that sample)), with the wrap of
+    /// the two positions taken out of the inner loop.
+    template <typename Step>
+    void recirculateBetween(double fraction, size_t count, Step&& step)
+    {
+        const int size = length();
+        while (count > 0) {
+            const int head = _ring.head();
+            const int run = static_cast<int>(std::min<size_t>(
+                count, static_cast<size_t>(std::min(size - 1 - _read, size - head))));
+            if (run <= 0) {  // a position wraps here
+                _ring.put(step(readBetween(fraction)));
+                --count;
+                continue;
+            }
+            float* const samples = &_ring[0];
+            float last = _last;
+            for (int i = 0; i < run; ++i) {
+                const double older = samples[_read + i], newer = samples[_read + i + 1];
+                last = static_cast<float>(newer - (newer - older) * fraction);
+                samples[head + i] = step(last);
+            }
+            _last = last;
+            _read += run;
+            _ring.setHead(head + run < size ? head + run : 0);
+            count -= static_cast<size_t>(run);
+        }
+    }
+
     /// Reads between the next sample (fraction 1) and the one after it (fraction 0).
     float readBetween(double fraction)
     {
@@ -108,6 +138,15 @@ public:
     {
         putsamp(x);
         return readBetween(_fraction);
+    }
+
+    /// The same as `count` times getsamp(lag) and then putsamp(step(that sample)), for less: a
+    /// line with its own feedback.
+    template <typename Step>
+    void recirculate(double lag, size_t count, Step&& step)
+    {
+        setdelay(lag);
+        recirculateBetween(_fraction, count, step);
     }
 
     float delay() const { return static_cast<float>(Odelay::delay() + _fraction); }

@@ -42,7 +42,7 @@ int Generator::refuse(const char* format, ...) const
 {
     va_list arguments;
     va_start(arguments, format);
-    complain(name(), format, arguments);
+    complain(reportingName(), format, arguments);
     va_end(arguments);
     return kRefused;
 }
@@ -53,7 +53,7 @@ bool Generator::require(bool condition, const char* format, ...) const
         return true;
     va_list arguments;
     va_start(arguments, format);
-    complain(name(), format, arguments);
+    complain(reportingName(), format, arguments);
     va_end(arguments);
     return false;
 }

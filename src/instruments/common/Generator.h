@@ -33,6 +33,10 @@ protected:
 
     // ---- For init() ----
 
+    /// Makes the checks below speak for another instrument, whose variant this one is.
+    void reportAs(const char* name) { _reportAs = name; }
+    const char* reportingName() const { return _reportAs ? _reportAs : name(); }
+
     /// Gives a fatal error in the instrument's name, and returns kRefused.
     int refuse(const char* format, ...) const VORNIC_PRINTF(2);
     /// The same unless `condition` holds, which it returns.
@@ -137,6 +141,7 @@ protected:
     void addStereo(std::span<const float> left, std::span<const float> right);
 
 private:
+    const char* _reportAs = nullptr;
     const int _controlPeriod = currentControlPeriod();
     int _countdown = 0;  // frames to the next control point
     int _spanStart = 0, _spanFrames = 0;

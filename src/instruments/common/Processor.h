@@ -19,6 +19,9 @@ protected:
     /// the complaint "You asked for channel %d of a %d-channel ...".
     bool selectChannel(double channel, const char* source = "file.");
 
+    /// The channel that selectChannel() chose.
+    int channel() const { return _channel; }
+
     /// Makes the input silent from this time on, while the note rings down.
     void endInputAfter(float seconds) { _inputFrames = saturate(SR * seconds + 0.5); }
     void endInputAtFrame(int frame) { _inputFrames = frame; }

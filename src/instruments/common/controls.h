@@ -28,6 +28,9 @@ public:
 
     explicit operator bool() const { return !_table.empty(); }
     float at(int frame) const { return tablei(frame, _table, _state); }
+    /// The entry at or before the frame's place, without interpolation.
+    float stepAt(int frame) const { return vornic_table(frame, _table, _state); }
+    float stepAt(int frame, float otherwise) const { return *this ? stepAt(frame) : otherwise; }
 
     /// The value at a frame, or `otherwise` if there is no table.
     float at(int frame, float otherwise) const { return *this ? at(frame) : otherwise; }
