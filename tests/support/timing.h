@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -21,17 +22,22 @@ inline bool timingsCount()
 #endif
 }
 
-/// How many times faster than real time a score renders, in stereo at 44100 Hz, with `input` as
-/// the host buffer "input". `seconds` is the sound that the score makes.
+/// The seconds of sound that `seconds` of a score make per second of rendering, in stereo at
+/// 44100 Hz with `input` as the host buffer "input": the best of three tries, since the machine
+/// may be busy.
 inline double realTimeFactor(const std::string& score, const Sound& input, double seconds)
 {
-    Host host({.printLevel = 0});
-    if (!input.empty())
-        host.setInput(input);
-    const auto begin = std::chrono::steady_clock::now();
-    host.play(score);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-    return seconds / took.count();
+    double best = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Host host({.printLevel = 0});
+        if (!input.empty())
+            host.setInput(input);
+        const auto start = std::chrono::steady_clock::now();
+        host.play(score, seconds);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::max(best, seconds / took.count());
+    }
+    return best;
 }
 
 }  // namespace vornic::test

@@ -1,6 +1,6 @@
 #include "base/numeric.h"
 #include "support/Host.h"
-#include "support/speed.h"
+#include "support/timing.h"
 
 #include <gmock/gmock.h>
 
@@ -311,8 +311,8 @@ TEST(Delays, ReadFromAnAuxBusAndFromAChain)
 
 TEST(Delays, RenderATypicalNoteFiftyTimesFasterThanRealTime)
 {
-    if (!kTimedBuild)
-        GTEST_SKIP() << "timed only without sanitizers";
+    if (!timingsCount())
+        GTEST_SKIP() << "timings are measured by hand, with VORNIC_TIMED set";
     const std::string notes[] = {
         "DELAY(0, 0, 2, 1, 0.3, 0.5, 0, 0, 0.5)",
         "DEL1(0, 0, 2, 1, 0.3, 0.5)",

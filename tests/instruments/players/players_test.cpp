@@ -1,5 +1,5 @@
 #include "support/Host.h"
-#include "support/speed.h"
+#include "support/timing.h"
 
 #include "support/TempDir.h"
 
@@ -232,8 +232,8 @@ TEST(Players, AllocateNothingInATick)
 
 TEST(Players, RenderATypicalNoteFiftyTimesFasterThanRealTime)
 {
-    if (!kTimedBuild)
-        GTEST_SKIP() << "timed only without sanitizers";
+    if (!timingsCount())
+        GTEST_SKIP() << "timings are measured by hand, with VORNIC_TIMED set";
     const std::string notes[] = {
         "TRANS(0, 0, 2, 1, 0.07)",
         "TRANS3(0, 0, 2, 1, -0.05)",

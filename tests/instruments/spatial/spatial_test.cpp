@@ -1,6 +1,6 @@
 #include "base/numeric.h"
 #include "support/Host.h"
-#include "support/speed.h"
+#include "support/timing.h"
 
 #include <gmock/gmock.h>
 
@@ -205,8 +205,8 @@ TEST(Spatial, AllocateNothingInATickAndStayFinite)
 
 TEST(Spatial, RenderATypicalNoteFiftyTimesFasterThanRealTime)
 {
-    if (!kTimedBuild)
-        GTEST_SKIP() << "timed only without sanitizers";
+    if (!timingsCount())
+        GTEST_SKIP() << "timings are measured by hand, with VORNIC_TIMED set";
     const std::string notes[] = {
         "STEREO(0, 0, 2, 1, 0.3)",
         "FIR(0, 0, 2, 1, 31, 0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1, 0.9, 0.8, 0.7, "

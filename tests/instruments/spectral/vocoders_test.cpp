@@ -231,7 +231,7 @@ TEST(Vocoders, AllocateNothingInATickAndRunFast)
     const Sound input = {noise(44100 * 4, 10000), noise(44100 * 4, 10000, 2)};
     EXPECT_EQ(Host::tickAllocations(score, input, 3), 0);
     if (timingsCount()) {
-        const double factor = realTimeFactor(score, input, 3 * 4);
+        const double factor = 3 * realTimeFactor(score, input, 4);
         RecordProperty("realTimeFactor", std::to_string(factor));
         EXPECT_GT(factor, 50);
     }
