@@ -42,7 +42,7 @@ class FILTERBANK final : public Processor {
         update(_p.data(), static_cast<int>(_p.size()));
         _amp = static_cast<float>(_p[kAmp]);
         _pan = static_cast<float>(_p[kPan]);
-        const double* field = &_p[kFirstBand];
+        const double* field = _p.data() + kFirstBand;
         for (Band& band : _bands) {
             const double centre = std::min(pitchToHz(field[kCentre]), SR / 2.0);
             double bandwidth = centre * field[kBandwidth];

@@ -80,6 +80,25 @@ TEST(COMPLIMIT, RampsTheGainInAndOutAndAppliesItsGains)
         EXPECT_FLOAT_EQ(bypassed[frame], input[frame - 441]) << frame;
 }
 
+TEST(COMPLIMIT, KeepsItsGainInHandWhenTheAttackShortensDuringARamp)
+{
+    // Ever louder windows keep a long attack ramp going. When ratio and attack both fall once the
+    // gain has gone below the new target, that target waits for a ramp of no length or less; it
+    // must still be reached.
+    Host host({.channels = 1});
+    Signal input = sine(1000, 44100, 16384);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] *= static_cast<float>(1 + 1e-3 * i / 44100);
+    host.setInput({input});
+    const Signal out = host.play(
+        "COMPLIMIT(0, 0, 1, 0, 0, maketable(\"line\", \"nonorm\", 1000, 0, 0.5, 2, 0.5, 2.01, "
+        "0.0001, 10, 0.0001), 0.05, -40, maketable(\"line\", \"nonorm\", 1000, 0, 10, 2, 10, "
+        "2.01, 1.5, 10, 1.5), 0, 128)")[0];
+    EXPECT_TRUE(allFinite(out));
+    // 34 dB above the threshold, a ratio of 1.5 takes off a third of that.
+    EXPECT_NEAR(decibels(peak(between(out, 0.8, 0.99)) / 32768), -6 - 34 / 3.0, 0.1);
+}
+
 TEST(COMPLIMIT, ChecksItsSettings)
 {
     Host host({.channels = 1, .frames = 512});
