@@ -31,6 +31,7 @@
 #include "functions/tempo.h"
 #include "functions/tuning.h"
 #include "functions/utility.h"
+#include "instruments/rooms/roomFunctions.h"
 #include "zizo/parser.h"
 
 namespace vornic {
@@ -216,8 +217,8 @@ const std::initializer_list<ScoreFunction> kFamilyFunctions = {
     // {"threshold", },
     // {"set_filter", },
     // {"ellset", },
-    // {"timeset", },
-    // {"roomset", },
+    {"timeset", legacy<timeset>},
+    {"roomset", legacy<roomset>},
     {"sin", legacy<m_sin>},
     {"cos", legacy<m_cos>},
     {"lowrand", legacy<m_lowrand>},
