@@ -1,0 +1,170 @@
+#include "instruments/rooms/BASE.h"
+
+namespace vornic {
+
+int BASE::init(double* p, int n)
+{
+    _inputDuration =
+        static_cast<float>(p[kDuration] < 0 ? -p[kDuration] - p[kInskip] : p[kDuration]);
+    if (!setInput(p[kInskip]))
+        return kRefused;
+    _inputLength = saturate(_inputDuration * SR);
+    endInputAtFrame(_inputLength);
+    _ampField = static_cast<float>(p[kAmp]);
+
+    if (!require(get_setup_params(_room), "You must call setup routine `space' first."))
+        return kRefused;
+    const auto& [front, right, back, left, ceiling] = _room.walls;
+    if (!require(front - back > 0 && right - left > 0 && ceiling > 0,
+                 "The room's length, width and height must be greater than 0.") ||
+        !require(_room.reverbTime >= 0, "The reverb time must not be negative."))
+        return kRefused;
+    if (localInit(p, n) < 0)
+        return refuse("localInit failed.");
+    if (!require(_channel >= -1 && _channel < inputChannels(),
+                 "You asked for channel %d of a %d-channel input file.", _channel, inputChannels()))
+        return kRefused;
+    if (inputChannels() == 1)
+        _channel = 0;
+    if (!require(outputChannels() == 2, "Output must be stereo.") ||
+        !require(wire_matrix(_room.matrix), "A matrix row may have at most four nonzero entries."))
+        return kRefused;
+
+    get_lengths(MFP_samps(_room.walls, SR));
+    set_gains(_room.reverbTime);
+    set_walls(_room.absorption);
+    set_allpass();
+    set_random();
+
+    _binaural = !_room.useMikes && _H < 0.8 && _H != 0;
+    if (_binaural)
+        earfil_set(true);  // makes the head filters, which are set again for the first position
+
+    _envelope = {kEnvelopeSlot, SR, _inputDuration};
+    if (!_envelope)
+        vornic_advise(name(), "Setting phrase curve to all 1's.");
+    double ringdown = 0;
+    finishInit(_room.reverbTime, &ringdown);
+    _countdown = 0;
+    if (!setOutput(p[kStart], _inputDuration + ringdown))
+        return kRefused;
+    return nSamps();
+}
+
+int BASE::configure()
+{
+    Processor::configure();
+    _mono.assign(static_cast<size_t>(RTBUFSAMPS), 0);
+    if (m_tapsize <= 0) {
+        die(name(), "This room leaves no room for the paths' delays.");
+        return -1;
+    }
+    alloc_delays();
+    rvb_reset();
+    return 0;
+}
+
+void BASE::getInput(int frame, int count)
+{
+    fetchInput();
+    const std::span<const float> in = input();
+    const int channels = inputChannels();
+    const float share = 1.0f / static_cast<float>(channels);
+    for (int i = 0; i < count; ++i) {
+        const int s = frame + i;
+        if (s >= _inputLength) {
+            _mono[i] = 0;
+            continue;
+        }
+        if (_countdown-- < 1) {
+            _amp = static_cast<float>(update(kAmp, _inputLength, s)) * _envelope.at(s, 1);
+            _countdown = skip();
+        }
+        float sample;
+        if (_channel >= 0) {
+            sample = in[i * channels + _channel];
+        } else {
+            sample = 0;
+            for (int c = 0; c < channels; ++c)
+                sample += in[i * channels + c];
+            sample *= share;
+        }
+        _mono[i] = sample * _amp;
+    }
+}
+
+int BASE::run()
+{
+    const int frames = framesToRun();
+    const int64_t tapEnd = int64_t(_inputLength) + std::max(_longest, 0);
+    getInput(currentFrame(), frames);
+    float* out = outbuf().data();
+
+    for (int done = 0; done < frames;) {
+        const int n = std::min(_chunk, frames - done);
+        const int start = currentFrame();
+        for (int i = 0; i < n; ++i)
+            _tapLine[slotOf(int64_t(start) + i)] = _mono[done + i];
+
+        int paths = 0;  // frames of this chunk in the direct-and-reflections phase
+        if (start < tapEnd) {
+            paths = static_cast<int>(std::min<int64_t>(n, tapEnd - start));
+            const int longest = updatePosition(start);
+            if (longest < 0) {
+                // Outside the room the source is silent, but time goes on, so that it can return.
+                std::fill_n(out + 2 * done, 2 * paths, 0.0f);
+            } else {
+                _longest = longest;
+                std::array<std::array<double, kMaxChunk>, 2> sums{}, sends{};
+                for (int channel = 0; channel < 2; ++channel) {
+                    double* sum = sums[channel].data();
+                    double* send = sends[channel].data();
+                    for (int k = 0; k < kTaps; ++k) {
+                        Tap& tap = _taps[channel][k];
+                        get_tap(start, channel, k, paths);
+                        double* block = tap.block.data();
+                        air(block, paths, tap.air);
+                        if (k > 0)
+                            wall(block, paths, tap.wall);
+                        if (_binaural)
+                            fir(block, start, tap.terms, tap.coefficients.data(),
+                                tap.history.data(), paths);
+                        if (k == 1)
+                            copyBuf(send, block, paths);
+                        else if (k > 1)
+                            addBuf(send, block, paths);
+                        if (!_binaural)
+                            scale(block, paths, tap.gain);
+                        addBuf(sum, block, paths);
+                    }
+                    scale(send, paths, _rvbAmp);
+                }
+                for (int i = 0; i < paths; ++i) {
+                    double reverberated[2] = {0, 0};
+                    if (_rvbAmp != 0) {
+                        const double in[2] = {sends[0][i], sends[1][i]};
+                        RVB(in, reverberated);
+                    }
+                    out[2 * (done + i)] = static_cast<float>(sums[0][i] + reverberated[0]);
+                    out[2 * (done + i) + 1] = static_cast<float>(sums[1][i] + reverberated[1]);
+                }
+            }
+            increment(paths);
+        }
+        // The tail: the reverberator alone, in the rest of the chunk that holds the taps' end.
+        for (int i = paths; i < n; ++i) {
+            double frame[2] = {0, 0};
+            if (_rvbAmp > 0) {
+                const double in[2] = {0, 0};
+                RVB(in, frame);
+            }
+            out[2 * (done + i)] = static_cast<float>(frame[0]);
+            out[2 * (done + i) + 1] = static_cast<float>(frame[1]);
+        }
+        increment(n - paths);
+        done += n;
+    }
+    return frames;
+}
+
+}  // namespace vornic
