@@ -40,7 +40,8 @@ class REV final : public Processor {
     void doupdate()
     {
         _amp.update(readOverInput(kAmp), currentFrame());
-        const double mix = update(kMix);
+        const double field = update(kMix);
+        const double mix = std::isfinite(field) ? field : 0;
         std::visit(
             [&](auto& reverb) {
                 if constexpr (!std::is_same_v<std::decay_t<decltype(reverb)>, std::monostate>)

@@ -21,6 +21,9 @@ int BASE::init(double* p, int n)
         return kRefused;
     if (localInit(p, n) < 0)
         return refuse("localInit failed.");
+    if (!require(std::isfinite(_H) && std::isfinite(_rvbAmp),
+                 "The receiver spacing and the reverb amplitude must be numbers."))
+        return kRefused;
     if (!require(_channel >= -1 && _channel < inputChannels(),
                  "You asked for channel %d of a %d-channel input file.", _channel, inputChannels()))
         return kRefused;

@@ -74,6 +74,9 @@ class MROOM final : public Processor {
         const double rate = fieldOr(p, kRate, 100);
 
         if (!require(outputChannels() == 2, "Requires stereo output.") ||
+            !require(std::isfinite(_halfWidth) && std::isfinite(_halfDepth) &&
+                         std::isfinite(_reflect) && std::isfinite(_ear),
+                     "The room, the reflections and the ears must be numbers.") ||
             !require(p[kReverbTime] >= 0, "Reverb time must not be negative.") ||
             !require(rate > 0, "The trajectory rate must be greater than 0.") ||
             !setOutput(p[kStart], p[kDuration] + std::max(p[kReverbTime], 1.0)) ||
@@ -153,6 +156,8 @@ class MROOM final : public Processor {
                 static_cast<float>(std::pow(10, (-6 * (distance[i] - direct) / direct) / 20));
             if (i >= 2)
                 _gains[i] *= _reflect / 100;
+            if (!std::isfinite(_gains[i]) || !std::isfinite(_delays[i]))
+                _gains[i] = _delays[i] = 0;  // a trajectory that is not a number is silent
         }
         if (y == 0) {
             if (x >= e)

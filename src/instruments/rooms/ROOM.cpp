@@ -60,6 +60,9 @@ double roomset(Singles p)
 {
     if (p.size() < 9)
         return die("roomset", "Not enough args.");
+    for (float arg : p)
+        if (!std::isfinite(arg))
+            return die("roomset", "Every argument must be a finite number.");
     const double length = p[0], width = p[1];
     const Point source = {p[2] * length, p[3] * width};
     const Point listener = {length / 2, 0};

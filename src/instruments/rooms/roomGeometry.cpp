@@ -96,7 +96,7 @@ int BASE::tap_set(bool binaural)
             if (binaural)
                 samples -= kGroupDelay[k];
             // Within a few inches of a head the filter's own delay would be longer than the path.
-            tap.delay = std::max<int64_t>(static_cast<int64_t>(samples + 0.5), 0);
+            tap.delay = std::max<int64_t>(saturate<int64_t>(samples + 0.5), 0);
             longest = std::max(longest, tap.delay);
         }
     return static_cast<int>(longest);

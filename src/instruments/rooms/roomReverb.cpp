@@ -165,15 +165,17 @@ void BASE::get_lengths(long meanFreePath)
 
     const double depth = _room.walls[0] - _room.walls[2], width = _room.walls[1] - _room.walls[3];
     const double span = std::hypot(3 * std::max(depth, width), std::min(depth, width));
-    const int asked = static_cast<int>(SR * span / kSpeedOfSound + 32);
+    const int asked = saturate(SR * span / kSpeedOfSound + 32);
     // The longest path of any source inside the room, to the farther receiver, bent round a head,
     // with a chunk to spare.
     const double farX =
         2 * width + std::max(std::abs(_room.walls[1]), std::abs(_room.walls[3])) + _H / 2;
     const double farY = 2 * depth + std::max(std::abs(_room.walls[0]), std::abs(_room.walls[2]));
     const double path = std::hypot(farX, farY) + _H / 2 * (kPi / 2 + 1);
-    const int needed = static_cast<int>(path / kSpeedOfSound * SR) + 2 + kMaxChunk;
-    m_tapsize = std::max(asked, needed) + 8;
+    const double needed = path / kSpeedOfSound * SR + 2 + kMaxChunk;
+    const double size = std::max(double(asked), needed) + 8;
+    // A room too large to hold leaves no tap line, which configure() refuses.
+    m_tapsize = size < kMaxAllocation ? static_cast<int>(size) : 0;
 }
 
 void BASE::set_gains(float reverbTime)
