@@ -96,6 +96,33 @@ void BASE::getInput(int frame, int count)
     }
 }
 
+// The air filter of every path and then the wall filter of every reflection, as air() and wall()
+// would run them one by one, but side by side, so that their feedback chains overlap.
+void BASE::filterPaths(int count)
+{
+    constexpr int kAll = 2 * kTaps;
+    std::array<double*, kAll> blocks;
+    std::array<double, kAll> a, b, y;
+    for (const bool walls : {false, true}) {
+        int filters = 0;
+        for (auto& receiver : _taps)
+            for (int k = walls ? 1 : 0; k < kTaps; ++k) {
+                const PathFilter& filter = walls ? receiver[k].wall : receiver[k].air;
+                blocks[filters] = receiver[k].block.data();
+                a[filters] = filter.a;
+                b[filters] = filter.b;
+                y[filters++] = filter.state;
+            }
+        for (int i = 0; i < count; ++i)
+            for (int f = 0; f < filters; ++f)
+                blocks[f][i] = y[f] = a[f] * blocks[f][i] + b[f] * y[f];
+        int f = 0;
+        for (auto& receiver : _taps)
+            for (int k = walls ? 1 : 0; k < kTaps; ++k)
+                (walls ? receiver[k].wall : receiver[k].air).state = y[f++];
+    }
+}
+
 int BASE::run()
 {
     const int frames = framesToRun();
@@ -119,16 +146,16 @@ int BASE::run()
             } else {
                 _longest = longest;
                 std::array<std::array<double, kMaxChunk>, 2> sums{}, sends{};
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int k = 0; k < kTaps; ++k)
+                        get_tap(start, channel, k, paths);
+                filterPaths(paths);
                 for (int channel = 0; channel < 2; ++channel) {
                     double* sum = sums[channel].data();
                     double* send = sends[channel].data();
                     for (int k = 0; k < kTaps; ++k) {
                         Tap& tap = _taps[channel][k];
-                        get_tap(start, channel, k, paths);
                         double* block = tap.block.data();
-                        air(block, paths, tap.air);
-                        if (k > 0)
-                            wall(block, paths, tap.wall);
                         if (_binaural)
                             fir(block, start, tap.terms, tap.coefficients.data(),
                                 tap.history.data(), paths);
@@ -142,27 +169,26 @@ int BASE::run()
                     }
                     scale(send, paths, _rvbAmp);
                 }
+                std::array<std::array<double, kMaxChunk>, 2> reverberated{};
+                if (_rvbAmp != 0)
+                    RVB(sends[0].data(), sends[1].data(), reverberated[0].data(),
+                        reverberated[1].data(), paths);
                 for (int i = 0; i < paths; ++i) {
-                    double reverberated[2] = {0, 0};
-                    if (_rvbAmp != 0) {
-                        const double in[2] = {sends[0][i], sends[1][i]};
-                        RVB(in, reverberated);
-                    }
-                    out[2 * (done + i)] = static_cast<float>(sums[0][i] + reverberated[0]);
-                    out[2 * (done + i) + 1] = static_cast<float>(sums[1][i] + reverberated[1]);
+                    out[2 * (done + i)] = static_cast<float>(sums[0][i] + reverberated[0][i]);
+                    out[2 * (done + i) + 1] = static_cast<float>(sums[1][i] + reverberated[1][i]);
                 }
             }
             increment(paths);
         }
         // The tail: the reverberator alone, in the rest of the chunk that holds the taps' end.
-        for (int i = paths; i < n; ++i) {
-            double frame[2] = {0, 0};
-            if (_rvbAmp > 0) {
-                const double in[2] = {0, 0};
-                RVB(in, frame);
+        if (paths < n) {
+            std::array<std::array<double, kMaxChunk>, 2> tail{};
+            if (_rvbAmp > 0)
+                RVB(nullptr, nullptr, tail[0].data(), tail[1].data(), n - paths);
+            for (int i = paths; i < n; ++i) {
+                out[2 * (done + i)] = static_cast<float>(tail[0][i - paths]);
+                out[2 * (done + i) + 1] = static_cast<float>(tail[1][i - paths]);
             }
-            out[2 * (done + i)] = static_cast<float>(frame[0]);
-            out[2 * (done + i) + 1] = static_cast<float>(frame[1]);
         }
         increment(n - paths);
         done += n;

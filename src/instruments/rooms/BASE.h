@@ -107,10 +107,14 @@ protected:
     void set_allpass();
     void alloc_delays();
     void rvb_reset();
+    /// One frame: in and out hold left and right.
     void RVB(const double* in, double* out);
+    /// `count` frames; no input is silence.
+    void RVB(const double* inL, const double* inR, double* outL, double* outR, int count);
     void matrix_mix();
 
     void getInput(int frame, int count);
+    void filterPaths(int count);
 
     /// The tap line's slot for a note frame.
     int64_t slotOf(int64_t frame) const
@@ -149,6 +153,9 @@ private:
     int _lineLength = 0;
     std::array<DelayUnit, kDelays> _units;
     std::array<Allpass, 2> _allpasses;
+    int _rvbBlock = 1;  // frames that the reverberator can take at once
+
+    void rvbBlock(const double* inL, const double* inR, double* outL, double* outR, int n);
     Once _reported;
 };
 
@@ -164,7 +171,7 @@ void binaural(double rho, double theta, double x, double y, double H, double* di
               double* angles);
 /// A lowpass of one pole, 3 dB down at the cutoff; a negative cutoff flips the pole's sign.
 void toneset(float rate, double cutoff, bool reset, PathFilter& filter);
-/// The head filter of N points for an angle. The history holds 2 (N + 1) values.
+/// The head filter of N points for an angle. The history holds the last N inputs.
 void setfir(int N, bool reset, double* coefficients, double* history, double angle);
 void fir(double* block, long frame, int N, const double* coefficients, double* history, int count);
 void air(double* block, int count, PathFilter& filter);

@@ -50,7 +50,7 @@ void toneset(float rate, double cutoff, bool reset, PathFilter& filter)
 void setfir(int N, bool reset, double* coefficients, double* history, double angle)
 {
     if (reset)
-        std::fill_n(history, 2 * (N + 1), 0.0);
+        std::fill_n(history, N, 0.0);
     const double r = wrapPhase(angle, kTwoPi) / (kPi / 12);
     const int k = std::min(static_cast<int>(r), 23);
     const double t = r - k;
@@ -60,21 +60,22 @@ void setfir(int N, bool reset, double* coefficients, double* history, double ang
         coefficients[i] = row[s + i] + t * (next[s + i] - row[s + i]);
 }
 
-/// The history is a ring of N + 1 samples, kept twice over so that each sum reads one run.
-void fir(double* block, long frame, int N, const double* coefficients, double* history, int count)
+/// Each output is the sum, over k from 0 up, of coefficient k times the input k + 1 samples
+/// earlier. The history holds the last N inputs, oldest first, behind which the block is laid out;
+/// the sums then run across the block, term by term, in the same order for every output.
+void fir(double* block, long, int N, const double* coefficients, double* history, int count)
 {
-    const int size = N + 1;
-    int write = static_cast<int>(frame % size);
-    for (int i = 0; i < count; ++i) {
-        // The sample stored k + 1 places earlier lies at write + size - 1 - k of the doubled ring.
-        const double* newest = history + write + size - 1;
-        double sum = 0;
-        for (int k = 0; k < N; ++k)
-            sum += coefficients[k] * newest[-k];
-        history[write] = history[write + size] = block[i];
-        block[i] = sum;
-        write = write + 1 < size ? write + 1 : 0;
+    std::array<double, 33 + BASE::kMaxChunk> inputs;
+    std::copy_n(history, N, inputs.begin());
+    std::copy_n(block, count, inputs.begin() + N);
+    std::fill_n(block, count, 0.0);
+    for (int k = 0; k < N; ++k) {
+        const double c = coefficients[k];
+        const double* x = inputs.data() + N - 1 - k;
+        for (int i = 0; i < count; ++i)
+            block[i] += c * x[i];
     }
+    std::copy_n(inputs.begin() + count, N, history);
 }
 
 void air(double* block, int count, PathFilter& filter)
@@ -149,7 +150,7 @@ void BASE::earfil_set(bool reset)
             if (tap.terms != g_Nterms[k]) {
                 tap.terms = g_Nterms[k];
                 tap.coefficients.assign(static_cast<size_t>(tap.terms), 0);
-                tap.history.assign(2 * static_cast<size_t>(tap.terms + 1), 0);
+                tap.history.assign(static_cast<size_t>(tap.terms), 0);
             }
             setfir(tap.terms, reset, tap.coefficients.data(), tap.history.data(), tap.angle);
         }

@@ -162,6 +162,10 @@ void BASE::get_lengths(long meanFreePath)
     for (float share : rnd_pcnt)
         wobble = std::max(wobble, double(share) * SR * 0.5);
     _lineLength = std::max(static_cast<int>(1.2 * longest), static_cast<int>(longest + wobble) + 3);
+    double shortest = longest;
+    for (double length : _lengths)
+        shortest = std::min(shortest, length);
+    _rvbBlock = std::clamp(static_cast<int>(shortest - wobble) - 1, 1, kMaxChunk);
 
     const double depth = _room.walls[0] - _room.walls[2], width = _room.walls[1] - _room.walls[3];
     const double span = std::hypot(3 * std::max(depth, width), std::min(depth, width));
@@ -247,38 +251,85 @@ void BASE::rvb_reset()
 
 void BASE::RVB(const double* in, double* out)
 {
+    const double left = in[0], right = in[1];
+    RVB(&left, &right, &out[0], &out[1], 1);
+}
+
+void BASE::RVB(const double* inL, const double* inR, double* outL, double* outR, int count)
+{
+    for (int start = 0; start < count; start += _rvbBlock) {
+        const int n = std::min(_rvbBlock, count - start);
+        rvbBlock(inL ? inL + start : nullptr, inR ? inR + start : nullptr, outL + start,
+                 outR + start, n);
+    }
+}
+
+// Frame by frame, each line is written and then read at least _rvbBlock samples back, and the
+// feedback enters a frame late. So within a block all reads find samples from before it: the
+// outputs of every frame can come first, and the writes after, with the same results.
+void BASE::rvbBlock(const double* inL, const double* inR, double* outL, double* outR, int n)
+{
     const int length = _lineLength;
-    for (int side = 0; side < 2; ++side) {
-        double sum = 0;
-        for (int k = side * 6; k < side * 6 + 6; ++k) {
-            DelayUnit& unit = _units[k];
-            if (unit.write >= length)
-                unit.write = 0;
-            unit.line[unit.write] = in[side] + unit.inputSum;
-            const int written = unit.write++;
+    std::array<std::array<double, kMaxChunk + 1>, kDelays> outs;
+    for (int k = 0; k < kDelays; ++k) {
+        DelayUnit& unit = _units[k];
+        double* y = outs[k].data();
+        y[0] = unit.output;
+        int write = unit.write;
+        double state = unit.lowpass.state;
+        const double a = unit.lowpass.a, b = unit.lowpass.b;
+        const double* line = unit.line.data();
+        for (int i = 0; i < n; ++i) {
+            if (write >= length)
+                write = 0;
+            const int written = write++;
             const double delay = std::max(_lengths[k] + randi(unit), 1.0);
             const int whole = static_cast<int>(delay);
             int r = written - whole;
             if (r < 0)
                 r += length;
             const int before = r > 0 ? r - 1 : length - 1;
-            const double s = unit.line[r] + (unit.line[before] - unit.line[r]) * (delay - whole);
-            unit.output = unit.lowpass.state =
-                unit.lowpass.a * s + unit.lowpass.b * unit.lowpass.state;
-            sum += unit.output;
+            const double sample = line[r] + (line[before] - line[r]) * (delay - whole);
+            y[i + 1] = state = a * sample + b * state;
         }
-        Allpass& allpass = _allpasses[side];
-        const int slots = allpass.length + 1;
-        int read = allpass.write - allpass.length;
-        if (read < 0)
-            read += slots;
-        const double o = allpass.ring[read];
-        const double e = allpass.gain * (sum - o);
-        allpass.ring[allpass.write] = sum + e;
-        allpass.write = allpass.write + 1 < slots ? allpass.write + 1 : 0;
-        out[side] = e + o;
+        unit.lowpass.state = state;
+    }
+    for (int k = 0; k < kDelays; ++k) {
+        DelayUnit& unit = _units[k];
+        const double* in = k < 6 ? inL : inR;
+        int write = unit.write;
+        double* line = unit.line.data();
+        for (int i = 0; i < n; ++i) {
+            double feedback = 0;
+            for (int c = 0; c < unit.connections; ++c)
+                feedback += unit.gains[c] * outs[unit.sources[c]][i];
+            if (write >= length)
+                write = 0;
+            line[write++] = (in ? in[i] : 0) + feedback;
+        }
+        unit.write = write;
+        unit.output = outs[k][n];
     }
     matrix_mix();
+
+    for (int side = 0; side < 2; ++side) {
+        Allpass& allpass = _allpasses[side];
+        double* out = side == 0 ? outL : outR;
+        const int slots = allpass.length + 1;
+        for (int i = 0; i < n; ++i) {
+            double sum = 0;
+            for (int k = side * 6; k < side * 6 + 6; ++k)
+                sum += outs[k][i + 1];
+            int read = allpass.write - allpass.length;
+            if (read < 0)
+                read += slots;
+            const double o = allpass.ring[read];
+            const double e = allpass.gain * (sum - o);
+            allpass.ring[allpass.write] = sum + e;
+            allpass.write = allpass.write + 1 < slots ? allpass.write + 1 : 0;
+            out[i] = e + o;
+        }
+    }
 }
 
 void BASE::matrix_mix()
