@@ -71,6 +71,18 @@ TEST(FREEVERB, MonoOutputIsTheRightSideAndDryPassesStraight)
     EXPECT_NEAR(out[10], 1000, 1e-3);  // dry 50% is the gain 1, and the wet side is still silent
 }
 
+TEST(FREEVERB, APredelayThatFallsTakesItsNewLength)
+{
+    Host host;
+    Signal late(44100, 0);
+    late[22050] = 32768;
+    host.setInput({late});
+    const Signal out = host.play(R"(
+        pre = maketable("line", "nonorm", 100, 0,0.3, 10,0.01, 100,0.01)
+        FREEVERB(0, 0, 1, 1, 0.5, pre, 0.1, 50, 0, 100, 100))")[0];
+    EXPECT_EQ(indicesAbove(out, 1e-3).front(), 22050 + 1116 + 441);
+}
+
 TEST(FREEVERB, ClampsDuringTheNoteAndWarnsOnce)
 {
     Host host;

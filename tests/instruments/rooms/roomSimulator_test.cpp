@@ -70,6 +70,34 @@ TEST(PLACE, HearsEachReflectionWhereTheImageOfTheSourceLies)
     }
 }
 
+TEST(PLACE, ASmallRoomWithWideMicrophonesKeepsItsLatestPaths)
+{
+    // Microphones 20 feet apart in a room of 6 by 4 feet: the paths outgrow the room's own size.
+    const double x = 0, y = 1, F = 3, R = 2, B = -3, L = -2;
+    const double images[13][2] = {{x, y},
+                                  {x, 2 * F - y},
+                                  {2 * R - x, y},
+                                  {x, 2 * B - y},
+                                  {2 * L - x, y},
+                                  {x, 2 * F - 2 * B + y},
+                                  {2 * R - 2 * L + x, y},
+                                  {x, 2 * B - 2 * F + y},
+                                  {2 * L - 2 * R + x, y},
+                                  {2 * R - x, 2 * F - y},
+                                  {2 * R - x, 2 * B - y},
+                                  {2 * L - x, 2 * B - y},
+                                  {2 * L - x, 2 * F - y}};
+    Host host;
+    host.setInput(click());
+    const Signal right =
+        host.play("space(3, 2, -3, -2, 8, 10, 1)\nPLACE(0, 0, 0.001, 1, 1, 0, 20, 0)")[1];
+    int latest = 0;
+    for (const auto& [ix, iy] : images)
+        latest = std::max(latest, arrival(std::hypot(ix - 10, iy), kRate));
+    EXPECT_GT(right[latest] - right[latest - 1], 20);
+    EXPECT_LT(peak(between(right, (latest + 40) / kRate, 1)), 1e-3);
+}
+
 TEST(PLACE, AHeadDelaysTheFarEar)
 {
     // 90 degrees to the right of a head of 0.5 foot: the left ear's path is longer by
@@ -82,6 +110,16 @@ TEST(PLACE, AHeadDelaysTheFarEar)
     EXPECT_EQ(peakIndex(between(sound[1], 0, 0.02)), rightAt);
     EXPECT_EQ(peakIndex(between(sound[0], 0, 0.02)), leftAt);
     EXPECT_GT(peak(between(sound[1], 0, 0.02)), peak(between(sound[0], 0, 0.02)));
+
+    // Closer than the head filter's own delay, a path is heard after that delay alone; and a
+    // source at the very centre is straight ahead.
+    const Signal close = host.play(kRoom + "PLACE(0, 0, 0.001, 1, 0.3, 90, 0.5, 0)")[1];
+    EXPECT_EQ(peakIndex(between(close, 0, 0.01)), 17);
+    const Sound centre = host.play(kRoom + "PLACE(0, 0, 0.001, 1, 0, 0, -0.5, 0)");
+    EXPECT_TRUE(allFinite(centre[0]));
+    // The direct sound is the same for both ears; the first reflection comes after 20 feet.
+    EXPECT_EQ(maxDifference(between(centre[0], 0, 0.015), between(centre[1], 0, 0.015)), 0);
+    EXPECT_GT(peak(centre[0]), 100);
 }
 
 TEST(PLACE, TheTailDecaysInTheReverbTimeAtBothRates)
