@@ -253,22 +253,23 @@ class GVERB final : public Processor {
         const auto p = readThrough<kTail>();
         _amp = static_cast<float>(p[kAmp]);
         Network& net = *_net;
-        if (p[kRoomSize] != double(net.roomsize)) {
+        // Compared in single precision, as they are stored.
+        if (static_cast<float>(p[kRoomSize]) != net.roomsize) {
             if (!(p[kRoomSize] >= 1 && p[kRoomSize] <= 300))
                 warnOnce(kRoomSize, "bogus roomsize: %f\n", p[kRoomSize]);
             net.setRoomSize(static_cast<float>(p[kRoomSize]));
         }
-        if (p[kReverbTime] != double(net.revtime)) {
+        if (static_cast<float>(p[kReverbTime]) != net.revtime) {
             if (!(p[kReverbTime] >= 0.1 && p[kReverbTime] <= 360))
                 warnOnce(kReverbTime, "bad revtime: %f\n", p[kReverbTime]);
             net.setReverbTime(confine(static_cast<float>(p[kReverbTime]), 0.1f, 360.0f));
         }
-        if (p[kDamping] != double(net.fdndamping)) {
+        if (static_cast<float>(p[kDamping]) != net.fdndamping) {
             if (!(p[kDamping] >= 0 && p[kDamping] <= 1))
                 warnOnce(kDamping, "incorrect damping: %f\n", p[kDamping]);
             net.setDamping(confine(static_cast<float>(p[kDamping]), 0.0f, 1.0f));
         }
-        if (p[kBandwidth] != double(net.inputbandwidth)) {
+        if (static_cast<float>(p[kBandwidth]) != net.inputbandwidth) {
             if (!(p[kBandwidth] >= 0 && p[kBandwidth] <= 1))
                 warnOnce(kBandwidth, "input bandwith problem: %f\n", p[kBandwidth]);
             net.setBandwidth(confine(static_cast<float>(p[kBandwidth]), 0.0f, 1.0f));
