@@ -161,6 +161,21 @@ TEST(MOVE, AStillPathSoundsAsPlaceDoes)
     EXPECT_LT(maxDifference(Samples(place).first(frames), Samples(move).first(frames)), 1e-3);
 }
 
+TEST(MOVE, ParamTakesRadiansAndAShortTableIsStretched)
+{
+    Host host;
+    host.setInput(click());
+    const Signal place = host.play(kRoom + "PLACE(0, 0, 0.1, 1, 8, 90, 0, 0)")[0];
+    const Signal move = host.play(kRoom + R"(
+        makegen(-2, 7, 4096, 8, 4096, 8)
+        makegen(-3, 7, 100, 1.5707963, 100, 1.5707963)
+        param(2, 3)
+        MOVE(0, 0, 0.1, 1, 0, 0))")[0];
+    const size_t frames = std::min(place.size(), move.size());
+    EXPECT_LT(maxDifference(Samples(place).first(frames), Samples(move).first(frames)), 0.1);
+    EXPECT_THAT(host.messages(), HasSubstr("param:  Functions loaded."));
+}
+
 TEST(MOVE, ASourceMovingAwayIsHeardLower)
 {
     // 100 feet a second away from the listener: the pitch falls by 100 / 1080.
@@ -219,6 +234,32 @@ TEST(RoomFunctions, StoreWhatTheyAreGivenOrComplain)
         EXPECT_EQ(host.eval(call), 0) << call;
         EXPECT_THAT(host.messages(), HasSubstr(said)) << call;
     }
+}
+
+TEST(RoomFunctions, AMatrixOfTheScoresOwnReplacesTheDefaultUntilAGainOfZero)
+{
+    // Without feedback the reverberator's lines pass the sound once, and the tail is soon over.
+    std::string silent = "matrix(1";
+    for (int i = 0; i < 144; ++i)
+        silent += ", 0";
+    silent += ")\n";
+    const std::string note = "space(20.5, 15.5, -20.5, -15.5, 12, 10, 2)\n"
+                             "PLACE(0, 0, 0.001, 1, 10, 30, 0, 1)";
+    Host host({.printLevel = 4});
+    host.setInput(click());
+    const double fed = rms(between(host.play(note)[0], 0.5, 1.5));
+    const double once = rms(between(host.play(silent + note)[0], 0.5, 1.5));
+    EXPECT_THAT(host.messages(), HasSubstr("Loaded 12x12 values."));
+    const double again = rms(between(host.play("matrix(0)\n" + note)[0], 0.5, 1.5));
+    EXPECT_GT(fed, 0.01);
+    EXPECT_LT(once, fed * 1e-3);
+    EXPECT_NEAR(again, fed, fed * 1e-6);
+
+    std::string full = "matrix(1";
+    for (int i = 0; i < 144; ++i)
+        full += ", 0.1";
+    EXPECT_THAT(host.refusal(full + ")\n" + note),
+                HasSubstr("A matrix row may have at most four nonzero entries."));
 }
 
 TEST(PLACE, RefusesRoomsAndFieldsItCannotUse)
