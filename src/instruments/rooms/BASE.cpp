@@ -34,6 +34,8 @@ int BASE::init(double* p, int n)
         return kRefused;
 
     get_lengths(MFP_samps(_room.walls, SR));
+    if (!require(m_tapsize > 0, "This room is too large to hold the paths' delays."))
+        return kRefused;
     set_gains(_room.reverbTime);
     set_walls(_room.absorption);
     set_allpass();
@@ -59,7 +61,7 @@ int BASE::configure()
     Processor::configure();
     _mono.assign(static_cast<size_t>(RTBUFSAMPS), 0);
     if (m_tapsize <= 0) {
-        die(name(), "This room leaves no room for the paths' delays.");
+        die(name(), "This room is too large to hold the paths' delays.");
         return -1;
     }
     alloc_delays();

@@ -116,7 +116,7 @@ long MFP_samps(const std::array<double, 5>& walls, float rate)
     vornic_advise(nullptr, "This room is %.1f ft. long,", length);
     vornic_advise(nullptr, " %.1f ft. wide, & %.1f ft. high.\n", width, height);
     vornic_advise(nullptr, "The average delay is %.2f ms.\n", delay * 1000);
-    return static_cast<long>(delay * rate + 0.5);
+    return saturate<long>(delay * rate + 0.5);
 }
 
 double randi(BASE::DelayUnit& unit)

@@ -277,7 +277,9 @@ TEST(PLACE, RefusesRoomsAndFieldsItCannotUse)
          "length, width and height must be greater than 0"},
         {"space(20, 15, -25, -10, 12, 10, -1)\nPLACE(0, 0, 1, 1, 5, 0, 0, 0)",
          "The reverb time must not be negative."},
-        {kRoom + "MOVE(0, 0, 1, 1, 0)", "Wrong number of args."}};
+        {kRoom + "MOVE(0, 0, 1, 1, 0)", "Wrong number of args."},
+        {"space(1000000000, 15, -25, -10, 12, 10, 1)\nPLACE(0, 0, 1, 1, 5, 0, 0, 0)",
+         "This room is too large to hold the paths' delays."}};
     for (const auto& [call, complaint] : cases) {
         Host host;
         host.setInput(click());
