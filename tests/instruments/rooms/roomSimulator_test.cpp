@@ -302,13 +302,19 @@ TEST(RoomSimulator, RunsFastAndAllocatesNothingInATick)
     EXPECT_EQ(Host::tickAllocations(score, click(), 3), 0);
 
 #if !defined(__SANITIZE_ADDRESS__)
+    // The fastest of three, so that a busy machine does not fail it.
     for (const char* note : {"PLACE(0, 0, 1, 1, 5, 30, 0.5, 1)", "MOVE(0, 0, 1, 1, 0.5, 1)"}) {
-        Host host({.printLevel = 0});
-        host.setInput({noise(44100, 1000)});
-        const auto begin = std::chrono::steady_clock::now();
-        const Sound sound = host.play(kRoom + "path(0, 5, 0, 1, 10, 3.14)\n" + note);
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - begin;
-        EXPECT_LT(spent.count() * 50, double(sound[0].size()) / kRate) << note;
+        double fastest = 1e9, seconds = 0;
+        for (int round = 0; round < 3; ++round) {
+            Host host({.printLevel = 0});
+            host.setInput({noise(44100, 1000)});
+            const auto begin = std::chrono::steady_clock::now();
+            const Sound sound = host.play(kRoom + "path(0, 5, 0, 1, 10, 3.14)\n" + note);
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - begin;
+            fastest = std::min(fastest, spent.count());
+            seconds = double(sound[0].size()) / kRate;
+        }
+        EXPECT_LT(fastest * 50, seconds) << note;
     }
 #endif
 }

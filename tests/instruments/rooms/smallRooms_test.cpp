@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <sstream>
 
 namespace vornic::test {
 namespace {
@@ -35,6 +36,62 @@ TEST(ROOM, SpreadsTheWholeAmplitudeOverThirteenPathsThatTheDirectOneLeads)
         EXPECT_GE(left.size(), 8u);
         // The note lasts as long as the input and the longest path.
         EXPECT_GT(double(sound[0].size()) / rate, 0.01 + double(left.back()) / rate - 0.01);
+    }
+}
+
+TEST(ROOM, PlaysEachPathOfTheTableThatRoomsetPrints)
+{
+    Host host;
+    host.setInput(click());
+    testing::internal::CaptureStdout();
+    host.parse("roomset(40, 30, 0.3, 0.6, 0.5, 0.6, 0.7, 0.8, 1, 0.4)");
+    std::istringstream table(testing::internal::GetCapturedStdout());
+    std::string heading;
+    std::getline(table, heading);
+    EXPECT_EQ(heading, " x-loc   y-loc   delay    sloc     amp");
+    const double L = 40, W = 30, sourceX = 0.3 * L, sourceY = 0.6 * W;
+    const Sound sound = host.play("ROOM(0, 0, 0.01, 1)");
+    std::vector<double> left(sound[0].size()), right(sound[1].size());
+    double direct = 0;
+    for (int i = 0; i < 13; ++i) {
+        double x, y, delay, sloc, amp;
+        table >> x >> y >> delay >> sloc >> amp;
+        // The first four points lie in the left half of the room, the next four in the right,
+        // and the last four on the listener's wall; the thirteenth is the source.
+        if (i < 4)
+            EXPECT_LE(x, L / 2 + 0.01) << i;
+        else if (i < 8)
+            EXPECT_GE(x, L / 2 - 0.01) << i;
+        else if (i < 12)
+            EXPECT_EQ(y, 0) << i;
+        EXPECT_TRUE(x >= 0 && x <= L && y >= 0 && y <= W) << i;
+        // Each path goes from the source by the point to the listener at (L / 2, 0).
+        const double toListener = std::hypot(x - L / 2, y);
+        const double length = toListener + std::hypot(x - sourceX, y - sourceY);
+        if (i == 12)
+            direct = length;
+        EXPECT_NEAR(std::acos(-(x - L / 2) / toListener) / M_PI, sloc, 1e-4) << i;
+        const int at = int(delay * kRate);
+        left[at] += (1 - sloc) * amp * 32768;
+        right[at] += sloc * amp * 32768;
+        if (i == 12)
+            EXPECT_EQ(delay, 0);
+    }
+    EXPECT_NEAR(direct, std::hypot(sourceX - L / 2, sourceY), 0.01);
+    // The table's delays are rounded to 10 microseconds, so a path may sound a sample from where
+    // they put it: the running sums of the output keep within those of the table a sample either
+    // side, all contributions being positive.
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<double>& expected = side == 0 ? left : right;
+        double heard = 0, before = 0, upTo = expected[0];
+        for (size_t i = 0; i + 1 < expected.size(); ++i) {
+            heard += sound[side][i];
+            upTo += expected[i + 1];
+            EXPECT_GE(heard, before - 1) << side << " " << i;
+            EXPECT_LE(heard, upTo + 1) << side << " " << i;
+            before += expected[i];
+        }
+        EXPECT_NEAR(heard, before, 1);
     }
 }
 
