@@ -125,6 +125,53 @@ void BASE::filterPaths(int count)
     }
 }
 
+void BASE::renderPaths(int start, int count, float* out)
+{
+    std::array<std::array<double, kMaxChunk>, 2> sums{}, sends{};
+    for (int channel = 0; channel < 2; ++channel)
+        for (int k = 0; k < kTaps; ++k)
+            get_tap(start, channel, k, count);
+    filterPaths(count);
+    for (int channel = 0; channel < 2; ++channel) {
+        double* sum = sums[channel].data();
+        double* send = sends[channel].data();
+        for (int k = 0; k < kTaps; ++k) {
+            Tap& tap = _taps[channel][k];
+            double* block = tap.block.data();
+            if (_binaural)
+                fir(block, start, tap.terms, tap.coefficients.data(), tap.history.data(), count);
+            // The reflections feed the reverberator through the head, but not the microphones.
+            if (k == 1)
+                copyBuf(send, block, count);
+            else if (k > 1)
+                addBuf(send, block, count);
+            if (!_binaural)
+                scale(block, count, tap.gain);
+            addBuf(sum, block, count);
+        }
+        scale(send, count, _rvbAmp);
+    }
+    std::array<std::array<double, kMaxChunk>, 2> reverberated{};
+    if (_rvbAmp != 0)
+        RVB(sends[0].data(), sends[1].data(), reverberated[0].data(), reverberated[1].data(),
+            count);
+    for (int i = 0; i < count; ++i) {
+        out[2 * i] = static_cast<float>(sums[0][i] + reverberated[0][i]);
+        out[2 * i + 1] = static_cast<float>(sums[1][i] + reverberated[1][i]);
+    }
+}
+
+void BASE::renderTail(int count, float* out)
+{
+    std::array<std::array<double, kMaxChunk>, 2> tail{};
+    if (_rvbAmp > 0)
+        RVB(nullptr, nullptr, tail[0].data(), tail[1].data(), count);
+    for (int i = 0; i < count; ++i) {
+        out[2 * i] = static_cast<float>(tail[0][i]);
+        out[2 * i + 1] = static_cast<float>(tail[1][i]);
+    }
+}
+
 int BASE::run()
 {
     const int frames = framesToRun();
@@ -142,56 +189,17 @@ int BASE::run()
         if (start < tapEnd) {
             paths = static_cast<int>(std::min<int64_t>(n, tapEnd - start));
             const int longest = updatePosition(start);
-            if (longest < 0) {
+            if (longest >= 0) {
+                _longest = longest;
+                renderPaths(start, paths, out + 2 * done);
+            } else {
                 // Outside the room the source is silent, but time goes on, so that it can return.
                 std::fill_n(out + 2 * done, 2 * paths, 0.0f);
-            } else {
-                _longest = longest;
-                std::array<std::array<double, kMaxChunk>, 2> sums{}, sends{};
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int k = 0; k < kTaps; ++k)
-                        get_tap(start, channel, k, paths);
-                filterPaths(paths);
-                for (int channel = 0; channel < 2; ++channel) {
-                    double* sum = sums[channel].data();
-                    double* send = sends[channel].data();
-                    for (int k = 0; k < kTaps; ++k) {
-                        Tap& tap = _taps[channel][k];
-                        double* block = tap.block.data();
-                        if (_binaural)
-                            fir(block, start, tap.terms, tap.coefficients.data(),
-                                tap.history.data(), paths);
-                        if (k == 1)
-                            copyBuf(send, block, paths);
-                        else if (k > 1)
-                            addBuf(send, block, paths);
-                        if (!_binaural)
-                            scale(block, paths, tap.gain);
-                        addBuf(sum, block, paths);
-                    }
-                    scale(send, paths, _rvbAmp);
-                }
-                std::array<std::array<double, kMaxChunk>, 2> reverberated{};
-                if (_rvbAmp != 0)
-                    RVB(sends[0].data(), sends[1].data(), reverberated[0].data(),
-                        reverberated[1].data(), paths);
-                for (int i = 0; i < paths; ++i) {
-                    out[2 * (done + i)] = static_cast<float>(sums[0][i] + reverberated[0][i]);
-                    out[2 * (done + i) + 1] = static_cast<float>(sums[1][i] + reverberated[1][i]);
-                }
             }
             increment(paths);
         }
-        // The tail: the reverberator alone, in the rest of the chunk that holds the taps' end.
-        if (paths < n) {
-            std::array<std::array<double, kMaxChunk>, 2> tail{};
-            if (_rvbAmp > 0)
-                RVB(nullptr, nullptr, tail[0].data(), tail[1].data(), n - paths);
-            for (int i = paths; i < n; ++i) {
-                out[2 * (done + i)] = static_cast<float>(tail[0][i - paths]);
-                out[2 * (done + i) + 1] = static_cast<float>(tail[1][i - paths]);
-            }
-        }
+        // The rest of the chunk that holds the taps' end belongs to the tail.
+        renderTail(n - paths, out + 2 * (done + paths));
         increment(n - paths);
         done += n;
     }

@@ -115,6 +115,10 @@ protected:
 
     void getInput(int frame, int count);
     void filterPaths(int count);
+    /// `count` frames of the direct path, the reflections and the reverberator, from `start`.
+    void renderPaths(int start, int count, float* out);
+    /// `count` frames of the reverberator alone.
+    void renderTail(int count, float* out);
 
     /// The tap line's slot for a note frame.
     int64_t slotOf(int64_t frame) const
