@@ -160,6 +160,25 @@ TEST(MROOM, HearsTheDirectPathAndTheFourWallsWhereTheGeometryPutsThem)
     }
 }
 
+TEST(MROOM, TheTrajectorysTimesAreStretchedOverTheInput)
+{
+    // Points at times 0, 1 and 2 over 4 seconds of input: the source reaches the second point, 30
+    // feet ahead of the ears, after 2 seconds, and stays there.
+    Host host;
+    Signal clicks(4 * 44100, 0);
+    clicks[0] = clicks[88200] = 32768;
+    host.setInput({clicks});
+    const Signal right = host.play(R"(
+        timeset(0, 0, 11)
+        timeset(1, 0, 31)
+        timeset(2, 0, 31)
+        MROOM(0, 0, 4, 1, 100, 100, 0, 0, 0.5, 0))")[1];
+    const std::vector<int> heard = indicesAbove(between(right, 2, 3), 1e-3);
+    ASSERT_FALSE(heard.empty());
+    const double feet = std::hypot(0.5, 31 - 1);
+    EXPECT_NEAR(heard.front(), feet / 1086 * kRate - 1, 1);
+}
+
 TEST(MROOM, TheReverberatorDecaysInItsTime)
 {
     Host host;
