@@ -179,6 +179,20 @@ TEST(MROOM, TheTrajectorysTimesAreStretchedOverTheInput)
     EXPECT_NEAR(heard.front(), feet / 1086 * kRate - 1, 1);
 }
 
+TEST(MROOM, PathsOfASecondOrMoreAreSilent)
+{
+    // Every wall is some 1200 feet away, so that each reflection takes more than the line's
+    // second; only the direct sound, after 10 feet, is heard.
+    Host host;
+    host.setInput(click());
+    const Signal right = host.play(R"(
+        timeset(0, 0, 11)
+        timeset(1, 0, 11)
+        MROOM(0, 0, 0.01, 1, 600, 600, 0, 100, 0.5, 0))")[1];
+    EXPECT_GT(peak(between(right, 0, 0.02)), 1000);
+    EXPECT_EQ(peak(between(right, 0.02, 2)), 0);
+}
+
 TEST(MROOM, TheReverberatorDecaysInItsTime)
 {
     Host host;
