@@ -33,6 +33,7 @@
 #include "functions/utility.h"
 #include "instruments/filters/elliptic.h"
 #include "instruments/lpc/DataSet.h"
+#include "instruments/rooms/roomFunctions.h"
 #include "instruments/spectral/PVOCfilters.h"
 #include "zizo/parser.h"
 
@@ -207,20 +208,20 @@ const std::initializer_list<ScoreFunction> kFamilyFunctions = {
     {"set_thresh", set_thresh},
     {"set_hnfactor", set_hnfactor},
     {"autocorrect", use_autocorrect},
-    // {"oldmatrix", },
-    // {"matrix", },
-    // {"mikes", },
-    // {"mikes_off", },
-    // {"space", },
-    // {"param", },
-    // {"cparam", },
-    // {"path", },
-    // {"cpath", },
-    // {"threshold", },
+    {"oldmatrix", legacy<m_oldmatrix>},
+    {"matrix", legacy<m_matrix>},
+    {"mikes", legacy<m_mikes>},
+    {"mikes_off", legacy<m_mikes_off>},
+    {"space", legacy<m_space>},
+    {"param", legacy<m_param>},
+    {"cparam", legacy<m_cparam>},
+    {"path", legacy<m_path>},
+    {"cpath", legacy<m_cpath>},
+    {"threshold", legacy<m_threshold>},
     {"set_filter", set_filter},
     {"ellset", legacy<ellset>},
-    // {"timeset", },
-    // {"roomset", },
+    {"timeset", legacy<timeset>},
+    {"roomset", legacy<roomset>},
     {"sin", legacy<m_sin>},
     {"cos", legacy<m_cos>},
     {"lowrand", legacy<m_lowrand>},
