@@ -129,10 +129,11 @@ TEST_P(Sweep, NoArgumentTakesTheHostDown)
     }
 }
 
-/// Score functions that run programs, draw plots or end the process.
+/// Score functions that run programs, draw plots, end the process or wait for standard input.
 bool outOfReach(const std::string& name)
 {
-    return name == "system" || name == "exit" || name == "plottable" || name == "fplot";
+    return name == "system" || name == "exit" || name == "plottable" || name == "fplot" ||
+           name == "oldmatrix";
 }
 
 /// Every score function, called with no arguments and with one, two and six of each value. The

@@ -112,8 +112,10 @@ void BASE::airfil_set(bool reset)
 {
     for (auto& receiver : _taps)
         for (Tap& tap : receiver) {
-            const double D = std::min(tap.distance, 300.0);
-            const double i = 511 * D / 300;
+            // A path whose length is not a number (a source at an impossible place) counts as
+            // the farthest that the curve knows.
+            const double D = std::isnan(tap.distance) ? 300.0 : std::min(tap.distance, 300.0);
+            const double i = std::clamp(511 * D / 300, 0.0, 511.0);
             const int whole = static_cast<int>(i);
             const double g =
                 whole >= 511

@@ -1,5 +1,6 @@
 #include "base/messages.h"
 #include "support/Host.h"
+#include "support/timing.h"
 
 #include <gmock/gmock.h>
 
@@ -16,17 +17,17 @@ Sound click(int channels = 1, int frames = 44100)
     return Sound(channels, impulse(frames, 32768));
 }
 
-/// Renders a score and checks that it runs at least 50 times faster than real time, and that what
-/// reaches the output is finite.
+/// Renders a score and checks that what reaches the output is finite, and, when timings are asked
+/// for, that it runs at least 50 times faster than real time.
 Sound timed(Host& host, const std::string& score)
 {
     const auto begin = std::chrono::steady_clock::now();
     const Sound sound = host.play(score);
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - begin;
-#if !defined(__SANITIZE_ADDRESS__)
-    const double seconds = double(sound[0].size()) / kRate;
-    EXPECT_LT(spent.count() * 50, seconds) << score;
-#endif
+    if (timingsCount()) {
+        const double seconds = double(sound[0].size()) / kRate;
+        EXPECT_LT(spent.count() * 50, seconds) << score;
+    }
     for (const Signal& channel : sound)
         EXPECT_TRUE(allFinite(channel)) << score;
     return sound;

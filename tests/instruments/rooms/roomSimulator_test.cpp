@@ -1,5 +1,6 @@
 #include "base/messages.h"
 #include "support/Host.h"
+#include "support/timing.h"
 
 #include <gmock/gmock.h>
 
@@ -301,7 +302,8 @@ TEST(RoomSimulator, RunsFastAndAllocatesNothingInATick)
         PLACE(0, 0, 1, 1, 5, 30, 2, 1))";
     EXPECT_EQ(Host::tickAllocations(score, click(), 3), 0);
 
-#if !defined(__SANITIZE_ADDRESS__)
+    if (!timingsCount())
+        return;
     // The fastest of three, so that a busy machine does not fail it.
     for (const char* note : {"PLACE(0, 0, 1, 1, 5, 30, 0.5, 1)", "MOVE(0, 0, 1, 1, 0.5, 1)"}) {
         double fastest = 1e9, seconds = 0;
@@ -316,7 +318,6 @@ TEST(RoomSimulator, RunsFastAndAllocatesNothingInATick)
         }
         EXPECT_LT(fastest * 50, seconds) << note;
     }
-#endif
 }
 
 }  // namespace
