@@ -31,6 +31,7 @@
 #include "functions/tempo.h"
 #include "functions/tuning.h"
 #include "functions/utility.h"
+#include "instruments/resonators/ResonatorBank.h"
 #include "zizo/parser.h"
 
 namespace vornic {
@@ -195,7 +196,7 @@ const std::initializer_list<ScoreFunction> kGeneralFunctions = {
 };
 
 const std::initializer_list<ScoreFunction> kFamilyFunctions = {
-    // {"setup", },
+    {"setup", legacy<IIR_setup>},
     // {"lpcstuff", },
     // {"dataset", },
     // {"freset", },
