@@ -209,5 +209,236 @@ TEST(STGRANR, ReadsEachFrameOfABusOnce)
     EXPECT_GT(runs(out).size(), 600u);
 }
 
+// ---- GRANSYNTH ----
+
+/// A note with its p-fields from the hop on left open, and a sine and a ramp as its tables.
+std::string gransynth(const std::string& fields, double seconds = 1)
+{
+    return formatted(R"(
+        sine = maketable("wave", 1000, "sine")
+        flat = maketable("literal", "nonorm", 2, 1, 1)
+        ramp = maketable("line", 1000, 0,0, 1,1)
+        hann = maketable("window", 1000, "hanning")
+        GRANSYNTH(0, %g, 1000, %s))",
+                     seconds, fields.c_str());
+}
+
+TEST(GRANSYNTH, ReadsItsEnvelopeOnceOverEachGrainAtTheHop)
+{
+    const Signal out =
+        Host({.channels = 1}).play(gransynth("flat, ramp, 0.1, 0, 0.05, 0.05, 1, 1, 8"))[0];
+    for (int grain = 0; grain < 44100; grain += 4410) {
+        // Table place i × 1000 / 2205 of a line from 0 at 0 to 1 at 999.
+        for (int i = 0; i < 2200; ++i)
+            ASSERT_NEAR(out[grain + i], 1000.0 * i / 2205 * 1000 / 999, 1) << grain << " " << i;
+        ASSERT_EQ(peak(Samples(out).subspan(grain + 2205, 4410 - 2205)), 0) << grain;
+    }
+}
+
+TEST(GRANSYNTH, PlaysItsPitchSnappedToTheNearestTransposition)
+{
+    const std::pair<const char*, std::vector<double>> cases[] = {
+        {"0", {440}}, {"1", {440, 440 * std::pow(2, 7 / 12.0), 880}}};
+    for (const auto& [jitter, pitches] : cases) {
+        Host host({.channels = 1});
+        host.messages();
+        const Signal out = host.play(gransynth(
+            formatted("sine, hann, 0.01, 0, 0.05, 0.05, 1, 1, 8.75, {0, 0.07, 0.12}, %s", jitter),
+            4))[0];
+        const double strongest = amplitudeAt(out, pitches[0]);
+        for (const double hz : pitches)
+            EXPECT_GT(amplitudeAt(out, hz), strongest / 4) << jitter << " " << hz;
+        for (const double hz :
+             {370.0, 554.4, 740.0, 1000.0})  // other pitches that jitter might give
+            EXPECT_LT(amplitudeAt(out, hz), strongest / 30) << jitter << " " << hz;
+    }
+}
+
+TEST(GRANSYNTH, RepeatsItsSeedAndBalancesTheCentreOfTheStereoPair)
+{
+    const std::string grains = "sine, hann, 0.005, 0.002, 0.02, 0.04, 0.2, 1, 8, 0, 0.5, %s";
+    const Signal mono = Host({.channels = 1}).play(gransynth(formatted(grains.c_str(), "9")))[0];
+    EXPECT_EQ(mono, Host({.channels = 1}).play(gransynth(formatted(grains.c_str(), "9")))[0]);
+    EXPECT_NE(mono, Host({.channels = 1}).play(gransynth(formatted(grains.c_str(), "8")))[0]);
+
+    // The pans have a generator of their own, so the other values are drawn as in mono.
+    const Sound centred = Host().play(gransynth(formatted(grains.c_str(), "9, 0.5, 0.5")));
+    for (size_t i = 0; i < mono.size(); ++i) {
+        ASSERT_NEAR(centred[0][i], mono[i] / std::sqrt(2), 1e-3) << i;
+        ASSERT_EQ(centred[0][i], centred[1][i]) << i;
+    }
+}
+
+TEST(GRANSYNTH, ReportsTheVoicesItUsed)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"sine, hann, 0, 0, 0.01, 0.01, 1, 1, 8", "Used 50 voices"},  // a grain on each frame
+        {"sine, hann, 0.1, 0, 0.01, 0.01, 1, 1, 8", "Used 1 voices"},
+        {"sine, hann, 0.01, 0, -0.02, -0.01, 1, 1, 8", "Used 0 voices"},
+    };
+    for (const auto& [fields, report] : cases) {
+        Host host;
+        host.play(gransynth(fields));
+        EXPECT_THAT(host.messages(), HasSubstr("GRANSYNTH:  " + std::string(report) + "\n"))
+            << fields;
+    }
+}
+
+TEST(GRANSYNTH, RefusesWhatItCannotPlay)
+{
+    Host host;
+    const std::pair<std::string, std::string> cases[] = {
+        {gransynth("sine, hann, 0.1, 0, 0.01, 0.01, 1"), "Usage:\n  GRANSYNTH(start, dur, amp"},
+        {gransynth("sine, hann, 0.1, 0, 0.01, 0.01, 1, 1, 8, 0, 0, 0, 0, 1, 1"),
+         "grain_pan_min, grain_pan_max\n"},
+        {gransynth("0, hann, 0.1, 0, 0.01, 0.01, 1, 1, 8"),
+         "[GRANSYNTH]:  You must create a table containing the oscillator waveform."},
+        {gransynth("sine, 0, 0.1, 0, 0.01, 0.01, 1, 1, 8"),
+         "[GRANSYNTH]:  You must create a table containing the grain envelope."},
+        {gransynth(R"(maketable("literal", 1, 1), hann, 0.1, 0, 0.01, 0.01, 1, 1, 8)"),
+         "[GRANSYNTH]:  The waveform table must have at least 2 values."},
+    };
+    for (const auto& [note, complaint] : cases)
+        EXPECT_THAT(host.refusal(note), HasSubstr(complaint)) << note;
+    EXPECT_THAT(Host({.channels = 4}).refusal(gransynth("sine, hann, 0.1, 0, 0.01, 0.01, 1, 1, 8")),
+                HasSubstr("[GRANSYNTH]:  You can have only mono or stereo output."));
+}
+
+// ---- QGRAN ----
+
+/// A note with its p-fields from the grain waveform on left open.
+std::string qgran(const std::string& fields, double seconds = 1)
+{
+    return formatted(R"(
+        makegen(1, 7, 1000, 1, 1000, 1)
+        makegen(3, 10, 1024, 1)
+        flat = maketable("literal", "nonorm", 2, 1, 1)
+        tri = maketable("line", 1000, 0,0, 1,1, 2,0)
+        QGRAN(0, %g, 1000, 1, 0, 0, tri, %s))",
+                     seconds, fields.c_str());
+}
+
+TEST(QGRAN, PlaysGrainsOfAWholeNumberOfControlPeriodsOneAfterAnother)
+{
+    // 3 grains a second last (1 + 333) / 1000 s, more than 1000 one period; and one frame more.
+    const std::pair<const char*, int> cases[] = {{"3, 3", 14730}, {"5000, 6000", 45}};
+    for (const auto& [rates, frames] : cases) {
+        const Signal out =
+            Host({.channels = 1})
+                .play(qgran(formatted("flat, 0, 0, 500, 500, %s, 0, 0, 1", rates)))[0];
+        for (int start = 0; start + frames < 44100; start += frames) {
+            ASSERT_EQ(out[start], 0) << rates << " " << start;
+            ASSERT_GT(out[start + 1], 0) << rates << " " << start;
+            ASSERT_NEAR(out[start + frames / 2], 1000, 1000.0 * 2 / frames)
+                << rates << " " << start;
+        }
+    }
+}
+
+TEST(QGRAN, DrawsFrequencyAndLoudnessFromItsRanges)
+{
+    Host host({.channels = 1});
+    const Signal steady = host.play(qgran("0, 0, 0, 500, 500, 20, 20, -6, -6, 1", 2))[0];
+    EXPECT_NEAR(strongestFrequency(steady, 100, 2000), 500, 0.5);
+    EXPECT_NEAR(peak(steady), 1000 * std::pow(10, -6 / 20.0), 10);
+    EXPECT_EQ(peak(host.play(qgran("0, 0, 0, 500, 500, 20, 20, 0, 0, 0"))[0]), 0);
+
+    // Log-uniform: as many grains between 200 and 400 Hz as between 400 and 800.
+    const Signal spread = host.play(qgran("0, 0, 0, 200, 800, 50, 50, 0, 0, 1", 8))[0];
+    const double low = amplitudeAt(spread, 300), high = amplitudeAt(spread, 600);
+    EXPECT_GT(low, 0);
+    EXPECT_GT(high, 0);
+}
+
+TEST(QGRAN, PansByThePowerOfEachSide)
+{
+    const std::pair<const char*, double> cases[] = {{"0.5", std::sqrt(0.5)}, {"1", 1}, {"0", 0}};
+    for (const auto& [pan, left] : cases) {
+        const Sound out =
+            Host().play(qgran(formatted("flat, 0, 0, 500, 500, 20, 20, 0, 0, 1, %s, 0", pan)));
+        EXPECT_NEAR(peak(out[0]), 1000 * left, 1) << pan;
+        EXPECT_NEAR(peak(out[1]), 1000 * std::sqrt(1 - left * left), 1) << pan;
+    }
+}
+
+TEST(QGRAN, TakesEachMissingBoundFromItsNumberedTableOrRefuses)
+{
+    {
+        Host stereo;
+        EXPECT_THAT(stereo.refusal(qgran("0, 0, 0, 500, 500, 20, 20, 0, 0, 1")),
+                    HasSubstr("[QGRAN]:  Either use the pan pfield (p17) or make an old-style gen "
+                              "function in slot 13."));
+    }
+    Host host({.channels = 1});
+    EXPECT_THAT(host.refusal(qgran("0, 0, 0")),
+                HasSubstr("[QGRAN]:  Either use the min. grain frequency pfield (p10) or make an "
+                          "old-style gen function in slot 6."));
+    EXPECT_THAT(host.refusal(R"(
+        makegen(2, 7, 1000, 1, 1000, 1)
+        QGRAN(0, 1, 1000, 1, 1))"),
+                HasSubstr("[QGRAN]:  Either use the modulation frequency multiplier pfield (p8) or "
+                          "make an old-style gen function in slot 4."));
+    // Mono needs no pan.
+    EXPECT_GT(peak(host.play(qgran("0, 0, 0, 500, 500, 20, 20, 0, 0, 1"))[0]), 0);
+
+    // Tables 6 to 12 spread over the note stand in for p10 to p16. A negative slot keeps the
+    // values as they are.
+    const Signal out = host.play(R"(
+        makegen(2, 7, 1000, 1, 1000, 1)
+        makegen(-6, 7, 1000, 300, 1000, 600)
+        makegen(-7, 7, 1000, 300, 1000, 600)
+        makegen(-8, 7, 1000, 20, 1000, 20)
+        makegen(-9, 7, 1000, 20, 1000, 20)
+        makegen(-10, 7, 1000, 0, 1000, 0)
+        makegen(-11, 7, 1000, 0, 1000, 0)
+        makegen(12, 7, 1000, 1, 1000, 1)
+        QGRAN(0, 2, 1000, 1, 0, 0, 0, 0))")[0];
+    EXPECT_NEAR(strongestFrequency(between(out, 0, 0.5), 100, 2000), 300 + 300 * 0.125, 10);
+    EXPECT_NEAR(strongestFrequency(between(out, 1.5, 2), 100, 2000), 300 + 300 * 0.875, 10);
+}
+
+TEST(QGRAN, WithFrequencyModulationMakesSidebands)
+{
+    // Modulation at a fifth of the grain frequency, with an index of 1.
+    const Signal out = Host({.channels = 1}).play(R"(
+        makegen(1, 7, 1000, 1, 1000, 1)
+        QGRAN(0, 2, 1000, 1, 1, 0, maketable("line", 1000, 0,0, 1,1, 2,0),
+              maketable("wave", 1000, "sine"), 0.2, 1, 500, 500, 20, 20, 0, 0, 1))")[0];
+    const double ratio = std::cyl_bessel_j(1, 1.0) / std::cyl_bessel_j(0, 1.0);
+    for (const double hz : {400.0, 600.0})
+        EXPECT_NEAR(amplitudeAt(out, hz) / amplitudeAt(out, 500), ratio, 0.05) << hz;
+}
+
+// ---- All four ----
+
+TEST(Granulators, RenderFastAndAllocateNothingInATick)
+{
+    const std::string tables = kFlatTables + R"(
+        makegen(2, 10, 1024, 1)
+        sine = maketable("wave", 1000, "sine")
+        hann = maketable("window", 1000, "hanning")
+    )";
+    const char* notes[] = {
+        "SGRANR(0, 10, 1000, 0.01, 0,0.5,1,1, 0.005,0.008,0.009,1, 0,0.5,1,1, 300,440,900,1, 0, 1)",
+        "STGRANR(0, 0, 10, 1, 0.01, 0,0.5,1,1, 0.005,0.008,0.009,1, 0,0.5,1,1, -0.12,0,0.12,1, 0, "
+        "1)",
+        "GRANSYNTH(0, 10, 1000, sine, hann, 0.001, 0.001, 0.02, 0.04, 0.2, 1, 8, 0, 0.5, 3, 0, 1)",
+        "QGRAN(0, 10, 1000, 1, 1, 1, hann, sine, 2, 1, 300, 900, 20, 40, -20, 0, 0.9, 0.5, 0.3)",
+    };
+    const Sound input = {sine(500, 441000 * 2, 1000)};
+    std::string all = tables;
+    for (const char* note : notes) {
+        Host host;
+        host.setInput(input);
+        const auto start = std::chrono::steady_clock::now();
+        host.play(tables + note);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took.count(), 10.0 / 50) << note;
+        all += note;
+        all += "\n";
+    }
+    EXPECT_EQ(Host::tickAllocations(all, input), 0);
+}
+
 }  // namespace
 }  // namespace vornic::test
