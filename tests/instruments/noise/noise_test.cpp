@@ -153,7 +153,8 @@ TEST(DUST, PlacesImpulsesAtItsDensityAndByItsSeed)
     const size_t count = impulses("DUST(0, 4, 1000, 500)").size();
     EXPECT_NEAR(count, 2000, 150);  // more than three standard deviations
     EXPECT_TRUE(impulses("DUST(0, 1, 1000, 0)").empty());
-    EXPECT_EQ(impulses("DUST(0, 0.1, 1000, 44100)").size(), 4410u);
+    // Each of 4410 frames has one, of which one in 32768 may have a height of 0.
+    EXPECT_GE(impulses("DUST(0, 0.1, 1000, 44100)").size(), 4405u);
 
     const std::string seeded = "DUST(0, 1, 1000, 300, 0, 17)";
     EXPECT_EQ(impulses(seeded), impulses(seeded));
