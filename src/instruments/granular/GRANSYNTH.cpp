@@ -64,11 +64,9 @@ public:
 
     GrainStream(float rate, std::span<const double> wave, std::span<const double> envelope,
                 int channels, int seed)
-        : _rate(rate), _channels(channels), _onsetJitter(makeRef<LinearRandom>(0, 1, 2 * seed)),
-          _durations(makeRef<LinearRandom>(0, 1, 3 * seed)),
-          _amps(makeRef<LinearRandom>(0, 1, 4 * seed)),
-          _pitches(makeRef<LinearRandom>(0, 1, 5 * seed)),
-          _pans(makeRef<LinearRandom>(0, 1, 6 * seed))
+        : _rate(rate), _channels(channels), _onsetJitter(generator(2, seed)),
+          _durations(generator(3, seed)), _amps(generator(4, seed)), _pitches(generator(5, seed)),
+          _pans(generator(6, seed))
     {
         for (GrainVoice& voice : _voices)
             voice.make(rate, wave, envelope);
@@ -115,6 +113,12 @@ public:
     }
 
 private:
+    /// Each draws from 0 to 1 until a control point sets its range. Seeds wrap as integers do.
+    static Ref<LinearRandom> generator(int multiple, int seed)
+    {
+        return makeRef<LinearRandom>(0, 1, static_cast<int>(int64_t(multiple) * seed));
+    }
+
     int firstFreeVoice() const
     {
         const auto free = std::ranges::find_if(_voices, [](auto& v) { return !v.inUse(); });

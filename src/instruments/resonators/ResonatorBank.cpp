@@ -4,6 +4,8 @@
 #include "engine/Instrument.h"
 #include "instruments/common/controls.h"
 
+#include <algorithm>
+
 namespace vornic {
 namespace {
 
@@ -25,6 +27,8 @@ double IIR_setup(Singles triples)
 {
     if (triples.size() % 3 != 0)
         return die(kSetup, "Give each filter three values: centre frequency, bandwidth and gain.");
+    if (!std::ranges::all_of(triples, [](float x) { return std::isfinite(x); }))
+        return die(kSetup, "Every value must be a finite number.");
 
     vornic_advise(kSetup, "centerfreq    bandwidth  relative amp");
     Bank next;

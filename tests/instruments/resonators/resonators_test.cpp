@@ -57,6 +57,7 @@ TEST(setup, RefusesMoreThan64FiltersAndKeepsTheBankInForce)
     EXPECT_EQ(host.eval(triples(65)), -1);
     EXPECT_THAT(host.messages(), HasSubstr("[IIR setup]:  Can't have more than 64 filters."));
     EXPECT_EQ(host.eval("setup(3000, 20, 1, 2000)"), -1);
+    EXPECT_EQ(host.eval("setup(3000, 20, 1, 1/0, 10, 1)"), -1);
 
     const Signal out = host.play("IINOISE(0, 1, 1000)")[0];
     EXPECT_NEAR(strongestFrequency(out, 500, 5000), 3000, 30);
@@ -69,8 +70,8 @@ TEST(ResonatorBank, PassesWhiteNoiseAtUnitGainAndRingsForItsBandwidth)
     EXPECT_NEAR(rms(between(noise, 0.5, 4)), 1000 / std::sqrt(3), 30);
     EXPECT_NEAR(strongestFrequency(noise, 200, 5000), 1000, 10);
 
-    // At 0.00, about 1.02 Hz, the only impulse of the first 0.9 s is on frame 0. Each resonator answers it with
-    // unit energy, times the square of its gain.
+    // At 0.00, about 1.02 Hz, the only impulse of the first 0.9 s is on frame 0. Each resonator
+    // answers it with unit energy, times the square of its gain.
     for (const double bandwidth : {10.0, 40.0}) {
         const Signal ring = mono(formatted(
             "setup(2000, %g, 1, 6000, %g, 0.25) PULSE(0, 0.9, 1000, 0)", bandwidth, bandwidth));
