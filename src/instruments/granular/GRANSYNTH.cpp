@@ -34,19 +34,30 @@ public:
     void add(std::span<float> block, int channels, float amp)
     {
         const int frames = static_cast<int>(block.size()) / channels;
-        const float balance = 1 / std::sqrt((1 - _pan) * (1 - _pan) + _pan * _pan);
-        for (int i = _offset; i < frames && _inUse; ++i) {
-            const float s = _wave.next() * amp;
-            float e = _envelope.next() * _amp * s;
+        const float balance = std::sqrt((1 - _pan) * (1 - _pan) + _pan * _pan);
+        int i = _offset;
+        const int end = std::min(frames, _offset + (_length - _played));
+        // A stretch at a time, so that the oscillators fill whole arrays.
+        std::array<float, 256> wave, envelope;
+        while (i < end) {
+            const int count = std::min<int>(end - i, wave.size());
+            _wave.fill({wave.data(), size_t(count)});
+            _envelope.fill({envelope.data(), size_t(count)});
+            float* out = block.data() + static_cast<size_t>(i) * channels;
             if (channels == 1) {
-                block[i] += e;
+                for (int k = 0; k < count; ++k)
+                    out[k] += envelope[k] * _amp * (wave[k] * amp);
             } else {
-                e *= balance;
-                block[i * 2] += _pan * e;
-                block[i * 2 + 1] += (1 - _pan) * e;
+                for (int k = 0; k < count; ++k) {
+                    const float e = envelope[k] * _amp * (wave[k] * amp) / balance;
+                    out[2 * k] += _pan * e;
+                    out[2 * k + 1] += (1 - _pan) * e;
+                }
             }
-            _inUse = ++_played != _length;
+            i += count;
         }
+        _played += end - _offset;
+        _inUse = _played != _length;
         _offset = 0;
     }
 

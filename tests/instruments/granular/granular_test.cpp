@@ -12,6 +12,12 @@ namespace {
 
 using testing::HasSubstr;
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr double kFasterThanRealTime = 0;  // the sanitiser's checks cost far more than the notes
+#else
+constexpr double kFasterThanRealTime = 50;
+#endif
+
 /// Numbered tables outlive the engine, so each score here makes those that it relies on.
 const std::string kFlatTables = R"(
     makegen(1, 7, 1000, 1, 1000, 1)
@@ -433,7 +439,7 @@ TEST(Granulators, RenderFastAndAllocateNothingInATick)
         const auto start = std::chrono::steady_clock::now();
         host.play(tables + note);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count(), 10.0 / 50) << note;
+        EXPECT_LT(took.count() * kFasterThanRealTime, 10) << note;
         all += note;
         all += "\n";
     }

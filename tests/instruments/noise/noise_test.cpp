@@ -11,6 +11,12 @@ namespace {
 
 using testing::HasSubstr;
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr double kFasterThanRealTime = 0;  // the sanitiser's checks cost far more than the notes
+#else
+constexpr double kFasterThanRealTime = 50;
+#endif
+
 /// The shared random sequence, worked out from its definition.
 struct SharedSequence {
     uint32_t state;
@@ -210,7 +216,7 @@ TEST(NoiseGenerators, RenderFastAndAllocateNothingInATick)
         const auto start = std::chrono::steady_clock::now();
         host.play(note);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count(), 10.0 / 50) << note;
+        EXPECT_LT(took.count() * kFasterThanRealTime, 10) << note;
         all += note;
         all += "\n";
     }

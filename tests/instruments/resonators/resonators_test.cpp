@@ -12,6 +12,12 @@ namespace {
 
 using testing::HasSubstr;
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr double kFasterThanRealTime = 0;  // the sanitiser's checks cost far more than the notes
+#else
+constexpr double kFasterThanRealTime = 50;
+#endif
+
 /// The time in which a two-pole resonator of this bandwidth in Hz falls by 60 dB.
 double ringTime(double bandwidth)
 {
@@ -181,7 +187,7 @@ TEST(ResonatorBank, NotesRenderFastAndAllocateNothingInATick)
         const auto start = std::chrono::steady_clock::now();
         host.play(bank + note);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count(), 10.0 / 50) << note;
+        EXPECT_LT(took.count() * kFasterThanRealTime, 10) << note;
         all += note;
         all += "\n";
     }
