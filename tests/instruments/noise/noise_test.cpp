@@ -108,11 +108,12 @@ TEST(NoiseGenerators, PanToTheMiddleUnlessToldAndRefuseMoreThanTwoOutputs)
         EXPECT_GT(peak(left[0]), 0) << call;
 
         Host quad({.channels = 4});
-        if (std::string_view(call).starts_with("NOISE"))
+        if (std::string_view(call).starts_with("NOISE")) {
             EXPECT_EQ(quad.parse(formatted(call, "")), 0);
-        else
+        } else {
             EXPECT_THAT(quad.refusal(formatted(call, "")),
                         HasSubstr("]:  Use mono or stereo output only."));
+        }
     }
 }
 
