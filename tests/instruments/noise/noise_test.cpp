@@ -102,8 +102,9 @@ TEST(NoiseGenerators, PanToTheMiddleUnlessToldAndRefuseMoreThanTwoOutputs)
         const bool same = !std::string_view(call).starts_with("DUST");
         for (size_t i = 0; i < left[0].size(); ++i) {
             ASSERT_NEAR(left[0][i], 4 * left[1][i], 1e-3) << call;
-            if (same)
+            if (same) {
                 ASSERT_NEAR(left[0][i], 1.6f * middle[0][i], 1e-3) << call;
+            }
         }
         EXPECT_GT(peak(left[0]), 0) << call;
 
