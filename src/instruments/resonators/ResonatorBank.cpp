@@ -52,20 +52,28 @@ double IIR_setup(Singles triples)
     return bank.count;
 }
 
+int get_iir_filter_specs(float* centres, float* bandwidths, float* gains)
+{
+    for (int i = 0; i < bank.count; ++i) {
+        centres[i] = bank.filters[i].centre;
+        bandwidths[i] = bank.filters[i].bandwidth;
+        gains[i] = bank.filters[i].gain;
+    }
+    return bank.count;
+}
+
 bool ResonatorBank::init(const Instrument& note)
 {
-    if (bank.count == 0) {
+    std::array<float, kMostFilters> centres, bandwidths, gains;
+    _count = get_iir_filter_specs(centres.data(), bandwidths.data(), gains.data());
+    if (_count == 0) {
         die(note.name(), "You must call setup() first to describe filters.");
         return false;
     }
-    _count = bank.count;
     _filters.clear();
-    _gains.clear();
-    for (int i = 0; i < _count; ++i) {
-        const Filter& f = bank.filters[i];
-        _filters.emplace_back(note.SR, f.centre, f.bandwidth, Oreson::RMSScale);
-        _gains.push_back(f.gain);
-    }
+    _gains.assign(gains.begin(), gains.begin() + _count);
+    for (int i = 0; i < _count; ++i)
+        _filters.emplace_back(note.SR, centres[i], bandwidths[i], Oreson::RMSScale);
     return true;
 }
 

@@ -16,6 +16,9 @@ class Instrument;
 /// the bank in force as it was.
 VORNIC_API double IIR_setup(Singles triples);
 
+/// Copies the bank in force into three arrays of at least 64 values each, and returns its size.
+VORNIC_API int get_iir_filter_specs(float* centres, float* bandwidths, float* gains);
+
 /// Up to 64 two-pole resonators in parallel, each with its gain; what `setup` last described when
 /// the note was made.
 class VORNIC_API ResonatorBank {
