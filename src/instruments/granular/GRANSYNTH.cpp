@@ -7,33 +7,41 @@ namespace vornic {
 namespace {
 
 /// One grain at a time: a waveform at a pitch, under an envelope that spans the grain once.
-class GrainVoice {
+class SynthGrainVoice {
 public:
-    void make(float rate, std::span<const double> wave, std::span<const double> envelope)
+    void make(float rate, std::span<const double> wave, int channels)
     {
         _rate = rate;
+        _channels = channels;
         _wave = Ooscili(rate, 0, wave);
-        _envelope = Ooscili(rate, 0, envelope);
+    }
+
+    void setGrainEnvelopeTable(std::span<const double> envelope)
+    {
+        _envelope = Ooscili(_rate, 0, envelope);
     }
 
     bool inUse() const { return _inUse; }
 
-    /// Starts `offset` frames into the present block. The pitch is in octave.decimal.
-    void start(int offset, double seconds, float amp, double pitch, float pan)
+    /// Starts `offset` frames into the present block, at a place in the waveform in entries. The
+    /// pitch is in octave.decimal.
+    void startGrain(int offset, double phase, double seconds, float amp, double pitch, float pan)
     {
         _offset = offset;
         _length = saturate(seconds * _rate + 0.5);
         _played = 0;
         _wave.init(static_cast<float>(cpsoct(pitch)));
+        _wave.setphase(phase);
         _envelope.init(static_cast<float>(1 / seconds));
         _amp = amp;
         _pan = pan;
         _inUse = _length > 0;  // a grain of no frames would divide by zero
     }
 
-    void add(std::span<float> block, int channels, float amp)
+    /// Adds the grain to the first `frames` frames of an interleaved block.
+    void next(std::span<float> block, int frames, float amp)
     {
-        const int frames = static_cast<int>(block.size()) / channels;
+        const int channels = _channels;
         const float balance = std::sqrt((1 - _pan) * (1 - _pan) + _pan * _pan);
         int i = _offset;
         const int end = std::min(frames, _offset + (_length - _played));
@@ -64,29 +72,35 @@ public:
 private:
     Ooscili _wave, _envelope;
     float _rate = 1, _amp = 0, _pan = 0;
+    int _channels = 1;
     int _offset = 0, _length = 0, _played = 0;
     bool _inUse = false;
 };
 
 /// Decides when grains start and with what values, and sums the voices that play them.
-class GrainStream {
+class SynthGrainStream {
 public:
     static constexpr int kVoices = 50;
 
-    GrainStream(float rate, std::span<const double> wave, std::span<const double> envelope,
-                int channels, int seed)
+    SynthGrainStream(float rate, std::span<const double> wave, int channels, int seed)
         : _rate(rate), _channels(channels), _onsetJitter(generator(2, seed)),
           _durations(generator(3, seed)), _amps(generator(4, seed)), _pitches(generator(5, seed)),
           _pans(generator(6, seed))
     {
-        for (GrainVoice& voice : _voices)
-            voice.make(rate, wave, envelope);
+        for (SynthGrainVoice& voice : _voices)
+            voice.make(rate, wave, channels);
+    }
+
+    void setGrainEnvelopeTable(std::span<const double> envelope)
+    {
+        for (SynthGrainVoice& voice : _voices)
+            voice.setGrainEnvelopeTable(envelope);
     }
 
     int voicesUsed() const { return _highestVoice + 1; }
 
     /// In octave.pitch-class.
-    void setTranspositions(std::span<const double> collection)
+    void setGrainTranspositionCollection(std::span<const double> collection)
     {
         _transpositions.clear();
         for (double pch : collection)
@@ -118,9 +132,9 @@ public:
         for (int i = 0; i < frames; ++i, ++_frame)
             maybeStartGrain(i);
         std::ranges::fill(block, 0.0f);
-        for (GrainVoice& voice : _voices)
+        for (SynthGrainVoice& voice : _voices)
             if (voice.inUse())
-                voice.add(block, _channels, amp);
+                voice.next(block, frames, amp);
     }
 
 private:
@@ -158,8 +172,8 @@ private:
                 transposition = nearestTransposition(transposition);
             if (seconds >= 0) {
                 _highestVoice = std::max(_highestVoice, v);
-                _voices[v].start(offset, seconds, amp, _pitch + transposition,
-                                 static_cast<float>(pan));
+                _voices[v].startGrain(offset, 0, seconds, amp, _pitch + transposition,
+                                      static_cast<float>(pan));
             }
         }
         const int jitter = _jitter != 0 ? saturate(_onsetJitter->value() * _rate) : 0;
@@ -172,7 +186,7 @@ private:
     int _hop = 0;
     double _jitter = 0, _pitch = 8.0, _pitchJitter = 0;
     std::vector<double> _transpositions;  // in octaves
-    std::array<GrainVoice, kVoices> _voices;
+    std::array<SynthGrainVoice, kVoices> _voices;
     Ref<LinearRandom> _onsetJitter, _durations, _amps, _pitches, _pans;
     int _frame = 0, _nextOnset = 0, _highestVoice = -1;
 };
@@ -231,10 +245,11 @@ private:
             !require(!envelope.empty(), "You must create a table containing the grain envelope.") ||
             !requireOscillatorTable(wave) || !requireOscillatorTable(envelope))
             return kRefused;
-        _stream.emplace(SR, wave, envelope, outputChannels(), seed);
+        _stream.emplace(SR, wave, outputChannels(), seed);
+        _stream->setGrainEnvelopeTable(envelope);
         if (given(kTranspositions))
             if (const auto collection = getPFieldTable(kTranspositions); !collection.empty())
-                _stream->setTranspositions(collection);
+                _stream->setGrainTranspositionCollection(collection);
         return nSamps();
     }
 
@@ -279,7 +294,7 @@ private:
         return frames;
     }
 
-    std::optional<GrainStream> _stream;
+    std::optional<SynthGrainStream> _stream;
     std::vector<float> _block;
     float _amp = 0;
     int _countdown = 0;

@@ -14,9 +14,9 @@ struct Filter {
 };
 
 /// The bank that the next note copies. Only the parsing thread touches it.
-struct Bank {
-    std::array<Filter, ResonatorBank::kMostFilters> filters{};
-    int count = 0;
+struct FilterSpecs {
+    std::array<Filter, ResonatorBank::kMostFilters> _filter_spec{};
+    int _num_filters = 0;
 } bank;
 
 constexpr const char* kSetup = "IIR setup";
@@ -31,15 +31,16 @@ double IIR_setup(Singles triples)
         return die(kSetup, "Every value must be a finite number.");
 
     vornic_advise(kSetup, "centerfreq    bandwidth  relative amp");
-    Bank next;
-    for (size_t i = 0; i < triples.size(); i += 3, ++next.count) {
-        if (next.count == ResonatorBank::kMostFilters)
+    FilterSpecs next;
+    for (size_t i = 0; i < triples.size(); i += 3, ++next._num_filters) {
+        if (next._num_filters == ResonatorBank::kMostFilters)
             return die(kSetup, "Can't have more than %d filters.", ResonatorBank::kMostFilters);
-        Filter& filter = next.filters[next.count];
+        Filter& filter = next._filter_spec[next._num_filters];
         // Negative values are multiples: of the first filter's centre, and of this one's.
         const float centre = triples[i];
         if (centre < 0)
-            filter.centre = next.count == 0 ? -centre : -centre * next.filters[0].centre;
+            filter.centre =
+                next._num_filters == 0 ? -centre : -centre * next._filter_spec[0].centre;
         else
             filter.centre = static_cast<float>(pitchToHz(centre));
         const float bandwidth = triples[i + 1];
@@ -49,17 +50,17 @@ double IIR_setup(Singles triples)
                       filter.gain);
     }
     bank = next;
-    return bank.count;
+    return bank._num_filters;
 }
 
 int get_iir_filter_specs(float* centres, float* bandwidths, float* gains)
 {
-    for (int i = 0; i < bank.count; ++i) {
-        centres[i] = bank.filters[i].centre;
-        bandwidths[i] = bank.filters[i].bandwidth;
-        gains[i] = bank.filters[i].gain;
+    for (int i = 0; i < bank._num_filters; ++i) {
+        centres[i] = bank._filter_spec[i].centre;
+        bandwidths[i] = bank._filter_spec[i].bandwidth;
+        gains[i] = bank._filter_spec[i].gain;
     }
-    return bank.count;
+    return bank._num_filters;
 }
 
 bool ResonatorBank::init(const Instrument& note)
