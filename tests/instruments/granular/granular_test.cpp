@@ -349,11 +349,23 @@ TEST(QGRAN, DrawsFrequencyAndLoudnessFromItsRanges)
     EXPECT_NEAR(peak(steady), 1000 * std::pow(10, -6 / 20.0), 10);
     EXPECT_EQ(peak(host.play(qgran("0, 0, 0, 500, 500, 20, 20, 0, 0, 0"))[0]), 0);
 
-    // Log-uniform: as many grains between 200 and 400 Hz as between 400 and 800.
+    // One draw decides whether a grain sounds and how loud it is: at a density of 0.5 only the
+    // lower half of the levels, -20 to -10 dB, is heard.
+    const Signal half = host.play(qgran("flat, 0, 0, 500, 500, 20, 20, -20, 0, 0.5", 4))[0];
+    EXPECT_LE(peak(half), 1000 * std::pow(10, -10 / 20.0));
+    EXPECT_GT(peak(half), 1000 * std::pow(10, -12 / 20.0));
+    EXPECT_NEAR(runs(half).size(), 4 / 0.051 / 2, 14);  // of 78 grains
+
+    // Evenly in pitch: as many grains from 200 to 400 Hz as from 400 to 800.
     const Signal spread = host.play(qgran("0, 0, 0, 200, 800, 50, 50, 0, 0, 1", 8))[0];
-    const double low = amplitudeAt(spread, 300), high = amplitudeAt(spread, 600);
-    EXPECT_GT(low, 0);
-    EXPECT_GT(high, 0);
+    int lower = 0, upper = 0;
+    for (const Stretch& grain : runs(spread)) {
+        const double hz = frequencyWithin(spread, grain);
+        lower += hz >= 200 && hz < 400;
+        upper += hz >= 400 && hz <= 800;
+    }
+    EXPECT_GT(lower + upper, 300);
+    EXPECT_NEAR(double(lower) / (lower + upper), 0.5, 0.08);
 }
 
 TEST(QGRAN, PansByThePowerOfEachSide)
