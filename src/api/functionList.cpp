@@ -33,6 +33,7 @@
 #include "functions/utility.h"
 #include "instruments/filters/elliptic.h"
 #include "instruments/lpc/DataSet.h"
+#include "instruments/resonators/ResonatorBank.h"
 #include "instruments/rooms/roomFunctions.h"
 #include "instruments/spectral/PVOCfilters.h"
 #include "zizo/parser.h"
@@ -199,7 +200,7 @@ const std::initializer_list<ScoreFunction> kGeneralFunctions = {
 };
 
 const std::initializer_list<ScoreFunction> kFamilyFunctions = {
-    // {"setup", },
+    {"setup", legacy<IIR_setup>},
     {"lpcstuff", lpcstuff},
     {"dataset", dataset},
     {"freset", freset},
