@@ -13,6 +13,7 @@ namespace vornic::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 std::string printed()
@@ -85,6 +86,15 @@ TEST(HostInterface, BadAudioParametersAreRefusedAndPlayGoesOn)
         }
     }
     EXPECT_EQ(peak(host.render()[0]), 1);
+}
+
+TEST(HostInterface, AnyBufferCountKeepsTheFramesAsked)
+{
+    Host host;
+    host.parse(R"(set_option("buffer_count = 99999999999"))");
+    ASSERT_EQ(Vornic_setparams(44100, 2, 256, 0, 0), 0);
+    EXPECT_THAT(host.messages(), Not(HasSubstr("Buffer size reset")));
+    EXPECT_EQ(indicesAbove(host.play(level(300, 200))[0]).size(), 200);
 }
 
 TEST(HostInterface, EachSampleFormatHasItsScale)

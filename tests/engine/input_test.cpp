@@ -137,6 +137,7 @@ TEST(HostBuffer, ThatMakesNoSenseIsRefused)
     Host host;
     host.parse(R"(rtinput("ramps.wav"))");
     EXPECT_EQ(Vornic_setInputBuffer("ramps.wav", samples, 1, 1, 1), -1);
+    EXPECT_EQ(Vornic_setInputBuffer("AUDIO", samples, 1, 1, 1), -1);
     EXPECT_EQ(Vornic_setInputBuffer("b", samples, -1, 1, 0), -1);
     EXPECT_EQ(Vornic_setInputBuffer("b", samples, 1, 0, 0), -1);
     EXPECT_EQ(Vornic_setInputBuffer("b", samples, 1, 9, 0), -1);
