@@ -1,5 +1,6 @@
 #include "base/messages.h"
 #include "support/Host.h"
+#include "support/timing.h"
 
 #include <gmock/gmock.h>
 
@@ -12,11 +13,7 @@ namespace {
 
 using testing::HasSubstr;
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr double kFasterThanRealTime = 0;  // the sanitiser's checks cost far more than the notes
-#else
 constexpr double kFasterThanRealTime = 50;
-#endif
 
 /// Numbered tables outlive the engine, so each score here makes those that it relies on.
 const std::string kFlatTables = R"(
@@ -451,7 +448,9 @@ TEST(Granulators, RenderFastAndAllocateNothingInATick)
         const auto start = std::chrono::steady_clock::now();
         host.play(tables + note);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count() * kFasterThanRealTime, 10) << note;
+        if (timingsCount()) {
+            EXPECT_LT(took.count() * kFasterThanRealTime, 10) << note;
+        }
         all += note;
         all += "\n";
     }

@@ -1,5 +1,6 @@
 #include "base/messages.h"
 #include "support/Host.h"
+#include "support/timing.h"
 
 #include <gmock/gmock.h>
 
@@ -11,11 +12,7 @@ namespace {
 
 using testing::HasSubstr;
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr double kFasterThanRealTime = 0;  // the sanitiser's checks cost far more than the notes
-#else
 constexpr double kFasterThanRealTime = 50;
-#endif
 
 /// The shared random sequence, worked out from its definition.
 struct SharedSequence {
@@ -218,7 +215,9 @@ TEST(NoiseGenerators, RenderFastAndAllocateNothingInATick)
         const auto start = std::chrono::steady_clock::now();
         host.play(note);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count() * kFasterThanRealTime, 10) << note;
+        if (timingsCount()) {
+            EXPECT_LT(took.count() * kFasterThanRealTime, 10) << note;
+        }
         all += note;
         all += "\n";
     }

@@ -1,5 +1,6 @@
 #include "base/messages.h"
 #include "support/Host.h"
+#include "support/timing.h"
 
 #include <gmock/gmock.h>
 
@@ -12,11 +13,7 @@ namespace {
 
 using testing::HasSubstr;
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr double kFasterThanRealTime = 0;  // the sanitiser's checks cost far more than the notes
-#else
 constexpr double kFasterThanRealTime = 50;
-#endif
 
 /// The time in which a two-pole resonator of this bandwidth in Hz falls by 60 dB.
 double ringTime(double bandwidth)
@@ -187,7 +184,9 @@ TEST(ResonatorBank, NotesRenderFastAndAllocateNothingInATick)
         const auto start = std::chrono::steady_clock::now();
         host.play(bank + note);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count() * kFasterThanRealTime, 10) << note;
+        if (timingsCount()) {
+            EXPECT_LT(took.count() * kFasterThanRealTime, 10) << note;
+        }
         all += note;
         all += "\n";
     }
