@@ -52,6 +52,9 @@ TEST(Endurance, InitPlayAndDestroyLeaveNoDescriptorOpen)
 // Notes that come and go for an hour of interactive play, a score every second.
 TEST(Endurance, AnHourOfNotesLeavesTheResidentSizeFlat)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers hold on to freed memory; their leak checker stands in";
+#endif
     Host host({.interactive = true, .printLevel = 0});
     const int ticksPerSecond = int(kRate / 256);
     long afterTenMinutes = 0;
