@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <sndfile.hh>
 
+#include <atomic>
+#include <thread>
+
 namespace vornic::test {
 namespace {
 
@@ -70,6 +73,51 @@ TEST(Rtoutput, ResettingAudioFinishesTheFileAndAllowsAnother)
     ASSERT_EQ(host.resetAudio({}), 0);
     EXPECT_EQ(SndfileHandle("first.wav").frames(), 512);
     EXPECT_EQ(host.eval(R"(rtoutput("second.wav"))"), 1);
+}
+
+TEST(Rtoutput, AFileJoinsWhileAnotherThreadTicks)
+{
+    const TempDir folder;
+    // With play on the file joins the live device and records the note. With play off it takes the
+    // live device's place, and the host's ticks go on without starting it.
+    for (const auto& [play, heard] : {std::pair{"on", 2000}, {"off", 0}}) {
+        SCOPED_TRACE(play);
+        {
+            Host host({.interactive = true, .printLevel = 0});
+            std::atomic<bool> done = false;
+            std::atomic<int> ticks = 0;
+            std::thread audio([&] {
+                while (!done) {
+                    host.tick();
+                    ++ticks;
+                }
+            });
+            const auto waitFor = [&](int count) {
+                for (const int now = ticks; ticks < now + count;)
+                    std::this_thread::yield();
+            };
+            waitFor(2);
+            EXPECT_EQ(host.parse(std::string("set_option(\"play = ") + play +
+                                 "\")\nrtoutput(\"out.wav\")\n" + level(0, 2000, 16384)),
+                      0);
+            waitFor(20);  // 2000 frames are 8 buffers, and the note starts at the next one
+            done = true;
+            audio.join();
+        }
+        SndfileHandle file("out.wav");
+        Signal samples(file.frames() * 2);
+        file.read(samples.data(), std::ssize(samples));
+        std::vector<size_t> loud;
+        for (size_t i = 0; i < samples.size(); i += 2)
+            if (samples[i] != 0)
+                loud.push_back(i / 2);
+        ASSERT_EQ(std::ssize(loud), heard);
+        if (heard) {
+            EXPECT_EQ(loud.back() - loud.front(), loud.size() - 1);  // one unbroken run
+            EXPECT_EQ(samples[2 * loud.front()], 0.25);
+        }
+        std::filesystem::remove("out.wav");
+    }
 }
 
 }  // namespace

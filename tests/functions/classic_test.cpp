@@ -214,12 +214,24 @@ TEST_F(Classic, SampfuncReadsNumberedTables)
     expectReport(host, "sampfunci(900, 0)", -1, "You haven't created function number 900.");
 }
 
-TEST(ClassicSlots, CloseWithTheEngine)
+TEST(ClassicSlots, CloseWhenReopenedAndWithTheEngine)
 {
     TempDir folder;
     writeSound("a.wav", kWave16, 1, numbered(2));
-    EXPECT_EQ(Host().eval(R"(output("a.wav"))"), 0);
+    const auto descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/dev/fd"), {});
+    };
+    const auto before = descriptors();
+    {
+        Host host;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(host.eval(R"(output("a.wav"))"), 0);
+            EXPECT_EQ(host.eval(R"(open("a.wav", 3, 0))"), 0);
+        }
+        EXPECT_EQ(descriptors(), before + 2);
+    }
     EXPECT_FALSE(classicFile("test", 1)->isOpen());
+    EXPECT_EQ(descriptors(), before);
 }
 
 }  // namespace
