@@ -56,6 +56,18 @@ TEST(Play, ALateNoteStartsNowAndPlaysInFull)
     EXPECT_EQ(extent(sound[1]), std::pair(0, 700));
 }
 
+TEST(Play, ANoteThatIsNotANumberSpoilsNoOther)
+{
+    // One note of level 1 beside one whose level is not a number, on the same buses.
+    Host host;
+    const Sound sound =
+        host.play(level(0, 500) + "WAVETABLE(0, 500 / 44100, 0 / 0, 440, 0.5, {1, 1}, 0)");
+    for (const Signal& channel : sound) {
+        EXPECT_TRUE(allFinite(channel));
+        EXPECT_EQ(extent(channel), std::pair(0, 500));
+    }
+}
+
 TEST(Play, NotesWaitingWhenInteractiveModeBeginsStillPlay)
 {
     Host host;
