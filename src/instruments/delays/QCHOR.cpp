@@ -169,7 +169,7 @@ class QCHOR final : public Processor {
                     left[i] += x * voice.left;
                     right[i] += x * voice.right;
                 } else {
-                    voice.position = -static_cast<int>(draw() * _waitRange + _leastWait);
+                    voice.position = -saturate(draw() * _waitRange + _leastWait);
                     choosePanAndAmp(voice);
                 }
             }

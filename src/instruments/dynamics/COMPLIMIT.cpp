@@ -249,7 +249,8 @@ void COMPLIMIT::detect()
 
 void COMPLIMIT::act(double level, int offset)
 {
-    const int w = _windowNow, ramp = _attackFrames + offset;
+    const int w = _windowNow;
+    const int ramp = static_cast<int>(std::min<int64_t>(int64_t{_attackFrames} + offset, INT_MAX));
     const auto rampTo = [&](double target) {
         _trigger = level;
         _target = target;

@@ -48,7 +48,7 @@ class SGRANR final : public SlotGranulator<SGRANR> {
     {
         _increment = static_cast<float>(_wave.size() * prob(_frequencies) / SR);
         const double seconds = prob(_durations);
-        const int whole = saturate(seconds * SR);
+        const int whole = std::max(saturate(seconds * SR), 0);
         const int length = std::min(whole, frames);
         const int offset = saturate((frames - length) * prob(_places));
         _pan = static_cast<float>(prob(_pans));
@@ -109,7 +109,7 @@ class STGRANR final : public SlotGranulator<STGRANR, Processor> {
     {
         _ratio = std::pow(2.0, octpch(prob(_transpositions)));
         const double seconds = prob(_durations);
-        const int length = std::min(saturate(seconds * SR), frames);
+        const int length = std::clamp(saturate(seconds * SR), 0, frames);
         const int offset = saturate((frames - length) * prob(_places));
         const auto pan = static_cast<float>(prob(_pans));
         const Curve envelope = grainEnvelope(seconds);

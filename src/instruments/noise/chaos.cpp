@@ -45,7 +45,7 @@ class HENON final : public NoiseNote<HENON> {
 
     void control(const double* p)
     {
-        _period = saturate(SR / fieldOr(p, kRate, 1000));
+        _period = std::max(saturate(SR / fieldOr(p, kRate, 1000)), 1);
         _startA = static_cast<float>(fieldOr(p, kA, 1.4));
         _startB = static_cast<float>(fieldOr(p, kB, 0.3));
         _startX = static_cast<float>(fieldOr(p, kX, 1));

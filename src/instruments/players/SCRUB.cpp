@@ -28,7 +28,9 @@ class SCRUB final : public Processor {
                           kMostWidth, kMostOversampling);
         _width = *width;
         _oversampling = *oversampling;
-        _startFrame = saturate<int64_t>(p[kInskip] * SR + 0.5);
+        // Beyond any file's end, and far enough from the limits that the window's sums stay exact.
+        constexpr int64_t kFarthest = int64_t{1} << 48;
+        _startFrame = std::clamp(saturate<int64_t>(p[kInskip] * SR + 0.5), -kFarthest, kFarthest);
         _backwards = p[kSpeed] < 0;
         _speed = limitSpeed(p[kSpeed]);
         _envelope = {kEnvelopeSlot, SR, dur()};

@@ -4,7 +4,7 @@
 
 #include <gmock/gmock.h>
 
-#include <regex>
+#include <cstdio>
 
 namespace vornic::test {
 namespace {
@@ -134,12 +134,15 @@ TEST(MULTICOMB, ChoosesFrequenciesFromTheMidpointUpAndSpreadsThem)
     host.setInput({impulse(1, 1000)});
     host.play("MULTICOMB(0, 0, 0.01, 1, 400, 800, 0.5)");
     const std::string messages = host.messages();
-    std::smatch match;
     std::vector<double> frequencies;
-    const std::regex advice("comb number (\\d): ([0-9.]+) Hz");
-    for (auto it = messages.cbegin(); std::regex_search(it, messages.cend(), match, advice);
-         it = match.suffix().first)
-        frequencies.push_back(std::stod(match[2]));
+    const std::string advice = "comb number ";
+    for (size_t at = messages.find(advice); at != std::string::npos;
+         at = messages.find(advice, at + 1)) {
+        int comb = 0;
+        double hz = 0;
+        if (std::sscanf(messages.c_str() + at, "comb number %d: %lf Hz", &comb, &hz) == 2)
+            frequencies.push_back(hz);
+    }
     ASSERT_EQ(frequencies.size(), 4u);
     for (double hz : frequencies) {
         EXPECT_GE(hz, 600);

@@ -58,12 +58,13 @@ TEST(ROOM, PlaysEachPathOfTheTableThatRoomsetPrints)
         table >> x >> y >> delay >> sloc >> amp;
         // The first four points lie in the left half of the room, the next four in the right,
         // and the last four on the listener's wall; the thirteenth is the source.
-        if (i < 4)
+        if (i < 4) {
             EXPECT_LE(x, L / 2 + 0.01) << i;
-        else if (i < 8)
+        } else if (i < 8) {
             EXPECT_GE(x, L / 2 - 0.01) << i;
-        else if (i < 12)
+        } else if (i < 12) {
             EXPECT_EQ(y, 0) << i;
+        }
         EXPECT_TRUE(x >= 0 && x <= L && y >= 0 && y <= W) << i;
         // Each path goes from the source by the point to the listener at (L / 2, 0).
         const double toListener = std::hypot(x - L / 2, y);
@@ -74,8 +75,9 @@ TEST(ROOM, PlaysEachPathOfTheTableThatRoomsetPrints)
         const int at = int(delay * kRate);
         left[at] += (1 - sloc) * amp * 32768;
         right[at] += sloc * amp * 32768;
-        if (i == 12)
+        if (i == 12) {
             EXPECT_EQ(delay, 0);
+        }
     }
     EXPECT_NEAR(direct, std::hypot(sourceX - L / 2, sourceY), 0.01);
     // The table's delays are rounded to 10 microseconds, so a path may sound a sample from where
