@@ -199,7 +199,7 @@ private:
         ZizoValue holder;
         const Symbol* symbol = _callee->locate(context, holder);
         // The call keeps its own reference: the arguments or the body may overwrite the variable.
-        const ZizoValue callee = symbol ? symbol->value : std::move(holder);
+        const ZizoValue callee = symbol ? symbol->value : holder;
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
         if (callee.isString())

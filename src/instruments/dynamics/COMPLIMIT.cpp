@@ -210,7 +210,7 @@ void COMPLIMIT::detect()
         int index = _detectAt + i * channels;
         if (index >= _ringLength)
             index -= _ringLength;
-        const float x = _ring[static_cast<size_t>(index + _channel)];
+        const float x = _ring[static_cast<size_t>(index) + _channel];
         const double size = std::abs(x);
         switch (_detector) {
         case Detector::kPeak:
@@ -366,7 +366,7 @@ void COMPLIMIT::render(std::span<float> mono)
         --_detectCountdown;
         if (_read >= _ringLength)
             _read = std::exchange(_jump, 0);
-        const float raw = _ring[static_cast<size_t>(_read + _channel)];
+        const float raw = _ring[static_cast<size_t>(_read) + _channel];
         const float gained = gainedSample(raw * _inGain);
         out = _bypass ? raw : gained * _outGain;
         _read += channels;
