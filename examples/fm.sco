@@ -69,10 +69,12 @@ for (h = 0; h < len(harmony); ++h) {
     // From the second chord the bass walks root, octave, root, with a pickup; at the end it rings.
     if (h == len(harmony) - 1)
         bass(start, 10, chord[2])
-    for (b = 0; h > 0 && b < beats && b < 8 && h < len(harmony) - 1; b += 4) {
-        bass(start + b, 1.5, chord[2])
-        bass(start + b + 1.5, 0.5, chord[2] + 12)
-        bass(start + b + 2, 2, chord[2])
+    else if (h > 0) {
+        for (b = 0; b < beats; b += 4) {
+            bass(start + b, 1.5, chord[2])
+            bass(start + b + 1.5, 0.5, chord[2] + 12)
+            bass(start + b + 2, 2, chord[2])
+        }
     }
 }
 
