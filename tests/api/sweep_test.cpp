@@ -118,6 +118,9 @@ class Sweep : public testing::TestWithParam<Example> {};
 
 TEST_P(Sweep, NoArgumentTakesTheHostDown)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "one thread only: the build with the address sanitizer sweeps";
+#endif
     const std::string& score = GetParam().score;
     Player player;
     for (const Call& call : instrumentCalls(score)) {
@@ -143,6 +146,9 @@ class FunctionSweep : public testing::TestWithParam<int> {};
 
 TEST_P(FunctionSweep, NoArgumentTakesTheHostDown)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "one thread only: the build with the address sanitizer sweeps";
+#endif
     TempDir folder;
     Host host({.record = true, .printLevel = 0});
     provideInputs(host);
