@@ -143,6 +143,12 @@ class QCHOR final : public Processor {
         voice.amp = draw() * _ampRange + _leastAmp;
     }
 
+    /// A wait in whole frames; one beyond the note's reach, or NaN from endless waits, is held.
+    int waitFor(float r) const
+    {
+        return saturate(confine(static_cast<double>(r * _waitRange + _leastWait), 0, INT_MAX));
+    }
+
     void doupdate()
     {
         const auto p = read<kLeastAmp, kMostAmp, kLeastWait, kMostWait, kAmp>();
@@ -169,7 +175,7 @@ class QCHOR final : public Processor {
                     left[i] += x * voice.left;
                     right[i] += x * voice.right;
                 } else {
-                    voice.position = -static_cast<int>(draw() * _waitRange + _leastWait);
+                    voice.position = -waitFor(draw());
                     choosePanAndAmp(voice);
                 }
             }

@@ -126,6 +126,11 @@ TEST(COMBIT, RingsAtItsFrequencyForItsReverbTime)
                             [0];
     EXPECT_NEAR(strongestFrequency(between(held, 0.6, 1), 300, 600), 441, 1);
     EXPECT_TRUE(allFinite(held));
+    // A p-field that moves without being a table may go below the first frequency as well.
+    const Signal lowered = host.play(R"(
+        COMBIT(0, 0, 0.01, 1, maketable("literal", "nonorm", "nointerp", 3, 441, 220.5, 220.5) * 1, 2, 0, 0, 1))")
+                               [0];
+    EXPECT_NEAR(strongestFrequency(between(lowered, 0.6, 1), 150, 300), 220.5, 1);
 }
 
 TEST(MULTICOMB, ChoosesFrequenciesFromTheMidpointUpAndSpreadsThem)
@@ -185,6 +190,12 @@ TEST(QCHOR, RepeatsItsGrainOneSilentFrameApart)
     ASSERT_GE(silent.size(), 3u);
     for (size_t i = silent.size() - 3; i + 1 < silent.size(); ++i)
         EXPECT_EQ(silent[i + 1] - silent[i], 44);
+    // Waits beyond any note's reach: the voice plays its grain once, and then waits.
+    const Signal once = host.play(
+        "QCHOR(0, 0, 0.1, 0.001, 1, 0, 1, 1, 1, 1000000000, 1000000000000000000000000000000, 0.5)")
+                            [0];
+    EXPECT_NEAR(peak(once), 1000, 1e-2);
+    EXPECT_EQ(peak(between(once, 100 / kRate, 0.1)), 0);
 }
 
 TEST(QCHOR, TransposesItsGrain)
