@@ -218,6 +218,7 @@ TEST(Delays, RefuseWhatTheyCannotPlay)
     host.setInput({impulse(1)});
     const std::pair<std::string, std::string> cases[] = {
         {"DELAY(0, 0, 1, 1, 0, 0.5)", "Invalid delay time (0)"},
+        {"DELAY(-1, 0, 1, 1, 0, 0.5)", "rtsetoutput: start time must be >= 0.0"},
         {"DELAY(0, 0, 1, 1, 1000000000, 0.5)", "Can't allocate delay line memory."},
         {R"(DELAY(0, 0, 1, 1, maketable("literal", "nonorm", 2, 0.1, 1000000), 0.5))",
          "Can't allocate delay line memory."},
