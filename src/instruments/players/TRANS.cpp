@@ -14,8 +14,7 @@ double speedOfPitch(double transposition)
 /// The same for one in octaves and fractions of one: 0.5 is a tritone up.
 double speedOfOctaves(double octaves)
 {
-    static const double kBase = 1 / cpsoct(10);
-    return cpsoct(octaves + 10) * kBase;
+    return cpsoct(octaves + 10) / cpsoct(10);
 }
 
 /// The p-fields of all transposers.
