@@ -198,6 +198,20 @@ TEST(QCHOR, RepeatsItsGrainOneSilentFrameApart)
     EXPECT_EQ(peak(between(once, 100 / kRate, 0.1)), 0);
 }
 
+TEST(QCHOR, AveragesTheInputChannelsWithoutAChannelOrWithMinusOne)
+{
+    Host host({.channels = 1});
+    host.setInput({Signal(44100, 1000), Signal(44100, 0)});
+    host.parse("makegen(2, 7, 100, 1, 99, 1)");
+    const std::pair<std::string, double> cases[] = {
+        {"", 500}, {", -1", 500}, {", 0", 1000}, {", 1", 0}};
+    for (const auto& [channel, level] : cases) {
+        const Signal out =
+            host.play("QCHOR(0, 0, 0.1, 0.001, 1, 0, 1, 1, 1, 0, 0, 0.5" + channel + ")")[0];
+        EXPECT_NEAR(peak(out), level, 1e-2) << channel;
+    }
+}
+
 TEST(QCHOR, TransposesItsGrain)
 {
     Host host({.channels = 1});
