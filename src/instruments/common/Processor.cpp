@@ -27,6 +27,16 @@ void Processor::fetchInput()
     std::fill(_in.begin() + samples, _in.begin() + framesToRun() * inputChannels(), 0.0f);
 }
 
+std::span<const float> Processor::readBlock()
+{
+    const int frames = std::max(hasSeekableInput() ? RTBUFSAMPS : framesToRun(), 1);
+    const std::span<float> block =
+        std::span(_in).first(static_cast<size_t>(frames) * inputChannels());
+    if (rtgetin(block.data(), static_cast<int>(block.size())) < 0)
+        std::ranges::fill(block, 0.0f);
+    return block;
+}
+
 void Processor::copyInput(int channel, std::span<float> mono) const
 {
     if (inputChannels() == 1)

@@ -15,6 +15,12 @@ protected:
 
     bool setInput(double inskip) { return rtsetinput(static_cast<float>(inskip)) == 0; }
 
+    /// A duration p-field, of which a negative value is the end time in the input instead.
+    static double durationFrom(double inskip, double duration)
+    {
+        return duration < 0 ? -duration - inskip : duration;
+    }
+
     /// Chooses the channel that processSpans() hands over; call it after setInput(). `source` ends
     /// the complaint "You asked for channel %d of a %d-channel ...".
     bool selectChannel(double channel, const char* source = "file.");
@@ -54,6 +60,12 @@ protected:
 
     /// Reads this run's input. For an instrument that calls renderSpans() itself.
     void fetchInput();
+
+    /// For a note that takes input at its own pace rather than in step with its output: the next
+    /// block of all channels, interleaved. That is a whole buffer from a file or a host buffer, and
+    /// from a bus, the live input or a chain the frames that this run has, as often as it is asked.
+    /// A failed read gives silence.
+    std::span<const float> readBlock();
 
     /// All channels of the input from the present span's first frame on, interleaved.
     std::span<const float> input() const

@@ -22,11 +22,11 @@ class DELAY final : public Processor {
     {
         if (!setInput(p[kInskip]) || !selectChannel(p[kChannel]))
             return kRefused;
-        if (!(p[kDelay] > 0))
-            return refuse("Invalid delay time (%g)", p[kDelay]);
         if (!setOutput(p[kStart], p[kDuration] + p[kRingdown]))
             return kRefused;
         endInputAfter(static_cast<float>(p[kDuration]));
+        if (!(p[kDelay] > 0))
+            return refuse("Invalid delay time (%g)", p[kDelay]);
         auto line = makeLine(SR, p[kDelay], largestOf(*this, kDelay, p[kDelay]), 100);
         if (!line)
             return refuse("Can't allocate delay line memory.");

@@ -90,20 +90,13 @@ class QCHOR final : public Processor {
         return true;
     }
 
-    int configure() override
-    {
-        _block.resize(static_cast<size_t>(RTBUFSAMPS) * inputChannels());
-        return Processor::configure();
-    }
-
     float draw() { return _seed = crandom(_seed); }
 
     float take()
     {
         if (_index >= _frames) {
-            _frames = std::max(hasSeekableInput() ? RTBUFSAMPS : framesToRun(), 1);
-            if (rtgetin(_block.data(), _frames * inputChannels()) < 0)
-                std::ranges::fill(_block, 0.0f);
+            _block = readBlock();
+            _frames = static_cast<int>(_block.size()) / inputChannels();
             _index = 0;
         }
         const float* frame = &_block[static_cast<size_t>(_index++) * inputChannels()];
@@ -143,6 +136,12 @@ class QCHOR final : public Processor {
         voice.amp = draw() * _ampRange + _leastAmp;
     }
 
+    /// A wait in whole frames; one beyond the note's reach, or NaN from endless waits, is held.
+    int waitFor(float r) const
+    {
+        return saturate(confine(static_cast<double>(r * _waitRange + _leastWait), 0, INT_MAX));
+    }
+
     void doupdate()
     {
         const auto p = read<kLeastAmp, kMostAmp, kLeastWait, kMostWait, kAmp>();
@@ -169,7 +168,7 @@ class QCHOR final : public Processor {
                     left[i] += x * voice.left;
                     right[i] += x * voice.right;
                 } else {
-                    voice.position = -saturate(draw() * _waitRange + _leastWait);
+                    voice.position = -waitFor(draw());
                     choosePanAndAmp(voice);
                 }
             }
@@ -187,7 +186,8 @@ class QCHOR final : public Processor {
         return renderSpans([&] { doupdate(); }, [&](std::span<float> mono) { render(mono); });
     }
 
-    std::vector<float> _grain, _block;
+    std::vector<float> _grain;
+    std::span<const float> _block;
     std::vector<Voice> _voices;
     Curve _envelope, _grainEnvelope;
     double _ratio = 1;

@@ -35,10 +35,15 @@ class COMBIT final : public Processor {
         _comb.emplace(SR, loop, loop, static_cast<float>(p[kReverb]));
         if (_comb->frequency() == 0)
             return refuse("Failed to allocate comb memory!");
-        // The line has room for the lowest frequency in a table; a curve between its entries that
-        // asks for a longer loop counts as invalid.
-        _longestLoop = loopFor(SR, smallestPositiveOf(*this, kFrequency, p[kFrequency]));
-        _comb->reserve(_longestLoop + 1);
+        // A table's curve is known: the line has room for its lowest frequency, and a value on the
+        // way to an entry that is not above 0 asks for a longer loop and counts as invalid. A
+        // p-field that moves in other ways may take the comb down to the longest line there is.
+        if (getPFieldTable(kFrequency).empty()) {
+            _longestLoop = kMaxDelay - 1;
+        } else {
+            _longestLoop = loopFor(SR, smallestPositiveOf(*this, kFrequency, p[kFrequency]));
+            _comb->reserve(_longestLoop + 1);
+        }
         _envelope = {kEnvelopeSlot, SR, static_cast<float>(p[kDuration] + p[kReverb])};
         return nSamps();
     }

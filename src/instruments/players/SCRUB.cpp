@@ -17,7 +17,7 @@ class SCRUB final : public Processor {
     {
         if (n < 5)
             return refuse("Wrong number of args.");
-        const double duration = p[kDuration] < 0 ? -p[kDuration] - p[kInskip] : p[kDuration];
+        const double duration = durationFrom(p[kInskip], p[kDuration]);
         if (!setOutput(p[kStart], duration) || !setInput(p[kInskip]) ||
             !selectChannel(fieldOr(p, kChannel, 0)))
             return kRefused;

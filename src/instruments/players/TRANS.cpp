@@ -14,8 +14,7 @@ double speedOfPitch(double transposition)
 /// The same for one in octaves and fractions of one: 0.5 is a tritone up.
 double speedOfOctaves(double octaves)
 {
-    static const double kBase = 1 / cpsoct(10);
-    return cpsoct(octaves + 10) * kBase;
+    return cpsoct(octaves + 10) / cpsoct(10);
 }
 
 /// The p-fields of all transposers.
@@ -30,15 +29,8 @@ protected:
     /// The duration, the output and the input, and the channel.
     bool setUp(const double* p)
     {
-        const double duration = p[kDuration] < 0 ? -p[kDuration] - p[kInskip] : p[kDuration];
-        return setOutput(p[kStart], duration) && setInput(p[kInskip]) &&
-               selectChannel(fieldOr(p, kChannel, 0));
-    }
-
-    int configure() override
-    {
-        _block.resize(static_cast<size_t>(RTBUFSAMPS) * inputChannels());
-        return Processor::configure();
+        return setOutput(p[kStart], durationFrom(p[kInskip], p[kDuration])) &&
+               setInput(p[kInskip]) && selectChannel(fieldOr(p, kChannel, 0));
     }
 
     float next()
@@ -54,21 +46,16 @@ protected:
 private:
     float take()
     {
-        if (_index >= _frames)
-            fetch();
+        if (_index >= _frames) {
+            _block = readBlock();
+            _frames = static_cast<int>(_block.size()) / inputChannels();
+            _index = 0;
+        }
         return _block[static_cast<size_t>(_index++) * inputChannels() + channel()];
     }
 
-    void fetch()
-    {
-        _frames = std::max(hasSeekableInput() ? RTBUFSAMPS : framesToRun(), 1);
-        if (rtgetin(_block.data(), _frames * inputChannels()) < 0)
-            std::ranges::fill(_block, 0.0f);
-        _index = 0;
-    }
-
     Resampler<kKind> _resampler;
-    std::vector<float> _block;
+    std::span<const float> _block;
     int _index = 0, _frames = 0;
 };
 

@@ -82,8 +82,9 @@ class SPLITTER final : public Processor {
     void doupdate()
     {
         update(_fields.data(), static_cast<int>(_fields.size()));
+        _amp = static_cast<float>(_fields[kAmp]);
         for (size_t c = 0; c < _gains.size(); ++c)
-            _gains[c] = static_cast<float>(_fields[kAmp] * _fields[kFirstGain + c]);
+            _gains[c] = static_cast<float>(_fields[kFirstGain + c]);
     }
 
     int run() override
@@ -92,14 +93,17 @@ class SPLITTER final : public Processor {
                             [&](std::span<float> mono) {
                                 const std::span<float> out = output();
                                 const size_t channels = _gains.size();
-                                for (size_t i = 0; i < mono.size(); ++i)
+                                for (size_t i = 0; i < mono.size(); ++i) {
+                                    const float x = mono[i] * _amp;
                                     for (size_t c = 0; c < channels; ++c)
-                                        out[i * channels + c] = _gains[c] * mono[i];
+                                        out[i * channels + c] = _gains[c] * x;
+                                }
                             });
     }
 
     std::vector<double> _fields;
     std::vector<float> _gains;
+    float _amp = 0;
 };
 
 }  // namespace

@@ -11,7 +11,7 @@ class STEREO final : public Processor {
     {
         if (n < 5)
             return refuse("You need at least one channel assignment.");
-        const double duration = p[kDuration] < 0 ? -p[kDuration] - p[kInskip] : p[kDuration];
+        const double duration = durationFrom(p[kInskip], p[kDuration]);
         if (!setOutput(p[kStart], duration) || !setInput(p[kInskip]))
             return kRefused;
         if (!require(outputChannels() == 2, "Output must be stereo."))

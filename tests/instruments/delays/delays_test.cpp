@@ -126,6 +126,11 @@ TEST(COMBIT, RingsAtItsFrequencyForItsReverbTime)
                             [0];
     EXPECT_NEAR(strongestFrequency(between(held, 0.6, 1), 300, 600), 441, 1);
     EXPECT_TRUE(allFinite(held));
+    // A p-field that moves without being a table may go below the first frequency as well.
+    const Signal lowered = host.play(R"(
+        COMBIT(0, 0, 0.01, 1, maketable("literal", "nonorm", "nointerp", 3, 441, 220.5, 220.5) * 1, 2, 0, 0, 1))")
+                               [0];
+    EXPECT_NEAR(strongestFrequency(between(lowered, 0.6, 1), 150, 300), 220.5, 1);
 }
 
 TEST(MULTICOMB, ChoosesFrequenciesFromTheMidpointUpAndSpreadsThem)
@@ -188,6 +193,26 @@ TEST(QCHOR, RepeatsItsGrainOneSilentFrameApart)
     ASSERT_GE(silent.size(), 3u);
     for (size_t i = silent.size() - 3; i + 1 < silent.size(); ++i)
         EXPECT_EQ(silent[i + 1] - silent[i], 44);
+    // Waits beyond any note's reach: the voice plays its grain once, and then waits.
+    const Signal once = host.play(
+        "QCHOR(0, 0, 0.1, 0.001, 1, 0, 1, 1, 1, 1000000000, 1000000000000000000000000000000, 0.5)")
+                            [0];
+    EXPECT_NEAR(peak(once), 1000, 1e-2);
+    EXPECT_EQ(peak(between(once, 100 / kRate, 0.1)), 0);
+}
+
+TEST(QCHOR, AveragesTheInputChannelsWithoutAChannelOrWithMinusOne)
+{
+    Host host({.channels = 1});
+    host.setInput({Signal(44100, 1000), Signal(44100, 0)});
+    host.parse("makegen(2, 7, 100, 1, 99, 1)");
+    const std::pair<std::string, double> cases[] = {
+        {"", 500}, {", -1", 500}, {", 0", 1000}, {", 1", 0}};
+    for (const auto& [channel, level] : cases) {
+        const Signal out =
+            host.play("QCHOR(0, 0, 0.1, 0.001, 1, 0, 1, 1, 1, 0, 0, 0.5" + channel + ")")[0];
+        EXPECT_NEAR(peak(out), level, 1e-2) << channel;
+    }
 }
 
 TEST(QCHOR, TransposesItsGrain)
@@ -210,6 +235,7 @@ TEST(Delays, RefuseWhatTheyCannotPlay)
     host.setInput({impulse(1)});
     const std::pair<std::string, std::string> cases[] = {
         {"DELAY(0, 0, 1, 1, 0, 0.5)", "Invalid delay time (0)"},
+        {"DELAY(-1, 0, 1, 1, 0, 0.5)", "rtsetoutput: start time must be >= 0.0"},
         {"DELAY(0, 0, 1, 1, 1000000000, 0.5)", "Can't allocate delay line memory."},
         {R"(DELAY(0, 0, 1, 1, maketable("literal", "nonorm", 2, 0.1, 1000000), 0.5))",
          "Can't allocate delay line memory."},

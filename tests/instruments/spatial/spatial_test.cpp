@@ -104,6 +104,10 @@ TEST(SPLITTER, CopiesOneChannelToEveryOutputWithItsGain)
     const double gains[] = {0.5, 0, 1, -0.25};
     for (int c = 0; c < 4; ++c)
         EXPECT_NEAR(sound[c][100], 2000 * gains[c], 1e-2) << c;
+    // The amplitude scales the input, and then each gain scales that, in single precision.
+    host.setInput({Signal(4410, 999), Signal(4410, 999)});
+    const float x = 999 * 0.1f;
+    EXPECT_EQ(host.play("SPLITTER(0, 0, 0.01, 0.1, 1, 0.3, 1, 1, 1)")[0][100], 0.3f * x);
     EXPECT_THAT(host.refusal("SPLITTER(0, 0, 0.01, 2, 1, 0.5, 0, 1)"),
                 HasSubstr("You supplied amp multipliers for 3 output channels, but the instrument "
                           "is configured for 4 channels."));
