@@ -136,7 +136,9 @@ class QGRAN final : public Generator {
             _next.phase = std::abs(_noise->tick()) * kTwoPi;
 
         const double rate = between(bound(p.data(), kLowRate), bound(p.data(), kHighRate), speed);
-        _next.seconds = (1 + saturate(_resetval / rate)) / double(_resetval);
+        // A rate that is not a number gives the shortest grain, as one above resetval does.
+        const double periods = std::trunc(_resetval / rate);
+        _next.seconds = (1 + (periods > 0 ? periods : 0)) / double(_resetval);
         const double low = bound(p.data(), kLowIntensity), high = bound(p.data(), kHighIntensity);
         _next.amp = bound(p.data(), kDensity) > intensity
                         ? ampdb(static_cast<float>(intensity * (high - low) + low))

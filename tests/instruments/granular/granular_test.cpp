@@ -238,6 +238,18 @@ TEST(GRANSYNTH, ReadsItsEnvelopeOnceOverEachGrainAtTheHop)
     }
 }
 
+TEST(GRANSYNTH, LetsAGrainWithoutEndPlayBesideTheNext)
+{
+    // Durations from 1 s to no end: each grain plays to the end of the note. The second starts
+    // 4410 frames after the first, inside a block, where its sine is 26.16 cycles behind.
+    const Signal out = Host({.channels = 1})
+                           .play(gransynth("sine, flat, 0.1, 0, 1, 1/0, 1, 1, 8, 0, 0, 1", 0.3))[0];
+    const double behind = 4410 * 261.6256 / kRate;
+    EXPECT_NEAR(peak(between(out, 0.01, 0.09)), 1000, 2);
+    EXPECT_NEAR(peak(between(out, 0.11, 0.19)),
+                1000 * 2 * std::cos(std::numbers::pi * (behind - std::floor(behind))), 5);
+}
+
 TEST(GRANSYNTH, PlaysItsPitchSnappedToTheNearestTransposition)
 {
     const std::pair<const char*, std::vector<double>> cases[] = {
@@ -324,7 +336,9 @@ std::string qgran(const std::string& fields, double seconds = 1)
 TEST(QGRAN, PlaysGrainsOfAWholeNumberOfControlPeriodsOneAfterAnother)
 {
     // 3 grains a second last (1 + 333) / 1000 s, more than 1000 one period; and one frame more.
-    const std::pair<const char*, int> cases[] = {{"3, 3", 14730}, {"5000, 6000", 45}};
+    // A bound of 0 gives a rate that is no number, and the shortest grains.
+    const std::pair<const char*, int> cases[] = {
+        {"3, 3", 14730}, {"5000, 6000", 45}, {"0, 20", 45}};
     for (const auto& [rates, frames] : cases) {
         const Signal out =
             Host({.channels = 1})
