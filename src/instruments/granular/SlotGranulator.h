@@ -103,8 +103,11 @@ protected:
         const double seconds = prob(_durations);
         Grain grain;
         grain.whole = saturate(seconds * this->SR);
-        grain.length = std::min(grain.whole, frames);
-        grain.offset = saturate((frames - grain.length) * prob(_places));
+        // A grain of no frames is silent wherever it lies. These bounds keep sums of frames
+        // within an int and change no frame that sounds.
+        constexpr int kFar = 1 << 30;
+        grain.length = std::clamp(grain.whole, 0, frames);
+        grain.offset = std::clamp(saturate((frames - grain.length) * prob(_places)), -kFar, kFar);
         grain.pan = static_cast<float>(prob(_pans));
         grain.envelope = {_grainEnvelope, this->SR, static_cast<float>(seconds)};
         return grain;

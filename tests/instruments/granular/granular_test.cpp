@@ -212,6 +212,25 @@ TEST(STGRANR, ReadsEachFrameOfABusOnce)
     EXPECT_GT(runs(out).size(), 600u);
 }
 
+TEST(SlotGranulators, AreSilentForGrainsFarOutsideTheirSlots)
+{
+    // Durations far below 0, and places far before or after the slot.
+    const std::string far = "1000000000000000000000000000000";
+    const std::string notes[] = {
+        "SGRANR(0, 0.5, 1000, 0.01, 0,0.5,1,1, -" + far +
+            ",0.004,0.005,1, 0,0,0,1, 440,440,440,1, 0, 1)",
+        "SGRANR(0, 0.5, 1000, 0.01, 0,0.5," + far +
+            ",1, 0.004,0.004,0.004,1, 0,0,0,1, 440,440,440,1, 0, 1)",
+        "STGRANR(0, 0, 0.5, 1, 0.01, -" + far +
+            ",0.5,1,1, 0.004,0.004,0.004,1, 0,0,0,1, 0,0,0,1, 0, 1)",
+    };
+    for (const std::string& note : notes) {
+        Host host({.channels = 1});
+        host.setInput({sine(500, 44100, 1000)});
+        EXPECT_EQ(peak(host.play(kFlatTables + note)[0]), 0) << note;
+    }
+}
+
 // ---- GRANSYNTH ----
 
 /// A note with its p-fields from the hop on left open, and a sine and a ramp as its tables.
