@@ -15,7 +15,7 @@ class CRACKLE final : public NoiseNote<CRACKLE> {
     friend NoiseNote;
     enum Field { kChaos = kAmp + 1, kPan, kLast = kPan };
 
-    void start(const double*) { _y1 = rrand() * 0.1f; }
+    void start(const double*) { _y1 = static_cast<float>(rrand() * 0.1); }
 
     void control(const double* p)
     {
