@@ -44,8 +44,7 @@ public:
         const int channels = _channels;
         const float balance = std::sqrt((1 - _pan) * (1 - _pan) + _pan * _pan);
         int i = _offset;
-        const int end = static_cast<int>(
-            std::min<int64_t>(frames, int64_t{_offset} + (int64_t{_length} - _played)));
+        const int end = _offset + std::min(frames - _offset, _length - _played);
         // A stretch at a time, so that the oscillators fill whole arrays.
         std::array<float, 256> wave, envelope;
         while (i < end) {

@@ -136,7 +136,9 @@ class QGRAN final : public Generator {
             _next.phase = std::abs(_noise->tick()) * kTwoPi;
 
         const double rate = between(bound(p.data(), kLowRate), bound(p.data(), kHighRate), speed);
-        _next.seconds = (1.0 + saturate(_resetval / rate)) / double(_resetval);
+        // A rate that is not a number gives the shortest grain, as one above resetval does.
+        const double periods = std::trunc(_resetval / rate);
+        _next.seconds = (1 + (periods > 0 ? periods : 0)) / double(_resetval);
         const double low = bound(p.data(), kLowIntensity), high = bound(p.data(), kHighIntensity);
         _next.amp = bound(p.data(), kDensity) > intensity
                         ? ampdb(static_cast<float>(intensity * (high - low) + low))
@@ -169,7 +171,7 @@ class QGRAN final : public Generator {
             _left = std::sqrt(static_cast<float>(_pan));
             _right = std::sqrt(static_cast<float>(1 - _pan));
         }
-        _grainCountdown = std::max(saturate(_grain.seconds * SR + 0.5), 0);
+        _grainCountdown = saturate(_grain.seconds * SR + 0.5);
     }
 
     void render(std::span<float> out)

@@ -67,7 +67,9 @@ protected:
         for (int i = first; i < first + 17; ++i)
             if (!this->require(std::isfinite(p[i]), "p[%d] must be a finite number.", i))
                 return false;
+        _places = spreadAt(p, first + 1);
         _durations = spreadAt(p, first + 5);
+        _pans = spreadAt(p, first + 9);
         if (!this->require(_durations.high <= _rate,
                            "Grain durations %f sec. are larger than rate: %f seconds per grain.",
                            _durations.high, _rate))
@@ -85,10 +87,30 @@ protected:
         return _amp;
     }
 
-    /// A grain's envelope, spread over its length.
-    Curve grainEnvelope(double seconds) const
+    /// A grain in a slot of `frames`. The frames it plays there are those after `offset` and
+    /// before offset + length.
+    struct Grain {
+        int whole = 0;   // frames, before the cut to the slot
+        int length = 0;  // frames, after it
+        int offset = 0;
+        float pan = 0;
+        Curve envelope;  // spread over the whole grain
+    };
+
+    /// What both draw after the grain's pitch, in this order: its duration, place and pan.
+    Grain drawGrain(int frames) const
     {
-        return {_grainEnvelope, this->SR, static_cast<float>(seconds)};
+        const double seconds = prob(_durations);
+        Grain grain;
+        grain.whole = saturate(seconds * this->SR);
+        // A grain of no frames is silent wherever it lies. These bounds keep sums of frames
+        // within an int and change no frame that sounds.
+        constexpr int kFar = 1 << 30;
+        grain.length = std::clamp(grain.whole, 0, frames);
+        grain.offset = std::clamp(saturate((frames - grain.length) * prob(_places)), -kFar, kFar);
+        grain.pan = static_cast<float>(prob(_pans));
+        grain.envelope = {_grainEnvelope, this->SR, static_cast<float>(seconds)};
+        return grain;
     }
 
     /// Sets frame `i` of this run.
@@ -102,8 +124,6 @@ protected:
             frame[1] = sample * (1 - pan);
         }
     }
-
-    Spread _durations;
 
 private:
     Note& note() { return static_cast<Note&>(*this); }
@@ -132,6 +152,7 @@ private:
         return n;
     }
 
+    Spread _places, _durations, _pans;
     Curve _phrase;
     std::span<const double> _grainEnvelope;
     float _rate = 1, _ampField = 0, _amp = 0;

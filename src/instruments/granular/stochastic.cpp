@@ -25,8 +25,6 @@ class SGRANR final : public SlotGranulator<SGRANR> {
         if (!require(!_wave.empty(), "You need to store a waveform in function %d.", kWaveSlot) ||
             !startSlots(p, kRate, static_cast<float>(p[kAmp]), kGrainSlot))
             return kRefused;
-        _places = spreadAt(p, kPlace);
-        _pans = spreadAt(p, kPan);
         _frequencies = spreadAt(p, kFrequency, pitchToHz);
         srrand(seedFrom(p[kSeed]));
         return nSamps();
@@ -39,7 +37,7 @@ class SGRANR final : public SlotGranulator<SGRANR> {
     {
         const int frames = std::min(_remaining, n);
         for (int i = 0; i < frames; ++i)
-            put(i, sample(amplitudeAt(i), _place++), _pan);
+            put(i, sample(amplitudeAt(i), _place++), _grain.pan);
         _remaining -= frames;
         return frames;
     }
@@ -47,32 +45,28 @@ class SGRANR final : public SlotGranulator<SGRANR> {
     void playSlot(int first, int frames)
     {
         _increment = static_cast<float>(_wave.size() * prob(_frequencies) / SR);
-        const double seconds = prob(_durations);
-        const int whole = std::max(saturate(seconds * SR), 0);
-        const int length = std::min(whole, frames);
-        const int offset = saturate((frames - length) * prob(_places));
-        _pan = static_cast<float>(prob(_pans));
-        _envelope = grainEnvelope(seconds);
+        _grain = drawGrain(frames);
+        const int offset = _grain.offset;
 
         for (int j = 0; j < frames; ++j) {
             const float amp = amplitudeAt(first + j);
-            const bool inside = offset < j && j < offset + length;
-            put(first + j, inside ? sample(amp, j - offset) : 0, _pan);
+            const bool inside = offset < j && j < offset + _grain.length;
+            put(first + j, inside ? sample(amp, j - offset) : 0, _grain.pan);
         }
         // What did not fit plays at the start of the next buffer.
-        _remaining = whole > frames ? whole - frames : 0;
+        _remaining = _grain.whole > frames ? _grain.whole - frames : 0;
         _place = frames - offset;
     }
 
     float sample(float amp, int place)
     {
-        return oscili(amp, _increment, _wave, _phase) * _envelope.at(place, 1);
+        return oscili(amp, _increment, _wave, _phase) * _grain.envelope.at(place, 1);
     }
 
     std::span<const double> _wave;
-    Spread _places, _pans, _frequencies;
-    Curve _envelope;
-    float _phase = 0, _increment = 0, _pan = 0;
+    Spread _frequencies;
+    Grain _grain;
+    float _phase = 0, _increment = 0;
     int _remaining = 0, _place = 0;
 };
 
@@ -92,8 +86,6 @@ class STGRANR final : public SlotGranulator<STGRANR, Processor> {
         if (!setInput(p[kInskip]) || !setOutput(p[kStart], duration) || !requireMonoOrStereo() ||
             !startSlots(p, kRate, static_cast<float>(p[kAmp]), kGrainSlot))
             return kRefused;
-        _places = spreadAt(p, kPlace);
-        _pans = spreadAt(p, kPan);
         _transpositions = spreadAt(p, kTransposition);
         if (!require(octpch(_transpositions.high) <= kHighestOctave,
                      "Transpositions must not reach more than %g octaves up.", kHighestOctave))
@@ -108,11 +100,7 @@ class STGRANR final : public SlotGranulator<STGRANR, Processor> {
     void playSlot(int first, int frames)
     {
         _ratio = std::pow(2.0, octpch(prob(_transpositions)));
-        const double seconds = prob(_durations);
-        const int length = std::clamp(saturate(seconds * SR), 0, frames);
-        const int offset = saturate((frames - length) * prob(_places));
-        const auto pan = static_cast<float>(prob(_pans));
-        const Curve envelope = grainEnvelope(seconds);
+        const auto [whole, length, offset, pan, envelope] = drawGrain(frames);
 
         for (int j = 0; j < frames; ++j) {
             const float amp = amplitudeAt(first + j);
@@ -158,7 +146,7 @@ class STGRANR final : public SlotGranulator<STGRANR, Processor> {
         return _input[static_cast<size_t>(_inputPlace++) * inputChannels()];
     }
 
-    Spread _places, _pans, _transpositions;
+    Spread _transpositions;
     std::vector<float> _input;
     int _inputPlace = 0, _inputHeld = 0, _lastFetch = -1;
     std::array<float, 3> _history{};  // oldest first

@@ -15,7 +15,7 @@ class CRACKLE final : public NoiseNote<CRACKLE> {
     friend NoiseNote;
     enum Field { kChaos = kAmp + 1, kPan, kLast = kPan };
 
-    void start(const double*) { _y1 = rrand() * 0.1f; }
+    void start(const double*) { _y1 = static_cast<float>(rrand() * 0.1); }
 
     void control(const double* p)
     {
@@ -29,7 +29,9 @@ class CRACKLE final : public NoiseNote<CRACKLE> {
             _y3 = _y2;
             _y2 = _y1;
             _y1 = y;
-            if (!(y <= 0.3f))  // NaN too, from a parameter out of all proportion
+            // Compared in double, so that the float nearest 0.3 counts as above it. NaN, from a
+            // parameter out of all proportion, starts again too.
+            if (!(y <= 0.3))
                 y = _y1 = 0.2f;
             x = y * _amp * 5;
         }
@@ -45,7 +47,8 @@ class HENON final : public NoiseNote<HENON> {
 
     void control(const double* p)
     {
-        _period = std::max(saturate(SR / fieldOr(p, kRate, 1000)), 1);
+        // A rate that is not a positive number restarts the map at every frame.
+        _period = std::max(saturate(SR / fieldOr(p, kRate, 1000)), 0);
         _startA = static_cast<float>(fieldOr(p, kA, 1.4));
         _startB = static_cast<float>(fieldOr(p, kB, 0.3));
         _startX = static_cast<float>(fieldOr(p, kX, 1));

@@ -91,8 +91,8 @@ class DUST final : public NoiseNote<DUST> {
 
     void start(const double* p)
     {
-        const double seed =
-            given(kSeed) ? static_cast<float>(p[kSeed]) : static_cast<double>(std::time(nullptr));
+        // The clock's seconds pass through a float as p5 does.
+        const auto seed = static_cast<float>(given(kSeed) ? p[kSeed] : double(std::time(nullptr)));
         _places.seed(static_cast<uint32_t>(saturate<int64_t>(seed)));
     }
 

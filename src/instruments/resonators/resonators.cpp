@@ -56,7 +56,9 @@ class BUZZ final : public Resonated<Generator> {
         _pitch = given;
         _increment = static_cast<float>(kBuzzTableLength * pitchToHz(given) / SR);
         // Above half the rate no harmonic fits, and the pulse would divide by zero.
-        _harmonics = std::max(std::trunc(0.5f / (_increment / kBuzzTableLength)), 1.0f);
+        // In double, so that a pitch whose harmonic would fall on half the rate stops short of it.
+        _harmonics =
+            static_cast<float>(std::max(std::trunc(0.5 / (_increment / kBuzzTableLength)), 1.0));
     }
 
     void doupdate()

@@ -212,6 +212,25 @@ TEST(STGRANR, ReadsEachFrameOfABusOnce)
     EXPECT_GT(runs(out).size(), 600u);
 }
 
+TEST(SlotGranulators, AreSilentForGrainsFarOutsideTheirSlots)
+{
+    // Durations far below 0, and places far before or after the slot.
+    const std::string far = "1000000000000000000000000000000";
+    const std::string notes[] = {
+        "SGRANR(0, 0.5, 1000, 0.01, 0,0.5,1,1, -" + far +
+            ",0.004,0.005,1, 0,0,0,1, 440,440,440,1, 0, 1)",
+        "SGRANR(0, 0.5, 1000, 0.01, 0,0.5," + far +
+            ",1, 0.004,0.004,0.004,1, 0,0,0,1, 440,440,440,1, 0, 1)",
+        "STGRANR(0, 0, 0.5, 1, 0.01, -" + far +
+            ",0.5,1,1, 0.004,0.004,0.004,1, 0,0,0,1, 0,0,0,1, 0, 1)",
+    };
+    for (const std::string& note : notes) {
+        Host host({.channels = 1});
+        host.setInput({sine(500, 44100, 1000)});
+        EXPECT_EQ(peak(host.play(kFlatTables + note)[0]), 0) << note;
+    }
+}
+
 // ---- GRANSYNTH ----
 
 /// A note with its p-fields from the hop on left open, and a sine and a ramp as its tables.
@@ -236,6 +255,18 @@ TEST(GRANSYNTH, ReadsItsEnvelopeOnceOverEachGrainAtTheHop)
             ASSERT_NEAR(out[grain + i], 1000.0 * i / 2205 * 1000 / 999, 1) << grain << " " << i;
         ASSERT_EQ(peak(Samples(out).subspan(grain + 2205, 4410 - 2205)), 0) << grain;
     }
+}
+
+TEST(GRANSYNTH, LetsAGrainWithoutEndPlayBesideTheNext)
+{
+    // Durations from 1 s to no end: each grain plays to the end of the note. The second starts
+    // 4410 frames after the first, inside a block, where its sine is 26.16 cycles behind.
+    const Signal out = Host({.channels = 1})
+                           .play(gransynth("sine, flat, 0.1, 0, 1, 1/0, 1, 1, 8, 0, 0, 1", 0.3))[0];
+    const double behind = 4410 * 261.6256 / kRate;
+    EXPECT_NEAR(peak(between(out, 0.01, 0.09)), 1000, 2);
+    EXPECT_NEAR(peak(between(out, 0.11, 0.19)),
+                1000 * 2 * std::cos(std::numbers::pi * (behind - std::floor(behind))), 5);
 }
 
 TEST(GRANSYNTH, PlaysItsPitchSnappedToTheNearestTransposition)
@@ -324,7 +355,9 @@ std::string qgran(const std::string& fields, double seconds = 1)
 TEST(QGRAN, PlaysGrainsOfAWholeNumberOfControlPeriodsOneAfterAnother)
 {
     // 3 grains a second last (1 + 333) / 1000 s, more than 1000 one period; and one frame more.
-    const std::pair<const char*, int> cases[] = {{"3, 3", 14730}, {"5000, 6000", 45}};
+    // A bound of 0 gives a rate that is no number, and the shortest grains.
+    const std::pair<const char*, int> cases[] = {
+        {"3, 3", 14730}, {"5000, 6000", 45}, {"0, 20", 45}};
     for (const auto& [rates, frames] : cases) {
         const Signal out =
             Host({.channels = 1})

@@ -45,17 +45,43 @@ TEST(NoiseGenerators, DrawFromTheSharedSequenceAsWorkedOutByHand)
         ASSERT_NEAR(brown[i], 1000 * walk / 8, 1e-3) << i;
     }
 
-    const Signal crackle = mono("srand(7) CRACKLE(0, 0.01, 1000)");
-    r = {7};
-    double y1 = r.next() * 0.1, y2 = 0, y3 = 0;
-    for (int i = 0; i < 3; ++i) {
-        const double y = std::abs(y3 + 0.03 - y2 - 1.05 * y1);
-        ASSERT_LE(y, 0.3);
-        ASSERT_NEAR(crackle[i], 5000 * y, 1e-3) << i;
+    // The recurrence in the precision of each step, whose chaos soon shows any other: y1 starts
+    // as the double product of the first value and 0.1.
+    const Signal crackle = mono("srand(4) CRACKLE(0, 0.05, 1000)");
+    r = {4};
+    float y1 = static_cast<float>(r.next() * 0.1), y2 = 0, y3 = 0;
+    for (int i = 0; i < 2205; ++i) {
+        float y = static_cast<float>(std::abs(y3 + (0.03 - y2) - 1.05f * y1));
         y3 = std::exchange(y2, std::exchange(y1, y));
+        if (y > 0.3)
+            y = y1 = 0.2f;
+        ASSERT_FLOAT_EQ(crackle[i], y * 1000 * 5) << i;
     }
-    // Its parameter p3 maps 1 onto the default.
-    EXPECT_EQ(crackle, mono("srand(7) CRACKLE(0, 0.01, 1000, 1)"));
+    EXPECT_EQ(crackle, mono("srand(4) CRACKLE(0, 0.05, 1000, 1)"));
+}
+
+TEST(CRACKLE, StartsAgainFromTwoTenthsAboveThreeTenths)
+{
+    // Seed 20358 makes the first value of the sequence -0.5, so y1 starts at -0.05.
+    SharedSequence r{20358};
+    const auto y1 = static_cast<float>(r.next() * 0.1);
+    ASSERT_EQ(y1, -0.05f);
+    // The chaos parameter c for which the first value |0.03 - c·y1| is the float nearest 0.3,
+    // which lies above 0.3.
+    const auto first = [&](float c) { return static_cast<float>(std::abs(0.03 - c * y1)); };
+    float c = 5.4f;
+    while (first(c) < 0.3f)
+        c = std::nextafter(c, 10.0f);
+    while (first(c) > 0.3f)
+        c = std::nextafter(c, 0.0f);
+    ASSERT_EQ(first(c), 0.3f);
+    ASSERT_GT(double(0.3f), 0.3);
+    double p3 = (c - 0.83) / 0.22;
+    while (static_cast<float>(p3 * 0.22 + 0.83) != c)
+        p3 = std::nextafter(p3, static_cast<float>(p3 * 0.22 + 0.83) < c ? 100.0 : 0.0);
+
+    const Signal out = mono(formatted("srand(20358) CRACKLE(0, 0.01, 1000, %.17g)", p3));
+    EXPECT_FLOAT_EQ(out[0], 0.2f * 5 * 1000);
 }
 
 TEST(NoiseGenerators, StayWithinTheirBounds)
@@ -186,6 +212,12 @@ TEST(HENON, StartsItsOrbitAgainAtItsRate)
 
     const Signal slower = mono("HENON(0, 1, 1000, 1.4, 0.3, 1, 1, 441)");
     EXPECT_NEAR(strongestFrequency(slower, 300, 600), 441, 0.5);
+    // A rate that is not a positive number starts it again at every frame.
+    for (const char* rate : {"-5", "0/0"}) {
+        const Signal each = mono(formatted("HENON(0, 0.01, 1000, 1.4, 0.3, 1, 1, %s)", rate));
+        for (int i = 0; i < 441; ++i)
+            ASSERT_NEAR(each[i], 600, 1e-2) << rate << " " << i;
+    }
 
     // An orbit that runs away is silent until the restart, which starts it afresh.
     const Signal wild = mono("HENON(0, 1, 1000, 3, 0.3)");

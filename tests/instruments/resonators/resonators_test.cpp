@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 namespace vornic::test {
 namespace {
@@ -111,6 +112,14 @@ TEST(BUZZ, PulsesTwiceInEachCycleOfItsSineTable)
     const std::vector<int> slow = onsets(mono("setup(5000, 10000, 1) BUZZ(0, 1, 1000, 0)"));
     ASSERT_GE(slow.size(), 2u);
     EXPECT_NEAR(slow[1] - slow[0], 44100 / (2 * 1.0834), 30);
+
+    // The third harmonic of the pulse, an octave up, folds back to 6 × p3 - 44100 Hz, where a low
+    // resonator passes it, while 3 × p3 is below half the rate. At 7350 Hz it is not, and no
+    // harmonic falls at 0 Hz.
+    const Signal below = mono("setup(20, 1000, 1) BUZZ(0, 1, 1000, 7340)");
+    EXPECT_GT(amplitudeAt(between(below, 0, 1), 60), 100);
+    const Signal at = mono("setup(20, 1000, 1) BUZZ(0, 1, 1000, 7350)");
+    EXPECT_LT(std::abs(std::accumulate(at.begin(), at.begin() + 44100, 0.0)) / 44100, 1);
 
     // Above half the rate not one harmonic fits; one is played.
     const Signal high = mono("setup(5000, 10000, 1) BUZZ(0, 1, 1000, 30000)");
