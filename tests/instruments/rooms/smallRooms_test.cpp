@@ -223,6 +223,11 @@ TEST(MROOM, RefusesWhatItCannotPlay)
     host.setInput(click());
     EXPECT_EQ(host.eval("timeset(1, 1, 1) + timeset(0, 1, 2)"), -1);
     EXPECT_THAT(host.messages(), HasSubstr("Times must not fall."));
+    // Beyond a float's range: such times would make NaN of the trajectory's steps.
+    const std::string endless = "(1000000000 * 1000000000 * 1000000000 * 1000000000 * 1000)";
+    EXPECT_EQ(host.eval("timeset(-" + endless + ", 1, 1)"), -1);
+    EXPECT_EQ(host.eval("timeset(" + endless + ", 1, 1)"), -1);
+    EXPECT_THAT(host.messages(), HasSubstr("Times must be finite."));
     std::string score;
     for (int i = 2; i <= 101; ++i)
         score += formatted("timeset(%d, 1, 1)\n", i);
