@@ -106,6 +106,26 @@ TEST(ROOM, ASeedOfZeroIsThreeTenths)
     EXPECT_GT(maxDifference(zero[0], third[0]), 1);
 }
 
+TEST(ROOM, ANegativeSeedStillDrawsPointsOnTheWalls)
+{
+    Host host;
+    testing::internal::CaptureStdout();
+    host.parse("roomset(40, 30, 0.3, 0.6, 0.5, 0.6, 0.7, 0.8, 1, -0.7)");
+    std::istringstream table(testing::internal::GetCapturedStdout());
+    std::string heading;
+    std::getline(table, heading);
+    for (int i = 0; i < 12; ++i) {
+        double x, y, delay, sloc, amp;
+        ASSERT_TRUE(table >> x >> y >> delay >> sloc >> amp) << i;
+        EXPECT_TRUE(x >= 0 && x <= 40 && y >= 0 && y <= 30) << i << ": " << x << ", " << y;
+        // The first four in the left half of the room, the next four in the right one.
+        if (i < 4)
+            EXPECT_LE(x, 20.01) << i;
+        else if (i < 8)
+            EXPECT_GE(x, 19.99) << i;
+    }
+}
+
 TEST(ROOM, RefusesBadRoomsAndChannels)
 {
     Host host;
@@ -126,7 +146,10 @@ TEST(ROOM, RefusesBadRoomsAndChannels)
     const std::pair<std::string, std::string> cases[] = {
         {formatted(kRoomset, "0") + "ROOM(0, 0, 1, 1, 1)",
          "You asked for channel 1 of a 1-channel input file."},
-        {formatted(kRoomset, "0") + "ROOM(0, 0, 1, 1, -2)", "You asked for channel -2"}};
+        {formatted(kRoomset, "0") + "ROOM(0, 0, 1, 1, -2)", "You asked for channel -2"},
+        // Paths of some fifteen minutes.
+        {"roomset(1000000, 30, 0.3, 0.6, 0.5, 0.6, 0.7, 0.8, 1)\nROOM(0, 0, 1, 1)",
+         "This room is too large to hold the paths' delays."}};
     for (const auto& [call, complaint] : cases)
         EXPECT_THAT(host.refusal(call), HasSubstr(complaint)) << call;
 }
