@@ -1,4 +1,5 @@
 #include "instruments/rooms/BASE.h"
+#include "instruments/rooms/monoInput.h"
 
 namespace vornic {
 
@@ -72,9 +73,7 @@ int BASE::configure()
 void BASE::getInput(int frame, int count)
 {
     fetchInput();
-    const std::span<const float> in = input();
-    const int channels = inputChannels();
-    const float share = 1.0f / static_cast<float>(channels);
+    monoInput(input(), inputChannels(), _channel, std::span(_mono).first(count));
     for (int i = 0; i < count; ++i) {
         const int s = frame + i;
         if (s >= _inputLength) {
@@ -85,16 +84,7 @@ void BASE::getInput(int frame, int count)
             _amp = static_cast<float>(update(kAmp, _inputLength, s)) * _envelope.at(s, 1);
             _countdown = skip();
         }
-        float sample;
-        if (_channel >= 0) {
-            sample = in[i * channels + _channel];
-        } else {
-            sample = 0;
-            for (int c = 0; c < channels; ++c)
-                sample += in[i * channels + c];
-            sample *= share;
-        }
-        _mono[i] = sample * _amp;
+        _mono[i] *= _amp;
     }
 }
 

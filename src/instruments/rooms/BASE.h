@@ -126,6 +126,8 @@ protected:
         const int64_t slot = frame % m_tapsize;
         return slot < 0 ? slot + m_tapsize : slot;
     }
+    /// The seconds of input, as init() worked them out before localInit().
+    float inputDuration() const { return _inputDuration; }
     /// Reports a bad position once in a note.
     bool reportOnce() { return _reported.first(); }
 

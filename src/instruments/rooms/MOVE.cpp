@@ -31,13 +31,8 @@ class MOVE final : public BASE {
                 _period = e * (u / e);
             }
         }
-        tableset(SR, static_cast<float>(inputSeconds(p)), kPathPoints, _pathState);
+        tableset(SR, inputDuration(), kPathPoints, _pathState);
         return 0;
-    }
-
-    static double inputSeconds(const double* p)
-    {
-        return p[kDuration] < 0 ? -p[kDuration] - p[kInskip] : p[kDuration];
     }
 
     void finishInit(double rvbtime, double* ringdown) override

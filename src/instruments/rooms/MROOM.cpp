@@ -33,6 +33,9 @@ double timeset(Singles p)
         return 0;
     }
     const float time = p.empty() ? 0 : p[0];
+    // An endless time would turn the steps of the trajectory into NaN, and those into indices.
+    if (!std::isfinite(time))
+        return die("timeset", "Times must be finite.");
     if (state.count > 0 && !(time >= state.times[state.count - 1]))
         return die("timeset", "Times must not fall.");
     state.times[state.count] = time;
@@ -120,9 +123,9 @@ class MROOM final : public Processor {
         for (int j = 1; j < count; ++j) {
             _xs[index] = x;
             _ys[index] = y;
-            const int next = std::min(
-                index + saturate(kTrajectory / last * (state.times[j] - state.times[j - 1])),
-                kTrajectory - 1);
+            const double step =
+                std::trunc(kTrajectory / last * (state.times[j] - state.times[j - 1]));
+            const int next = static_cast<int>(std::min(index + step, double(kTrajectory - 1)));
             for (int k = 1; k <= next - index; ++k) {
                 const double share = double(k) / (next - index);
                 _xs[index + k] = x + (state.xs[j] - x) * share;

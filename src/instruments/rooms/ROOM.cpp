@@ -1,3 +1,4 @@
+#include "dsp/Ring.h"
 #include "dsp/procedural/amplitude.h"
 #include "dsp/procedural/random.h"
 #include "instruments/common/Processor.h"
@@ -37,7 +38,10 @@ std::array<Point, kPaths> reflectionPoints(const std::array<double, 4>& c, float
     float r = seed;
     for (int k = 0; k < 2; ++k) {
         const auto draw = [&] {
+            // The remainder taken up from a negative seed, so that every draw lies in 0 to 1.
             r = crandom(r);
+            if (r < 0)
+                r += 1;
             return ((1 - 2 * r) * 0.5 + 0.5) * 0.5 + k * 0.5;
         };
         double u = draw();
@@ -138,9 +142,13 @@ class ROOM final : public Processor {
         const RoomsetState& room = roomsetState();
         if (!require(room.called, "You need to call roomset before ROOM."))
             return kRefused;
-        int longest = 0;
+        double farthest = 0;
         for (float delay : room.delay)
-            longest = std::max(longest, saturate(delay * SR + 0.5));
+            farthest = std::max(farthest, std::trunc(delay * SR + 0.5));
+        const std::optional<int> size = checkedSize(farthest + 1, kMaxDelay);
+        if (!require(size.has_value(), "This room is too large to hold the paths' delays."))
+            return kRefused;
+        const int longest = *size - 1;
         for (int i = 0; i < kPaths; ++i) {
             _position[i] = ((longest + 1) - saturate(room.delay[i] * SR)) % (longest + 1);
             _left[i] = (1 - room.sloc[i]) * room.amp[i];

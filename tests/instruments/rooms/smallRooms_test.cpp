@@ -108,6 +108,26 @@ TEST(ROOM, ASeedOfZeroIsThreeTenths)
     EXPECT_GT(maxDifference(zero[0], third[0]), 1);
 }
 
+TEST(ROOM, ANegativeSeedStillDrawsPointsOnTheWalls)
+{
+    Host host;
+    testing::internal::CaptureStdout();
+    host.parse("roomset(40, 30, 0.3, 0.6, 0.5, 0.6, 0.7, 0.8, 1, -0.7)");
+    std::istringstream table(testing::internal::GetCapturedStdout());
+    std::string heading;
+    std::getline(table, heading);
+    for (int i = 0; i < 12; ++i) {
+        double x, y, delay, sloc, amp;
+        ASSERT_TRUE(table >> x >> y >> delay >> sloc >> amp) << i;
+        EXPECT_TRUE(x >= 0 && x <= 40 && y >= 0 && y <= 30) << i << ": " << x << ", " << y;
+        // The first four in the left half of the room, the next four in the right one.
+        if (i < 4)
+            EXPECT_LE(x, 20.01) << i;
+        else if (i < 8)
+            EXPECT_GE(x, 19.99) << i;
+    }
+}
+
 TEST(ROOM, RefusesBadRoomsAndChannels)
 {
     Host host;
@@ -128,7 +148,10 @@ TEST(ROOM, RefusesBadRoomsAndChannels)
     const std::pair<std::string, std::string> cases[] = {
         {formatted(kRoomset, "0") + "ROOM(0, 0, 1, 1, 1)",
          "You asked for channel 1 of a 1-channel input file."},
-        {formatted(kRoomset, "0") + "ROOM(0, 0, 1, 1, -2)", "You asked for channel -2"}};
+        {formatted(kRoomset, "0") + "ROOM(0, 0, 1, 1, -2)", "You asked for channel -2"},
+        // Paths of some fifteen minutes.
+        {"roomset(1000000, 30, 0.3, 0.6, 0.5, 0.6, 0.7, 0.8, 1)\nROOM(0, 0, 1, 1)",
+         "This room is too large to hold the paths' delays."}};
     for (const auto& [call, complaint] : cases)
         EXPECT_THAT(host.refusal(call), HasSubstr(complaint)) << call;
 }
@@ -225,6 +248,11 @@ TEST(MROOM, RefusesWhatItCannotPlay)
     host.setInput(click());
     EXPECT_EQ(host.eval("timeset(1, 1, 1) + timeset(0, 1, 2)"), -1);
     EXPECT_THAT(host.messages(), HasSubstr("Times must not fall."));
+    // Beyond a float's range: such times would make NaN of the trajectory's steps.
+    const std::string endless = "(1000000000 * 1000000000 * 1000000000 * 1000000000 * 1000)";
+    EXPECT_EQ(host.eval("timeset(-" + endless + ", 1, 1)"), -1);
+    EXPECT_EQ(host.eval("timeset(" + endless + ", 1, 1)"), -1);
+    EXPECT_THAT(host.messages(), HasSubstr("Times must be finite."));
     std::string score;
     for (int i = 2; i <= 101; ++i)
         score += formatted("timeset(%d, 1, 1)\n", i);
