@@ -121,10 +121,11 @@ TEST(ROOM, ANegativeSeedStillDrawsPointsOnTheWalls)
         ASSERT_TRUE(table >> x >> y >> delay >> sloc >> amp) << i;
         EXPECT_TRUE(x >= 0 && x <= 40 && y >= 0 && y <= 30) << i << ": " << x << ", " << y;
         // The first four in the left half of the room, the next four in the right one.
-        if (i < 4)
+        if (i < 4) {
             EXPECT_LE(x, 20.01) << i;
-        else if (i < 8)
+        } else if (i < 8) {
             EXPECT_GE(x, 19.99) << i;
+        }
     }
 }
 
