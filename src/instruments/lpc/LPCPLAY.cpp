@@ -200,8 +200,9 @@ void LPCPLAY::applyCurve(const double* p, int n, int frame2, double factor)
         if (std::fabs(t) < 1)
             target = std::pow(2.0, t / 0.12);
         else {
+            // Frames that weigh nothing average 256 Hz, as for the whole range.
             const double average = weight(start, frame);
-            target = average > 0 ? cpspch(std::fabs(t)) / average : 1;
+            target = cpspch(std::fabs(t)) / (average > 0 ? average : 256);
         }
         if (start < frame) {
             const double from = running;

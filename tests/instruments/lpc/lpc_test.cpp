@@ -309,6 +309,16 @@ TEST(LPCPLAY, BendsThePitchAlongACurve)
     EXPECT_NEAR(strongestFrequency(between(out, 0, 0.05), 100, 600), 220, 10);
     EXPECT_NEAR(strongestFrequency(between(out, 0.45, 0.55), 100, 700), 330, 15);
     EXPECT_NEAR(strongestFrequency(between(out, 0.9, 0.97), 300, 700), 440, 20);
+
+    // Frames that weigh nothing are taken to average 256 Hz: the curve bends 220 Hz towards
+    // 220 x 440 / 256 Hz.
+    std::vector<LpcFrame> weightless = steadyFrames(112, 220, {0});
+    for (LpcFrame& frame : weightless)
+        frame[1] = 0;
+    const Signal bent = host.play(openAnalysis("b.lpc", weightless) +
+                                  "LPCPLAY(0, 1, 1, 0, 0, 111, 0, 0, 0, 0, 0, 111, 8.09)")[0];
+    EXPECT_NEAR(strongestFrequency(between(bent, 0.45, 0.55), 100, 700),
+                220 * (1 + (440 / 256.0 - 1) / 2), 15);
 }
 
 TEST(LPCPLAY, RescalesThePitchDeviation)
