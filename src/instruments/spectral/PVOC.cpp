@@ -391,10 +391,10 @@ __attribute__((target("avx2"))) void synthesiseEight(const float* table, float* 
         // Both corrections are made from the sum at once, which keeps the chain from one sample
         // to the next short: a sum at or past the end, less the length, is never below 0.
         position = _mm256_add_ps(position, freq);
-        position = _mm256_blendv_ps(
-            _mm256_blendv_ps(position, _mm256_add_ps(position, length),
-                             _mm256_cmp_ps(position, zero, _CMP_LT_OQ)),
-            _mm256_sub_ps(position, length), _mm256_cmp_ps(position, length, _CMP_GE_OQ));
+        position = _mm256_blendv_ps(_mm256_blendv_ps(position, _mm256_add_ps(position, length),
+                                                     _mm256_cmp_ps(position, zero, _CMP_LT_OQ)),
+                                    _mm256_sub_ps(position, length),
+                                    _mm256_cmp_ps(position, length, _CMP_GE_OQ));
         const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(position, zero, _CMP_GE_OQ),
                                             _mm256_cmp_ps(position, length, _CMP_LT_OQ));
         if (_mm256_movemask_ps(inside) != 0xff) [[unlikely]] {

@@ -225,7 +225,8 @@ class SPECTACLE2 final : public Spectacle2Base {
             const float m = haveInput ? gainOf(_eq.at(_eqGroups.map, k)) * magnitude : 0;
             // A delay that is not a number is none.
             const double given = _delay.at(_groups.map, k);
-            const double t = std::isnan(given) ? 0 : std::clamp(given, 0.0, double(kMaxDelaySeconds));
+            const double t =
+                std::isnan(given) ? 0 : std::clamp(given, 0.0, double(kMaxDelaySeconds));
             if (t == 0) {
                 magnitude = m;
                 continue;
