@@ -254,6 +254,13 @@ TEST(LPCPLAY, PlaysThePitchOfTheFramesTransposedAsP3Says)
         EXPECT_LT(amplitudeAt(out, 1.5 * hz), 10) << pitch;
         EXPECT_LT(amplitudeAt(out, 0.5 * hz), 10) << pitch;
     }
+    // A factor above 1 is the count as it stands: 2.5 makes the pulse's closed form
+    // sin(6x) / sin(x), the odd multiples of half the pitch, each 2/5 of the amplitude.
+    const Signal half = host.play(open + "set_hnfactor(2.5)\nLPCPLAY(0, 0, 1, 0, 0, 111)")[0];
+    for (const double hz : {110, 330, 550})
+        EXPECT_NEAR(amplitudeAt(half, hz), 400, 15) << hz;
+    EXPECT_LT(amplitudeAt(half, 220), 10);
+
     // The notes keep the sine and the line they began with, whatever a score puts in their slots.
     const Signal out =
         host.play(open + "makegen(25, 10, 16, 1)\nmakegen(26, 7, 2, 1, 2, 0)\n"
