@@ -281,8 +281,9 @@ void LPCPLAY::onePeriod(int& done, bool& stop)
     // A factor above 1 is the count itself, a fraction included, as scores have always had it;
     // below, a high pitch still has its first harmonic.
     const float harmonics =
-        hnfactor > 1 ? hnfactor
-                     : static_cast<float>(std::max(saturate(SR / 2 * hnfactor / cps) - 2, 1));
+        hnfactor > 1
+            ? hnfactor
+            : static_cast<float>(std::max(saturate(std::trunc(SR / 2 * hnfactor / cps) - 2), 1));
     int length = saturate(SR / (_settings.perperiod * cps) * 0.5);
     length = std::min(length, nSamps() - currentFrame());
     if (length < 1) {
