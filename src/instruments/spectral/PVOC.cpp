@@ -65,7 +65,7 @@ class PVOC final : public Generator {
     float _amp = 0, _P = 0, _threshold = 0;
     bool _oscillators = false;
     float _binSpacing = 0, _analysisFactor = 0, _synthesisFactor = 0;
-    int _analysisTime = 0, _synthesisTime = 0;
+    long _analysisTime = 0, _synthesisTime = 0;  // a long window times a long hop passes an int
 
     std::vector<float> _H, _A, _S, _window, _lpcWork, _coefficients, _buffer, _channels, _output;
     std::vector<float> _analysisPhase, _synthesisPhase;
@@ -135,7 +135,7 @@ int PVOC::init(double* p, int n)
     vornic_advise(name(), "Running in %s mode, scaling factor %.3f, window len %d",
                   _oscillators ? "oscillator" : "IFFT", double(_Nw) / _I, _Nw);
     _analysisTime = -_Nw;
-    _synthesisTime = -_Nw * _I / _D;
+    _synthesisTime = -static_cast<long>(_Nw) * _I / _D;
 
     // The windows are made here, so that one that cannot be scaled is refused.
     _H.resize(_Nw);
