@@ -26,6 +26,17 @@ public:
     {
     }
 
+    /// A delay of `seconds` in whole hops of `hop` frames at `rate`, the frames rounded, lowered to
+    /// a multiple of the overlap when that is 2 or more. Not a number is no delay.
+    static long hopsFor(double seconds, double rate, int hop, int overlap)
+    {
+        const double frames = seconds * rate + 0.5;
+        long hops = frames > 0 ? static_cast<long>(std::min(frames, 1e15)) / hop : 0;
+        if (overlap >= 2)
+            hops -= hops % overlap;
+        return hops;
+    }
+
     /// How many values the lines of `bins` bins delaying by up to `longestHops` hold.
     static double valuesFor(int bins, double longestHops) { return 2.0 * bins * (longestHops + 1); }
 

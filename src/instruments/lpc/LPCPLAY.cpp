@@ -200,8 +200,9 @@ void LPCPLAY::applyCurve(const double* p, int n, int frame2, double factor)
         if (std::fabs(t) < 1)
             target = std::pow(2.0, t / 0.12);
         else {
+            // Frames that weigh nothing average 256 Hz, as for the whole range.
             const double average = weight(start, frame);
-            target = average > 0 ? cpspch(std::fabs(t)) / average : 1;
+            target = cpspch(std::fabs(t)) / (average > 0 ? average : 256);
         }
         if (start < frame) {
             const double from = running;
@@ -277,8 +278,12 @@ void LPCPLAY::onePeriod(int& done, bool& stop)
         _frameAmp *= _warpFilter.set(warp, coefficients(), _npoles);
 
     const float hnfactor = _settings.hnfactor;
-    const double count = hnfactor > 1 ? hnfactor : std::trunc(SR / 2 * hnfactor / cps) - 2;
-    const int harmonics = std::max(saturate(count), 1);  // a high pitch still has its first
+    // A factor above 1 is the count itself, a fraction included, as scores have always had it;
+    // below, a high pitch still has its first harmonic.
+    const float harmonics =
+        hnfactor > 1
+            ? hnfactor
+            : static_cast<float>(std::max(saturate(std::trunc(SR / 2 * hnfactor / cps) - 2), 1));
     int length = saturate(SR / (_settings.perperiod * cps) * 0.5);
     length = std::min(length, nSamps() - currentFrame());
     if (length < 1) {
@@ -293,7 +298,7 @@ void LPCPLAY::onePeriod(int& done, bool& stop)
 
     const std::span<float> excitation(_excitation.data(), length), noise(_noise.data(), length);
     const float buzzAmp = static_cast<float>(s * _frameAmp * (hnfactor < 1 ? hnfactor : 1));
-    bbuzz(buzzAmp, cps * 512 / SR, static_cast<float>(harmonics), _tables.sine, _phase, excitation);
+    bbuzz(buzzAmp, cps * 512 / SR, harmonics, _tables.sine, _phase, excitation);
     lpcNoise(static_cast<float>(c * _settings.randamp * _frameAmp), noise);
     for (int i = 0; i < length; ++i)
         excitation[i] += noise[i];

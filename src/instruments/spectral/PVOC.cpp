@@ -65,7 +65,7 @@ class PVOC final : public Generator {
     float _amp = 0, _P = 0, _threshold = 0;
     bool _oscillators = false;
     float _binSpacing = 0, _analysisFactor = 0, _synthesisFactor = 0;
-    int _analysisTime = 0, _synthesisTime = 0;
+    long _analysisTime = 0, _synthesisTime = 0;  // a long window times a long hop passes an int
 
     std::vector<float> _H, _A, _S, _window, _lpcWork, _coefficients, _buffer, _channels, _output;
     std::vector<float> _analysisPhase, _synthesisPhase;
@@ -135,7 +135,7 @@ int PVOC::init(double* p, int n)
     vornic_advise(name(), "Running in %s mode, scaling factor %.3f, window len %d",
                   _oscillators ? "oscillator" : "IFFT", double(_Nw) / _I, _Nw);
     _analysisTime = -_Nw;
-    _synthesisTime = -_Nw * _I / _D;
+    _synthesisTime = -static_cast<long>(_Nw) * _I / _D;
 
     // The windows are made here, so that one that cannot be scaled is refused.
     _H.resize(_Nw);
@@ -388,11 +388,13 @@ __attribute__((target("avx2"))) void synthesiseEight(const float* table, float* 
         for (const float term : terms)
             sum += term;
         out[k] = sum;
+        // Both corrections are made from the sum at once, which keeps the chain from one sample
+        // to the next short: a sum at or past the end, less the length, is never below 0.
         position = _mm256_add_ps(position, freq);
-        position = _mm256_sub_ps(
-            position, _mm256_and_ps(_mm256_cmp_ps(position, length, _CMP_GE_OQ), length));
-        position = _mm256_add_ps(position,
-                                 _mm256_and_ps(_mm256_cmp_ps(position, zero, _CMP_LT_OQ), length));
+        position = _mm256_blendv_ps(_mm256_blendv_ps(position, _mm256_add_ps(position, length),
+                                                     _mm256_cmp_ps(position, zero, _CMP_LT_OQ)),
+                                    _mm256_sub_ps(position, length),
+                                    _mm256_cmp_ps(position, length, _CMP_GE_OQ));
         const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(position, zero, _CMP_GE_OQ),
                                             _mm256_cmp_ps(position, length, _CMP_LT_OQ));
         if (_mm256_movemask_ps(inside) != 0xff) [[unlikely]] {

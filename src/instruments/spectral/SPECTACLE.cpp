@@ -191,7 +191,7 @@ class TVSPECTACLE final : public SPECTACLE {
             }
             bool changed = false;
             for (double& v : values) {
-                const double within = std::clamp(v, 0.0, 1.0);
+                const double within = std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0);
                 changed = changed || within != v;
                 v = within;
             }

@@ -223,7 +223,10 @@ class SPECTACLE2 final : public Spectacle2Base {
             float& magnitude = bin[2 * k];
             float& phase = bin[2 * k + 1];
             const float m = haveInput ? gainOf(_eq.at(_eqGroups.map, k)) * magnitude : 0;
-            const double t = std::clamp(_delay.at(_groups.map, k), 0.0, double(kMaxDelaySeconds));
+            // A delay that is not a number is none.
+            const double given = _delay.at(_groups.map, k);
+            const double t =
+                std::isnan(given) ? 0 : std::clamp(given, 0.0, double(kMaxDelaySeconds));
             if (t == 0) {
                 magnitude = m;
                 continue;

@@ -85,10 +85,7 @@ bool Spectacle2Base::designWindows(std::span<const double> shape)
 
 long Spectacle2Base::hopsFor(double seconds) const
 {
-    long hops = static_cast<long>(seconds * SR + 0.5) / _hop;
-    if (_overlap >= 2)
-        hops -= hops % _overlap;
-    return hops;
+    return BinDelays::hopsFor(seconds, SR, _hop, _overlap);
 }
 
 bool Spectacle2Base::makeDelays(double seconds)

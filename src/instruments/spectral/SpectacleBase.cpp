@@ -107,10 +107,7 @@ bool SpectacleBase::designWindows(int type)
 
 long SpectacleBase::hopsFor(double seconds) const
 {
-    long hops = static_cast<long>(seconds * SR + 0.5) / _hop;
-    if (_overlap >= 2)
-        hops -= hops % _overlap;
-    return hops;
+    return BinDelays::hopsFor(seconds, SR, _hop, _overlap);
 }
 
 bool SpectacleBase::delayTimes(std::span<const double> times, const char* complaint)

@@ -254,6 +254,13 @@ TEST(LPCPLAY, PlaysThePitchOfTheFramesTransposedAsP3Says)
         EXPECT_LT(amplitudeAt(out, 1.5 * hz), 10) << pitch;
         EXPECT_LT(amplitudeAt(out, 0.5 * hz), 10) << pitch;
     }
+    // A factor above 1 is the count as it stands: 2.5 makes the pulse's closed form
+    // sin(6x) / sin(x), the odd multiples of half the pitch, each 2/5 of the amplitude.
+    const Signal half = host.play(open + "set_hnfactor(2.5)\nLPCPLAY(0, 0, 1, 0, 0, 111)")[0];
+    for (const double hz : {110, 330, 550})
+        EXPECT_NEAR(amplitudeAt(half, hz), 400, 15) << hz;
+    EXPECT_LT(amplitudeAt(half, 220), 10);
+
     // The notes keep the sine and the line they began with, whatever a score puts in their slots.
     const Signal out =
         host.play(open + "makegen(25, 10, 16, 1)\nmakegen(26, 7, 2, 1, 2, 0)\n"
@@ -309,6 +316,16 @@ TEST(LPCPLAY, BendsThePitchAlongACurve)
     EXPECT_NEAR(strongestFrequency(between(out, 0, 0.05), 100, 600), 220, 10);
     EXPECT_NEAR(strongestFrequency(between(out, 0.45, 0.55), 100, 700), 330, 15);
     EXPECT_NEAR(strongestFrequency(between(out, 0.9, 0.97), 300, 700), 440, 20);
+
+    // Frames that weigh nothing are taken to average 256 Hz: the curve bends 220 Hz towards
+    // 220 x 440 / 256 Hz.
+    std::vector<LpcFrame> weightless = steadyFrames(112, 220, {0});
+    for (LpcFrame& frame : weightless)
+        frame[1] = 0;
+    const Signal bent = host.play(openAnalysis("b.lpc", weightless) +
+                                  "LPCPLAY(0, 1, 1, 0, 0, 111, 0, 0, 0, 0, 0, 111, 8.09)")[0];
+    EXPECT_NEAR(strongestFrequency(between(bent, 0.45, 0.55), 100, 700),
+                220 * (1 + (440 / 256.0 - 1) / 2), 15);
 }
 
 TEST(LPCPLAY, RescalesThePitchDeviation)

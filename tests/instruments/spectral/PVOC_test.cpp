@@ -47,6 +47,19 @@ TEST(PVOC, StretchesTimeByTheRatioOfTheHops)
     EXPECT_LT(rms(between(out, 0.6, 0.9)), 5);
 }
 
+TEST(PVOC, KeepsThePitchWithAWindowAndHopWhoseProductPassesAnInt)
+{
+    Host host({.channels = 1});
+    // A bin's own frequency, which hops far longer than its period leave where it is.
+    const double hz = 10 * 44100 / 1024.0;
+    host.setInput({sine(hz, 44100 * 4, 1000)});
+    // 65536 x 65536 samples of latency, over a decimation of 32768: a frame of 65536 is held back.
+    const Signal out = host.play(kMono + "PVOC(0, 0, 3.5, 1, 0, 1024, 65536, 32768, 65536)")[0];
+    const Samples steady = between(out, 1.6, 2.9);
+    EXPECT_NEAR(strongestFrequency(steady, 100, 2000), hz, 2);
+    EXPECT_GT(rms(steady), 20);
+}
+
 TEST(PVOC, TransposesWithTheOscillatorBank)
 {
     Host host({.channels = 1});

@@ -159,6 +159,16 @@ TEST(SPECTACLE2, EchoesEachBinAtItsDelayWithItsFeedback)
         EXPECT_EQ(peakIndex(around), 1000) << echo;
         EXPECT_NEAR(around[1000], height, height * 0.02) << echo;
     }
+
+    // A delay that comes to be no number is none: the tone goes on undelayed.
+    Host moving({.channels = 1});
+    moving.setInput({sine(1000, 44100, 10000)});
+    const Signal tone = moving.play(R"(
+        huge = 1.0e300 * 1.0e300
+        delay = makeconnection("pfbus", 1, 0)
+        SPECTACLE2(0, 0, 1, 1, 1, 0, 1024, 1024, 0, 4, 0, delay, 0, 0, 0, 0, 0, 0)
+        PFSCHED(0, 1, 1, huge - huge))")[0];
+    EXPECT_NEAR(amplitudeAt(between(tone, 0.6, 0.9), 1000), 10000, 200);
 }
 
 TEST(SPECTACLE2, RefusesWhatItCannotAnalyse)

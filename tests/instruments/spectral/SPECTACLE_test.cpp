@@ -138,6 +138,17 @@ TEST(TVSPECTACLE, CrossfadesFromTablesAToTablesB)
     EXPECT_THAT(host.messages(),
                 HasSubstr("Delay time curve values must be between 0 and 1.\nFixing..."));
     EXPECT_THAT(functionTable(10), testing::ElementsAre(0, 1));
+
+    // A curve value that is not a number is taken as 0: here no delay at all.
+    Host again({.channels = 1});
+    again.setInput({click(44100, 1000)});
+    const Signal click = again.play(kFlat + R"(
+        huge = 1.0e300 * 1.0e300
+        makegen(10, 2, 2, huge - huge, huge - huge)
+        TVSPECTACLE(0, 0, 0.2, 1, 0, 1024, 2048, 0, 4))")[0];
+    EXPECT_EQ(peakIndex(click), 1000 + latency);
+    EXPECT_NEAR(click[1000 + latency], 10000, 150);
+    EXPECT_THAT(functionTable(10), testing::ElementsAre(0, 0));
 }
 
 TEST(SPECTACLE, RefusesWhatItCannotAnalyse)
