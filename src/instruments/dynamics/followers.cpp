@@ -165,8 +165,10 @@ class FOLLOWBUTTER final : public Follower<FOLLOWBUTTER> {
             std::max(confine(static_cast<float>(p[kHighest]), 1.0f, _nyquist), _lowest) - _lowest;
         _pan = static_cast<float>(fieldOr(p, kPan, 0.5));
         if (bandType()) {
-            const double bandwidth =
-                given(kBandwidth) ? p[kBandwidth] : _bandwidthTable->tick(currentFrame());
+            // A numeric type that becomes a band type may find no table: the bandwidth is 0.
+            const double bandwidth = given(kBandwidth) ? p[kBandwidth]
+                                     : _bandwidthTable ? _bandwidthTable->tick(currentFrame())
+                                                       : 0;
             if (_bandwidth.changesTo(bandwidth))
                 _centre = {};
         }
