@@ -180,8 +180,9 @@ void COMPLIMIT::doupdate()
     }
     _ratio = p[kRatio] >= kLimiting ? DBL_MAX : p[kRatio] >= 1 ? p[kRatio] : 1;
     const std::optional<Detector> detector = detectorFrom(p[kDetector]);
+    // Reported as at init, but once: the note goes on with the peak detector.
     if (!detector && _badDetector.first())
-        vornic_warn(name(), "Invalid detector type %d\n.", saturate(p[kDetector]));
+        die(name(), "Invalid detector type %d\n.", saturate(p[kDetector]));
     _detector = detector.value_or(Detector::kPeak);
     _bypass = p[kBypass] != 0;
     // A channel that the input lacks leaves the last one in use.
