@@ -134,7 +134,8 @@ TEST(COMPLIMIT, ChecksItsSettings)
 
     // One that turns bad during the note is reported once, as at init.
     host.setInput({Signal(4410, 1)});
-    host.play(start + R"(-10, 2, 0.01, 0, maketable("literal", "nonorm", "nointerp", 3, 0, 5, 5)))");
+    host.play(start +
+              R"(-10, 2, 0.01, 0, maketable("literal", "nonorm", "nointerp", 3, 0, 5, 5)))");
     const std::string messages = host.messages();
     const std::string report = "FATAL ERROR [COMPLIMIT]:  Invalid detector type 5";
     EXPECT_THAT(messages, HasSubstr(report));

@@ -75,8 +75,8 @@ TEST(MOOGVCF, StaysFiniteBeyondItsStableRangeAndBypasses)
 {
     Host host({.channels = 1});
     host.setInput({noise(44100, 32768)});
-    for (const char* settings :
-         {"30000, 0", "23000, 1", "1000, 1000000", "22050, 4", "-500, 2", "5000, 1000000000000000000000000000000"}) {
+    for (const char* settings : {"30000, 0", "23000, 1", "1000, 1000000", "22050, 4", "-500, 2",
+                                 "5000, 1000000000000000000000000000000"}) {
         const Signal out =
             host.play(std::string("MOOGVCF(0, 0, 1, 1, 0, 0.5, 0, ") + settings + ")")[0];
         EXPECT_TRUE(allFinite(out)) << settings;
