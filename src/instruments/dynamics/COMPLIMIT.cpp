@@ -250,7 +250,11 @@ void COMPLIMIT::detect()
 
 void COMPLIMIT::act(double level, int offset)
 {
-    const int w = _windowNow, ramp = _attackFrames + offset;
+    // An attack or a hold of days stops at the longest count there is.
+    const auto sum = [](long long frames) {
+        return static_cast<int>(std::min<long long>(frames, INT_MAX));
+    };
+    const int w = _windowNow, ramp = sum(static_cast<long long>(_attackFrames) + offset);
     const auto rampTo = [&](double target) {
         _trigger = level;
         _target = target;
@@ -274,7 +278,7 @@ void COMPLIMIT::act(double level, int offset)
         break;  // the wait ends within the window that began it
     case State::kAttack:
         if (level <= _trigger) {
-            _hold += (_belowCount + 1) * w;
+            _hold = sum(_hold + (_belowCount + 1LL) * w);
         } else {
             const double target = targetFor(level);
             const double step = (target - _current) / std::max(ramp, 1);
@@ -292,7 +296,7 @@ void COMPLIMIT::act(double level, int offset)
     case State::kSustain:
         if (level <= _trigger) {
             if (_belowCount <= 4)
-                _hold += (_belowCount + 1) * w;
+                _hold = sum(_hold + (_belowCount + 1LL) * w);
             break;
         }
         [[fallthrough]];
