@@ -42,6 +42,10 @@ public:
 
     void clear() { _x1 = _x2 = _y1 = _y2 = 0; }
 
+    EqType type() const { return _type; }
+    /// Takes effect at the next design, which keeps the history.
+    void setType(EqType type) { _type = type; }
+
 protected:
     /// Keeps the history. False, and nothing changes, if there is no such filter.
     bool design(Real frequency, Real q, Real gain)

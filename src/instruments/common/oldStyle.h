@@ -4,6 +4,7 @@
 
 #include "base/LiveString.h"
 #include "base/functionTables.h"
+#include "base/messages.h"
 #include "dsp/objlib/Oscil.h"
 
 #include <cstring>
@@ -41,5 +42,18 @@ inline std::optional<TableL> spreadTable(int slot, float rate, double seconds)
 /// What a note says when it must spread a table over no time at all.
 inline constexpr const char* kNoTimeForTable =
     "The duration must be greater than zero to read an old-style gen function.";
+
+/// Spreads the numbered table in `slot` into `table`, for a note called `name`. False, after a
+/// fatal error, if there is a table but no time to spread it over, or if there is none and the
+/// note needs one; then `missing` says what to do instead.
+inline bool spreadTable(std::optional<TableL>& table, const char* name, int slot, float rate,
+                        double seconds, const char* missing = nullptr)
+{
+    table = spreadTable(slot, rate, seconds);
+    const char* fault = !table ? missing : seconds > 0 ? nullptr : kNoTimeForTable;
+    if (fault)
+        die(name, "%s", fault);
+    return !fault;
+}
 
 }  // namespace vornic

@@ -42,8 +42,7 @@ class DISTORT final : public Processor {
             _cutoff.changesTo(cutoff);
             _lowpass.design(_cutoff);
         }
-        if ((_envelope = spreadTable(kEnvelopeSlot, SR, p[kDuration])) &&
-            !require(p[kDuration] > 0, kNoTimeForTable))
+        if (!spreadTable(_envelope, name(), kEnvelopeSlot, SR, p[kDuration]))
             return kRefused;
         return nSamps();
     }

@@ -34,17 +34,20 @@ class SHAPE final : public Processor {
         if (p[kLowest] > p[kHighest])
             return refuse("Max. distortion index must not be less than min. index.");
         const double seconds = p[kDuration];
-        _envelope = spreadTable(kEnvelopeSlot, SR, seconds);
+        if (!spreadTable(_envelope, name(), kEnvelopeSlot, SR, seconds))
+            return kRefused;
 
         const std::span<const double> transfer = tableFrom(kTransfer, kTransferSlot);
         if (transfer.empty())
             return refuse("Either use the transfer function pfield (p9) or make an old-style gen "
                           "function in slot 2.");
         _shaper.setTransferFunc(transfer);
-        if (!given(kCurve) && !(_curve = spreadTable(kCurveSlot, SR, seconds)))
-            vornic_advise(name(), "Setting distortion index curve to all 1's.");
-        if ((_envelope || _curve) && !require(seconds > 0, kNoTimeForTable))
-            return kRefused;
+        if (!given(kCurve)) {
+            if (!spreadTable(_curve, name(), kCurveSlot, SR, seconds))
+                return kRefused;
+            if (!_curve)
+                vornic_advise(name(), "Setting distortion index curve to all 1's.");
+        }
 
         std::span<const double> normalisation = getPFieldTable(kNormalisation);
         if (const int slot = saturate(p[kNormalisation]); normalisation.empty() && slot > 0) {

@@ -180,8 +180,9 @@ void COMPLIMIT::doupdate()
     }
     _ratio = p[kRatio] >= kLimiting ? DBL_MAX : p[kRatio] >= 1 ? p[kRatio] : 1;
     const std::optional<Detector> detector = detectorFrom(p[kDetector]);
+    // Reported as at init, but once: the note goes on with the peak detector.
     if (!detector && _badDetector.first())
-        vornic_warn(name(), "Invalid detector type %d\n.", saturate(p[kDetector]));
+        die(name(), "Invalid detector type %d\n.", saturate(p[kDetector]));
     _detector = detector.value_or(Detector::kPeak);
     _bypass = p[kBypass] != 0;
     // A channel that the input lacks leaves the last one in use.
@@ -249,8 +250,11 @@ void COMPLIMIT::detect()
 
 void COMPLIMIT::act(double level, int offset)
 {
-    const int w = _windowNow;
-    const int ramp = static_cast<int>(std::min<int64_t>(int64_t{_attackFrames} + offset, INT_MAX));
+    // An attack or a hold of days stops at the longest count there is.
+    const auto sum = [](long long frames) {
+        return static_cast<int>(std::min<long long>(frames, INT_MAX));
+    };
+    const int w = _windowNow, ramp = sum(static_cast<long long>(_attackFrames) + offset);
     const auto rampTo = [&](double target) {
         _trigger = level;
         _target = target;
@@ -274,7 +278,7 @@ void COMPLIMIT::act(double level, int offset)
         break;  // the wait ends within the window that began it
     case State::kAttack:
         if (level <= _trigger) {
-            _hold += (_belowCount + 1) * w;
+            _hold = sum(_hold + (_belowCount + 1LL) * w);
         } else {
             const double target = targetFor(level);
             const double step = (target - _current) / std::max(ramp, 1);
@@ -292,7 +296,7 @@ void COMPLIMIT::act(double level, int offset)
     case State::kSustain:
         if (level <= _trigger) {
             if (_belowCount <= 4)
-                _hold += (_belowCount + 1) * w;
+                _hold = sum(_hold + (_belowCount + 1LL) * w);
             break;
         }
         [[fallthrough]];

@@ -19,12 +19,10 @@ class Follower : public Processor {
 protected:
     enum Field { kStart, kInskip, kDuration, kCarrierAmp, kModulatorAmp, kWindow, kSmoothness };
 
-    /// Spreads a table over the note, which then needs a duration.
-    bool spread(std::optional<TableL>& table, int slot, const char* advice)
+    /// Spreads a numbered table over the note, or says what to do without it.
+    bool spread(std::optional<TableL>& table, int slot, const char* missing)
     {
-        table = spreadTable(slot, SR, _p[kDuration]);
-        return require(table.has_value(), "%s", advice) &&
-               require(_p[kDuration] > 0, kNoTimeForTable);
+        return spreadTable(table, name(), slot, SR, _p[kDuration], missing);
     }
 
     double field(int index) const { return _p[static_cast<size_t>(index)]; }
@@ -49,8 +47,7 @@ private:
             return kRefused;
         if (inputChannels() != 2)
             return refuse("Must use 2 input channels: 'left' for carrier; 'right' for modulator.");
-        if ((_envelope = spreadTable(kEnvelopeSlot, SR, p[kDuration])) &&
-            !require(p[kDuration] > 0, kNoTimeForTable))
+        if (!spreadTable(_envelope, name(), kEnvelopeSlot, SR, p[kDuration]))
             return kRefused;
         _detector.setWindowSize(window);
         return effect().postInit(p) ? nSamps() : kRefused;
@@ -165,8 +162,10 @@ class FOLLOWBUTTER final : public Follower<FOLLOWBUTTER> {
             std::max(confine(static_cast<float>(p[kHighest]), 1.0f, _nyquist), _lowest) - _lowest;
         _pan = static_cast<float>(fieldOr(p, kPan, 0.5));
         if (bandType()) {
-            const double bandwidth =
-                given(kBandwidth) ? p[kBandwidth] : _bandwidthTable->tick(currentFrame());
+            // A numeric type that becomes a band type may find no table: the bandwidth is 0.
+            const double bandwidth = given(kBandwidth) ? p[kBandwidth]
+                                     : _bandwidthTable ? _bandwidthTable->tick(currentFrame())
+                                                       : 0;
             if (_bandwidth.changesTo(bandwidth))
                 _centre = {};
         }

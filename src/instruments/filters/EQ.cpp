@@ -37,12 +37,6 @@ class EQ final : public Processor {
         return std::nullopt;
     }
 
-    bool findTable(std::optional<TableL>& reader, int slot, double seconds, const char* advice)
-    {
-        reader = spreadTable(slot, SR, seconds);
-        return require(reader.has_value(), "%s", advice) && require(seconds > 0, kNoTimeForTable);
-    }
-
     int init(double* p, int) override
     {
         if (!setInput(p[kInskip]))
@@ -60,28 +54,25 @@ class EQ final : public Processor {
         _type = *type;
 
         const double seconds = p[kDuration];
-        if ((_envelope = spreadTable(kEnvelopeSlot, SR, seconds)) &&
-            !require(seconds > 0, kNoTimeForTable))
+        if (!spreadTable(_envelope, name(), kEnvelopeSlot, SR, seconds))
             return kRefused;
         if (!given(kFrequency) &&
-            !findTable(_frequencyTable, 2, seconds,
-                       "Either use the EQ frequency pfield (p8) or make an old-style gen function "
-                       "in slot 2."))
+            !spreadTable(_frequencyTable, name(), 2, SR, seconds,
+                         "Either use the EQ frequency pfield (p8) or make an old-style gen "
+                         "function in slot 2."))
             return kRefused;
-        if (!given(kQ) && !findTable(_qTable, 3, seconds,
-                                     "Either use the EQ Q pfield (p9) or make an old-style gen "
-                                     "function in slot 3."))
+        if (!given(kQ) && !spreadTable(_qTable, name(), 3, SR, seconds,
+                                       "Either use the EQ Q pfield (p9) or make an old-style gen "
+                                       "function in slot 3."))
             return kRefused;
+        // Lowpass and highpass make do without a gain.
         const bool needsGain = _type != EQType::kLowPass && _type != EQType::kHighPass;
-        if (!given(kGain)) {
-            if (needsGain && !findTable(_gainTable, 4, seconds,
-                                        "Either use the EQ gain pfield (p10) or make an old-style "
-                                        "gen function in slot 4."))
-                return kRefused;
-            if (!needsGain && (_gainTable = spreadTable(4, SR, seconds)) &&
-                !require(seconds > 0, kNoTimeForTable))
-                return kRefused;
-        }
+        if (!given(kGain) &&
+            !spreadTable(_gainTable, name(), 4, SR, seconds,
+                         needsGain ? "Either use the EQ gain pfield (p10) or make an old-style gen "
+                                     "function in slot 4."
+                                   : nullptr))
+            return kRefused;
         _equalizer = Equalizer(SR, _type);
         return nSamps();
     }

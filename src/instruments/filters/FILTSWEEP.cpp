@@ -36,7 +36,9 @@ class FILTSWEEP final : public Processor {
         if (!(steepness >= 1 && steepness < kMaxSections + 1))
             return refuse("Steepness (p5) must be an integer between 1 and %d.", kMaxSections);
         _sections.assign(static_cast<size_t>(steepness), QXBiQuad(SR));
-        _sectionGain = _balance ? 1 : 1 / std::pow(static_cast<float>(_sections.size()), 1.8f);
+        _sectionGain =
+            _balance ? 1.0f
+                     : static_cast<float>(1 / std::pow(static_cast<double>(_sections.size()), 1.8));
         _balancer.setWindowSize(10);
 
         const auto seconds = static_cast<float>(p[kDuration]);

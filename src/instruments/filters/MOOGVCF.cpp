@@ -8,9 +8,11 @@ namespace {
 class MOOGVCF final : public Processor {
     enum Field { kStart, kInskip, kDuration, kAmp, kChannel, kPan, kBypass, kCutoff, kResonance };
     static constexpr int kCutoffSlot = 2, kResonanceSlot = 3;
-    // Beyond these the ladder is unstable: the highest cutoff as a share of the rate, the
-    // largest resonance, and the largest last stage that the cubic takes.
-    static constexpr float kHighestCutoff = 0.49f, kLargestResonance = 4, kLargestStage = 2;
+    // A cutoff above half the rate can put the stages' poles outside the unit circle. The cubic
+    // shrinks a last stage of up to sqrt(12) and swells a larger one, which is how the ladder runs
+    // away; stable settings stay below it with a full-scale input, and bounded there, no
+    // resonance drives the ladder to infinity.
+    static constexpr float kLargestStage = 3.46410162f;
 
     int init(double* p, int) override
     {
@@ -43,8 +45,7 @@ class MOOGVCF final : public Processor {
         const double resonance = given(kResonance) ? p[kResonance] : _resonanceCurve.at(frame);
         const bool moved = _cutoff.changesTo(cutoff) | _resonance.changesTo(resonance);
         if (moved)
-            design(confine(static_cast<float>(_cutoff), 0.0f, kHighestCutoff * SR),
-                   confine(static_cast<float>(_resonance), -kLargestResonance, kLargestResonance));
+            design(confine(static_cast<float>(_cutoff), 0.0f, SR / 2), _resonance);
     }
 
     void design(float cutoff, float resonance)

@@ -1,4 +1,4 @@
-#include "dsp/Biquad.h"
+#include "dsp/oclass/Oequalizer.h"
 #include "instruments/common/Processor.h"
 #include "instruments/common/oldStyle.h"
 
@@ -19,32 +19,25 @@ class MULTEQ final : public Processor {
                                           EqType::kLowShelf, EqType::kHighShelf,
                                           EqType::kPeaking,  EqType::kBandPassSkirt};
 
-    /// One band of one channel. Its history survives a change of type.
+    /// One band of one channel, designed again only when a setting moves. Its history survives
+    /// a change of type.
     struct Band {
-        EqType type = EqType::kLowPass;
+        Oequalizer equalizer;
         float frequency = NAN, q = NAN, gain = NAN;
-        BiquadCoefficients<float> c;
-        float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 
-        void set(float rate, EqType newType, float newFrequency, float newQ, float newGain)
+        void set(EqType type, float newFrequency, float newQ, float newGain)
         {
-            if (newType == type && newFrequency == frequency && newQ == q && newGain == gain)
+            if (type == equalizer.type() && newFrequency == frequency && newQ == q &&
+                newGain == gain)
                 return;
-            type = newType;
+            equalizer.setType(type);
             frequency = newFrequency;
             q = newQ;
             gain = newGain;
-            c = designEqualizer(type, rate, frequency, q, gain).value_or(c);
+            equalizer.setparams(frequency, q, gain);
         }
 
-        float tick(float x)
-        {
-            const float y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            return y1 = y;
-        }
+        float tick(float x) { return equalizer.next(x); }
     };
 
     static std::optional<EqType> codeFrom(double field)
@@ -84,9 +77,9 @@ class MULTEQ final : public Processor {
                 else
                     return refuse("Invalid EQ type string or code.");
             }
-            _bands[b].resize(static_cast<size_t>(inputChannels()));
+            _bands[b].assign(static_cast<size_t>(inputChannels()), {Oequalizer(SR, *type)});
             for (Band& band : _bands[b])
-                band.set(SR, *type, static_cast<float>(field[kFrequency]),
+                band.set(*type, static_cast<float>(field[kFrequency]),
                          static_cast<float>(field[kQ]), static_cast<float>(field[kGain]));
             _bypassed[b] = field[kBypass] != 0;
         }
@@ -106,7 +99,7 @@ class MULTEQ final : public Processor {
             if (q <= 0)
                 q = 1.17549435e-38f;
             for (Band& band : _bands[b])
-                band.set(SR, codeFrom(field[kType]).value_or(band.type), frequency, q,
+                band.set(codeFrom(field[kType]).value_or(band.equalizer.type()), frequency, q,
                          static_cast<float>(field[kGain]));
             _bypassed[b] = field[kBypass] != 0;
         }

@@ -131,6 +131,15 @@ TEST(COMPLIMIT, ChecksItsSettings)
     // A bad detector type is reported, but the note plays with the peak detector.
     EXPECT_EQ(host.parse(start + "-10, 2, 0.01, 0, 7)"), 0);
     EXPECT_THAT(host.messages(), HasSubstr("Invalid detector type 7"));
+
+    // One that turns bad during the note is reported once, as at init.
+    host.setInput({Signal(4410, 1)});
+    host.play(start +
+              R"(-10, 2, 0.01, 0, maketable("literal", "nonorm", "nointerp", 3, 0, 5, 5)))");
+    const std::string messages = host.messages();
+    const std::string report = "FATAL ERROR [COMPLIMIT]:  Invalid detector type 5";
+    EXPECT_THAT(messages, HasSubstr(report));
+    EXPECT_EQ(messages.find(report), messages.rfind(report));
 }
 
 }  // namespace

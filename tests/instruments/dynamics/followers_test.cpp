@@ -111,6 +111,19 @@ TEST(FOLLOWBUTTER, PlacesItsCutoffBetweenTheLimitsByTheLevel)
     }
 }
 
+TEST(FOLLOWBUTTER, TurnsIntoABandTypeWithoutABandwidthTable)
+{
+    // A numeric type may become the bandpass during the note, though neither p12 nor slot 2
+    // gives a bandwidth; then it is 0, and the band passes next to nothing.
+    Host host({.channels = 1});
+    host.setInput({Signal(44100, 1000), Signal(44100)});
+    const Signal out =
+        host.play(R"(FOLLOWBUTTER(0, 0, 1, 1, 1, 100, 0, )"
+                  R"(maketable("literal", "nonorm", "nointerp", 3, 1, 3, 3), 200, 2000))")[0];
+    EXPECT_NEAR(rms(between(out, 0.3, 0.45)), 1000, 1);  // the lowpass passes the constant
+    EXPECT_LT(rms(between(out, 0.6, 1)), 0.01);
+}
+
 TEST(FOLLOWGATE, OpensAtTheThresholdAndRampsByItsTimes)
 {
     Host host({.channels = 1});

@@ -1,3 +1,4 @@
+#include "base/numeric.h"
 #include "support/Host.h"
 
 #include <gmock/gmock.h>
@@ -142,6 +143,18 @@ TEST(FILTSWEEP, WithoutBalanceScalesItsSections)
     for (const double hz : {3000, 2500, 4000})
         EXPECT_NEAR(gainAt(five, hz) / std::pow(gainAt(one, hz) / std::pow(5, 1.8), 5), 1, 1e-4)
             << hz;
+
+    // The first sample of the response is the input times each section's gain, exactly; that of
+    // a section is (1 - r + sin w) times 5^-1.8 as a float.
+    Host host({.channels = 1});
+    host.setInput({impulse(4410, 32767)});
+    const Signal out = host.play("FILTSWEEP(0, 0, 0.1, 1, 0, 5, 0, 0, 0, 0, 3000, 300)")[0];
+    const double gain = (1 - std::exp(-kPi * 300 / kRate) + std::sin(kTwoPi * 3000 / kRate)) *
+                        static_cast<float>(1 / std::pow(5.0, 1.8));
+    double expected = 32767;
+    for (int section = 0; section < 5; ++section)
+        expected *= gain;
+    EXPECT_EQ(out[0], static_cast<float>(expected));
 }
 
 TEST(EQ, HasTheResponseOfItsType)
