@@ -110,9 +110,11 @@ class SYNC final : public Generator {
         for (float& sample : mono) {
             sample = _oscillator.next();
             _counter += 1;
+            // After a jump up in pitch the wave starts again on each frame until the counter has
+            // come down below the new period.
             if (_counter > _period) {
                 _oscillator.setphase(0);
-                _counter = wrapPhase(_counter, _period);
+                _counter -= _period;
             }
         }
         addPanned(mono, _amp, _pan);

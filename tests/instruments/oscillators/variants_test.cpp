@@ -81,6 +81,19 @@ TEST(SYNC, RestartsTheWaveAtEverySyncPeriod)
     EXPECT_NEAR(strongestFrequency(mono("SYNC(0, 1, 100, 1000, 150, wave)"), 50), 100, 0.1);
 }
 
+TEST(SYNC, TakesOnePeriodOffTheCounterAtEachRestart)
+{
+    // 100 Hz, then 3000 Hz from the control point at frame 22088, when the counter stands at 38
+    // (the last restart was after frame 22050). 39 and 24.3 frames exceed the new period of 14.7,
+    // so the wave restarts after frames 22088 and 22089, and plays on from 11.6.
+    const Signal out = mono(R"(SYNC(0, 1,
+        maketable("literal", "nonorm", "nointerp", 3, 100, 3000, 3000), 1000, 150, wave))");
+    EXPECT_NE(out[22088], 0);
+    EXPECT_EQ(out[22089], 0);
+    EXPECT_EQ(out[22090], 0);
+    EXPECT_NEAR(out[22091], 1000 * std::sin(2 * M_PI * 150 / kRate), 0.1);
+}
+
 TEST(VWAVE, CrossfadesAlongItsTables)
 {
     struct Case {
