@@ -128,7 +128,8 @@ class WIGGLE final : public Generator {
 
     void doupdate()
     {
-        const auto p = read<kAmp, kPitch, kModulatorHz, kDepth, kCutoff, kPan>();
+        const auto p = read<kAmp, kPitch, kCarrierTable, kModulatorTable, kModulatorHz, kDepth,
+                            kCutoff, kPan>();
         const int frame = currentFrame();
         _amp = static_cast<float>(p[kAmp]);
         if (_ampCurve)
@@ -187,7 +188,7 @@ class WIGGLE final : public Generator {
     float _amp = 0, _baseHz = 0, _carrierHz = 0, _modulatorHz = 0, _depth = 0, _pan = 0;
     const float _nyquist = SR * 0.5f;
     float _lastCutoff = std::numeric_limits<float>::lowest();
-    const double _reference = cpsoct(10.0);
+    const float _reference = static_cast<float>(cpsoct(10.0));
 };
 
 }  // namespace

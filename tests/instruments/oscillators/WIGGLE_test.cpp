@@ -90,6 +90,35 @@ TEST(WIGGLE, LetsItsTablesOverrideTheFields)
             << n;
 }
 
+TEST(WIGGLE, GlidesByOctavesOverItsSinglePrecisionReference)
+{
+    // Over a ramp the second sample is the first phase step, freq × 1024 / rate: the carrier
+    // frequency to the bit, 440 Hz half an octave up, divided by the reference as a float.
+    Host host({.channels = 1});
+    host.parse("makegen(-3, 2, 2, 0.5, 0.5)");
+    const Signal out = host.play(R"(
+        ramp = maketable("line", "nonorm", 1024, 0,0, 1023,1023)
+        WIGGLE(0, 0.1, 1, 440, 0, 0, 1, 0, ramp))")[0];
+    const auto cpsoct = [](double octave) { return std::pow(2.0, octave) * 1.0219748644554636; };
+    const auto hz = static_cast<float>(440.0f * cpsoct(10.5) / static_cast<float>(cpsoct(10)));
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], static_cast<float>(hz * (1024 / kRate)));
+}
+
+TEST(WIGGLE, ReadsItsTableFieldsAtEachControlPoint)
+{
+    // A bus field in p8 (so that table 2 plays) climbs a ramp from 0 to 1000 by 1 a read: 101
+    // control points in 0.1 s, and then the read here.
+    Host host({.channels = 1});
+    ASSERT_EQ(host.parse(kWave + R"(
+        makegen(2, 10, 1000, 1)
+        bus = makeconnection("pfbus", 5, -1)
+        PFSCHED(0, 1, 5, maketable("literal", "nonorm", 0, 0, 1000), 1))"),
+              0);
+    host.play("WIGGLE(0, 0.1, 1000, 440, 0, 0, 1, 0, bus)");
+    EXPECT_NEAR(host.eval("getPFval(bus)"), 102, 1e-4);
+}
+
 TEST(WIGGLE, RefusesWhatItCannotPlay)
 {
     Host host;
