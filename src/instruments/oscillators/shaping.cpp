@@ -96,8 +96,6 @@ class WAVESHAPE final : public Generator {
         kNormalise
     };
     static constexpr int kWavetableSlot = 2, kTransferSlot = 3, kGuideSlot = 4;
-    static constexpr const char* kMissing =
-        "Either use the %s pfield (p%d) or make an old-style gen function in slot %d.";
 
     int init(double* p, int n) override
     {
@@ -106,17 +104,18 @@ class WAVESHAPE final : public Generator {
         if (!setOutput(p[kStart], p[kDuration]) || !requireMonoOrStereo())
             return kRefused;
         const auto wavetable = tableFrom(kWavetable, kWavetableSlot);
-        if (!require(!wavetable.empty(), kMissing, "wavetable", kWavetable, kWavetableSlot) ||
+        if (!require(!wavetable.empty(), kFieldOrSlot, "wavetable", kWavetable, kWavetableSlot) ||
             !requireOscillatorTable(wavetable))
             return kRefused;
         _oscillator = Ooscili(SR, _pitch.hz(), wavetable);
         _transfer = tableFrom(kTransfer, kTransferSlot);
-        if (!require(!_transfer.empty(), kMissing, "transfer function", kTransfer, kTransferSlot))
+        if (!require(!_transfer.empty(), kFieldOrSlot, "transfer function", kTransfer,
+                     kTransferSlot))
             return kRefused;
         _guideFromField = n > kGuide;
         if (!_guideFromField) {
             _guideCurve = Curve(kGuideSlot, SR, p[kDuration]);
-            if (!require(bool(_guideCurve), kMissing, "index", kGuide, kGuideSlot))
+            if (!require(bool(_guideCurve), kFieldOrSlot, "index", kGuide, kGuideSlot))
                 return kRefused;
         }
         _amp.init(*this, p[kDuration]);

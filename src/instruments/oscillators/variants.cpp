@@ -19,11 +19,11 @@ class HALFWAVE final : public Generator {
     {
         if (!setOutput(p[kStart], p[kDuration]) || !requireMonoOrStereo())
             return kRefused;
-        const std::span<const double> first = getPFieldTable(kFirstTable);
-        const std::span<const double> second = getPFieldTable(kSecondTable);
-        if (!require(!first.empty(), "p4 must be wavetable (use maketable)") ||
-            !require(!second.empty(), "p5 must be wavetable (use maketable)") ||
-            !requireOscillatorTable(first) || !requireOscillatorTable(second))
+        const std::span<const double> first = requireWavetableField(kFirstTable);
+        if (first.empty())
+            return kRefused;
+        const std::span<const double> second = requireWavetableField(kSecondTable);
+        if (second.empty())
             return kRefused;
         const auto hz = static_cast<float>(pitchToHz(p[kPitch]));
         _first = Ooscili(SR, 2 * hz, first);
@@ -85,9 +85,8 @@ class SYNC final : public Generator {
     {
         if (!setOutput(p[kStart], p[kDuration]) || !requireMonoOrStereo())
             return kRefused;
-        const std::span<const double> wavetable = getPFieldTable(kWavetable);
-        if (!require(!wavetable.empty(), "p5 must be wavetable (use maketable)") ||
-            !requireOscillatorTable(wavetable))
+        const std::span<const double> wavetable = requireWavetableField(kWavetable);
+        if (wavetable.empty())
             return kRefused;
         _oscillator = Ooscili(SR, p[kHz], wavetable);
         setSyncPitch(p[kSyncPitch]);
@@ -143,9 +142,8 @@ class VWAVE final : public Generator {
             return kRefused;
         const auto hz = static_cast<float>(pitchToHz(p[kPitch]));
         for (int field = kFirstTable; field < n; ++field) {
-            const std::span<const double> table = getPFieldTable(field);
-            if (!require(!table.empty(), "p%d must be wavetable (use maketable)", field) ||
-                !requireOscillatorTable(table))
+            const std::span<const double> table = requireWavetableField(field);
+            if (table.empty())
                 return kRefused;
             _oscillators.emplace_back(SR, hz, table);
         }
