@@ -35,7 +35,7 @@ class WIGGLE final : public Generator {
     static constexpr int kCarrierSlot = 2, kGlissandoSlot = 3, kModulatorSlot = 4;
     static constexpr int kModulatorHzSlot = 5, kDepthSlot = 6, kCutoffSlot = 7, kPanSlot = 8;
     static constexpr int kMaxStages = 50;
-    static constexpr float kRingDown = 0.1f;
+    static constexpr double kRingDown = 0.1;
     static constexpr const char* kMissing =
         "Either use the %s pfield (p%d), or make an old-style gen function in slot %d.";
 

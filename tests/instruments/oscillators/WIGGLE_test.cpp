@@ -61,6 +61,17 @@ TEST(WIGGLE, FiltersThroughItsStagesAndRingsOn)
     }
 }
 
+TEST(WIGGLE, RingsOnForATenthOfASecond)
+{
+    // A constant carrier sounds to the note's last frame. 0.165 + 0.1 s, as a float, is a hair
+    // under 11686.5 frames, so 11686; a ring-down of 0.1 as a float would tip it to 11687.
+    const Signal out = Host({.channels = 1}).play(R"(
+        ones = maketable("literal", "nonorm", 2, 1, 1)
+        WIGGLE(0, 0.165, 1000, 440, 0, 1, 1, 0, ones, 0, 0, 0, 10000))")[0];
+    const auto last = std::find_if(out.rbegin(), out.rend(), [](float x) { return x != 0; });
+    EXPECT_EQ(out.rend() - last, 11686);
+}
+
 TEST(WIGGLE, ReportsABadTypeAndPlaysOnWithout)
 {
     Host host({.channels = 1});
