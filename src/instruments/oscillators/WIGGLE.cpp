@@ -146,7 +146,7 @@ class WIGGLE final : public Generator {
                 _modulatorHz = -_modulatorHz * _carrierHz;
             _depth = from(_depthCurve, frame, p[kDepth]);
             if (_depthType == Depth::kPercent)
-                _depth *= 0.01f;
+                _depth = static_cast<float>(_depth * 0.01);
         }
         if (_filterType != Filter::kNone) {
             if (float cutoff = from(_cutoffCurve, frame, p[kCutoff]); cutoff != _lastCutoff) {

@@ -130,6 +130,19 @@ TEST(WIGGLE, ReadsItsTableFieldsAtEachControlPoint)
     EXPECT_NEAR(host.eval("getPFval(bus)"), 102, 1e-4);
 }
 
+TEST(WIGGLE, TakesAPercentDepthOfTheCarrierFrequency)
+{
+    // Over ramps the samples are the phases. The modulator reads 0 first, so the carrier's third
+    // sample is its first step plus a second step bent by depth × carrier × the modulator's step.
+    const Signal out = Host({.channels = 1}).play(R"(
+        ramp = maketable("line", "nonorm", 1024, 0,0, 1023,1023)
+        WIGGLE(0, 0.1, 1, 105, 1, 0, 1, 0, ramp, ramp, 210, 2.5))")[0];
+    const double step = 1024 / kRate;
+    const float deviation = static_cast<float>(2.5f * 0.01) * 105.0f;
+    const double modulation = deviation * (210.0f * step);
+    EXPECT_EQ(out[2], static_cast<float>(105.0f * step + (105.0f + modulation) * step));
+}
+
 TEST(WIGGLE, RefusesWhatItCannotPlay)
 {
     Host host;
