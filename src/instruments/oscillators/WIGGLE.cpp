@@ -2,6 +2,7 @@
 #include "dsp/objlib/Oscil.h"
 #include "instruments/common/ButterCascade.h"
 #include "instruments/common/Generator.h"
+#include "instruments/common/oldStyle.h"
 
 #include <optional>
 
@@ -55,13 +56,6 @@ class WIGGLE final : public Generator {
         return Type{};
     }
 
-    template <class Reader>
-    std::optional<Reader> curveIn(int slot, double seconds) const
-    {
-        const std::span<const double> table = functionTable(slot);
-        return table.empty() ? std::nullopt : std::optional<Reader>(Reader(SR, seconds, table));
-    }
-
     int init(double* p, int n) override
     {
         _depthType = typeFrom<Depth>(p, kDepthType, "depth");
@@ -86,12 +80,12 @@ class WIGGLE final : public Generator {
                                     _filterType == Filter::kLowPass ? ButterType::kLowPass
                                                                     : ButterType::kHighPass);
 
-        _ampCurve = curveIn<TableL>(kEnvelopeSlot, seconds);
+        _ampCurve = spreadTable(kEnvelopeSlot, SR, seconds);
         const auto carrier = tableFrom(kCarrierTable, kCarrierSlot);
         if (!require(!carrier.empty(), kMissing, "carrier wavetable", kCarrierTable, kCarrierSlot))
             return kRefused;
         _carrier = OscilL(SR, 0, carrier);
-        _glissando = curveIn<TableN>(kGlissandoSlot, seconds);
+        _glissando = spreadTable<TableN>(kGlissandoSlot, SR, seconds);
 
         if (_depthType != Depth::kNone) {
             const auto modulator = tableFrom(kModulatorTable, kModulatorSlot);
@@ -99,8 +93,8 @@ class WIGGLE final : public Generator {
                          kModulatorSlot))
                 return kRefused;
             _modulator = OscilL(SR, 0, modulator);
-            _modulatorHzCurve = curveIn<TableL>(kModulatorHzSlot, seconds);
-            _depthCurve = curveIn<TableL>(kDepthSlot, seconds);
+            _modulatorHzCurve = spreadTable(kModulatorHzSlot, SR, seconds);
+            _depthCurve = spreadTable(kDepthSlot, SR, seconds);
             if (!require(_modulatorHzCurve || n > kModulatorHz, kMissing, "modulator frequency",
                          kModulatorHz, kModulatorHzSlot) ||
                 !require(_depthCurve || n > kDepth, kMissing, "modulator depth", kDepth,
@@ -108,13 +102,13 @@ class WIGGLE final : public Generator {
                 return kRefused;
         }
         if (_filterType != Filter::kNone) {
-            _cutoffCurve = curveIn<TableL>(kCutoffSlot, seconds);
+            _cutoffCurve = spreadTable(kCutoffSlot, SR, seconds);
             if (!require(_cutoffCurve || n > kCutoff, kMissing, "filter cutoff frequency", kCutoff,
                          kCutoffSlot))
                 return kRefused;
         }
         if (outputChannels() == 2) {
-            _panCurve = curveIn<TableN>(kPanSlot, seconds);
+            _panCurve = spreadTable<TableN>(kPanSlot, SR, seconds);
             if (!require(_panCurve || n > kPan, kMissing, "pan", kPan, kPanSlot))
                 return kRefused;
         }
