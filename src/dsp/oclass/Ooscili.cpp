@@ -23,7 +23,7 @@ Ooscili::Ooscili(float rate, float frequency, int slot)
 
 void Ooscili::init(float frequency)
 {
-    _lengthOverRate = static_cast<double>(getlength()) / _rate;
+    _fixedPerHertz = static_cast<double>(getlength()) / _rate * kFracShift;
     _envelopeIncrement = (_envelope.size() - 1.0) / (_rate / frequency);
     setfreq(frequency);
     _phase = 0;

@@ -30,10 +30,7 @@ public:
     /// Starts again from phase 0.
     void init(float frequency);
 
-    void setfreq(float frequency)
-    {
-        _increment = wrapFixed(frequency * _lengthOverRate * kFracShift);
-    }
+    void setfreq(float frequency) { _increment = wrapFixed(frequency * _fixedPerHertz); }
 
     /// In entries.
     void setphase(double position) { _phase = wrapFixed(position * kFracShift); }
@@ -86,7 +83,7 @@ private:
 
     std::span<const double> _table = kSilentTable;
     std::span<const double> _envelope = kSilentTable;  // the table, even if it is too long to play
-    double _lengthOverRate = 0;
+    double _fixedPerHertz = 0;  // length ÷ rate × 2^16: the scaling by 2^16 rounds nothing
     double _envelopeIncrement = 0;
     float _rate = 1;
     uint32_t _period = kFracShift;

@@ -88,6 +88,15 @@ bool Generator::requireOscillatorTable(std::span<const double> table) const
     return require(Ooscili::accepts(table), "wavetable must have fewer than 32768 samples.");
 }
 
+std::span<const double> Generator::requireWavetableField(int field) const
+{
+    const std::span<const double> table = getPFieldTable(field);
+    if (!require(!table.empty(), "p%d must be wavetable (use maketable)", field) ||
+        !requireOscillatorTable(table))
+        return {};
+    return table;
+}
+
 int Generator::currentControlPeriod() const
 {
     return saturate(SR / static_cast<float>(resetval));

@@ -73,6 +73,15 @@ protected:
     /// Whether a table is one that an Ooscili can play.
     bool requireOscillatorTable(std::span<const double> table) const;
 
+    /// The table in p-field `field`, if it is one that an Ooscili can play; else nothing, after
+    /// the fatal error.
+    std::span<const double> requireWavetableField(int field) const;
+
+    /// What a note says when it finds neither the table p-field nor the numbered table it needs:
+    /// what the table is, the p-field and the slot.
+    static constexpr const char* kFieldOrSlot =
+        "Either use the %s pfield (p%d) or make an old-style gen function in slot %d.";
+
     /// The frames between control points, not limited to the note as skip() is, and known in
     /// init().
     int controlPeriod() const { return _controlPeriod; }

@@ -30,13 +30,15 @@ inline std::optional<int> matchName(double field, std::initializer_list<const ch
     return std::nullopt;
 }
 
-/// The numbered table in `slot` spread over `seconds`, read by TableL; nothing if there is none.
-inline std::optional<TableL> spreadTable(int slot, float rate, double seconds)
+/// The numbered table in `slot` spread over `seconds`, read by TableL (or TableN); nothing if
+/// there is none.
+template <class Reader = TableL>
+std::optional<Reader> spreadTable(int slot, float rate, double seconds)
 {
     const std::span<const double> table = functionTable(slot);
     if (table.empty())
         return std::nullopt;
-    return TableL(rate, seconds, table);
+    return Reader(rate, seconds, table);
 }
 
 /// What a note says when it must spread a table over no time at all.

@@ -95,7 +95,7 @@ class MULTIFM final : public Generator {
         _pan = _p[kPan];
     }
 
-    float nextFrame()
+    double nextFrame()
     {
         for (Oscillator& here : _oscillators) {
             double modulation = 0;
@@ -108,19 +108,26 @@ class MULTIFM final : public Generator {
         double sum = 0;
         for (const Link& carrier : _carriers)
             sum += _oscillators[carrier.source].oscillator.next() * carrier.amount;
-        return static_cast<float>(1.0 / std::ssize(_carriers) * _amp * sum);
+        return 1.0 / std::ssize(_carriers) * _amp * sum;
+    }
+
+    /// The frame and its pan stay in double precision until they are written.
+    void render(std::span<float> left)
+    {
+        std::array<float, kMaxSpan> rightSpace;
+        const std::span<float> right = std::span(rightSpace).first(left.size());
+        const bool mono = outputChannels() == 1;
+        for (size_t i = 0; i < left.size(); ++i) {
+            const double x = _carriers.empty() ? 0 : nextFrame();
+            left[i] = static_cast<float>(mono ? x : _pan * x);
+            right[i] = static_cast<float>((1 - _pan) * x);
+        }
+        addStereo(left, right);
     }
 
     int run() override
     {
-        return renderSpans([&] { doupdate(); },
-                           [&](std::span<float> mono) {
-                               if (_carriers.empty())
-                                   std::ranges::fill(mono, 0.0f);
-                               else
-                                   std::ranges::generate(mono, [&] { return nextFrame(); });
-                               addPanned(mono, 1, _pan);
-                           });
+        return renderSpans([&] { doupdate(); }, [&](std::span<float> left) { render(left); });
     }
 
     /// An oscillator that feeds another, or the output.
@@ -140,8 +147,7 @@ class MULTIFM final : public Generator {
     std::vector<Oscillator> _oscillators;
     std::vector<Link> _carriers;
     std::vector<double> _p;  // the present values of all p-fields
-    double _amp = 0;
-    float _pan = 0;
+    double _amp = 0, _pan = 0;
 };
 
 }  // namespace

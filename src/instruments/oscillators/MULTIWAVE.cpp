@@ -21,9 +21,8 @@ class MULTIWAVE final : public Generator {
         if (!setOutput(p[kStart], p[kDuration]) ||
             !requireMonoOrStereo("Must have mono or stereo output only."))
             return kRefused;
-        const std::span<const double> wavetable = getPFieldTable(kWavetable);
-        if (!require(!wavetable.empty(), "p3 must be wavetable (use maketable)") ||
-            !requireOscillatorTable(wavetable))
+        const std::span<const double> wavetable = requireWavetableField(kWavetable);
+        if (wavetable.empty())
             return kRefused;
 
         _partials.resize((n - kFirstPartial) / kPerPartial);

@@ -100,8 +100,7 @@ class WAVY final : public Generator {
             _b.setfreq(_hzB);
         }
         if (_phaseOffset.changesTo(p[kPhaseOffset])) {
-            const double cycles =
-                double(_hzB) / _hzA * _phaseOffset + _a.getphase() / _a.getlength();
+            const double cycles = _hzB / _hzA * _phaseOffset + _a.getphase() / _a.getlength();
             _b.setphase(cycles * _b.getlength());
         }
         _pan = _panFromField ? static_cast<float>(p[kPan]) : 0.5f;

@@ -2,6 +2,7 @@
 #include "dsp/objlib/Oscil.h"
 #include "instruments/common/ButterCascade.h"
 #include "instruments/common/Generator.h"
+#include "instruments/common/oldStyle.h"
 
 #include <optional>
 
@@ -35,7 +36,7 @@ class WIGGLE final : public Generator {
     static constexpr int kCarrierSlot = 2, kGlissandoSlot = 3, kModulatorSlot = 4;
     static constexpr int kModulatorHzSlot = 5, kDepthSlot = 6, kCutoffSlot = 7, kPanSlot = 8;
     static constexpr int kMaxStages = 50;
-    static constexpr float kRingDown = 0.1f;
+    static constexpr double kRingDown = 0.1;
     static constexpr const char* kMissing =
         "Either use the %s pfield (p%d), or make an old-style gen function in slot %d.";
 
@@ -53,13 +54,6 @@ class WIGGLE final : public Generator {
             return static_cast<Type>(type);
         require(false, "Invalid %s type %d\n.", what, type);
         return Type{};
-    }
-
-    template <class Reader>
-    std::optional<Reader> curveIn(int slot, double seconds) const
-    {
-        const std::span<const double> table = functionTable(slot);
-        return table.empty() ? std::nullopt : std::optional<Reader>(Reader(SR, seconds, table));
     }
 
     int init(double* p, int n) override
@@ -86,12 +80,12 @@ class WIGGLE final : public Generator {
                                     _filterType == Filter::kLowPass ? ButterType::kLowPass
                                                                     : ButterType::kHighPass);
 
-        _ampCurve = curveIn<TableL>(kEnvelopeSlot, seconds);
+        _ampCurve = spreadTable(kEnvelopeSlot, SR, seconds);
         const auto carrier = tableFrom(kCarrierTable, kCarrierSlot);
         if (!require(!carrier.empty(), kMissing, "carrier wavetable", kCarrierTable, kCarrierSlot))
             return kRefused;
         _carrier = OscilL(SR, 0, carrier);
-        _glissando = curveIn<TableN>(kGlissandoSlot, seconds);
+        _glissando = spreadTable<TableN>(kGlissandoSlot, SR, seconds);
 
         if (_depthType != Depth::kNone) {
             const auto modulator = tableFrom(kModulatorTable, kModulatorSlot);
@@ -99,8 +93,8 @@ class WIGGLE final : public Generator {
                          kModulatorSlot))
                 return kRefused;
             _modulator = OscilL(SR, 0, modulator);
-            _modulatorHzCurve = curveIn<TableL>(kModulatorHzSlot, seconds);
-            _depthCurve = curveIn<TableL>(kDepthSlot, seconds);
+            _modulatorHzCurve = spreadTable(kModulatorHzSlot, SR, seconds);
+            _depthCurve = spreadTable(kDepthSlot, SR, seconds);
             if (!require(_modulatorHzCurve || n > kModulatorHz, kMissing, "modulator frequency",
                          kModulatorHz, kModulatorHzSlot) ||
                 !require(_depthCurve || n > kDepth, kMissing, "modulator depth", kDepth,
@@ -108,13 +102,13 @@ class WIGGLE final : public Generator {
                 return kRefused;
         }
         if (_filterType != Filter::kNone) {
-            _cutoffCurve = curveIn<TableL>(kCutoffSlot, seconds);
+            _cutoffCurve = spreadTable(kCutoffSlot, SR, seconds);
             if (!require(_cutoffCurve || n > kCutoff, kMissing, "filter cutoff frequency", kCutoff,
                          kCutoffSlot))
                 return kRefused;
         }
         if (outputChannels() == 2) {
-            _panCurve = curveIn<TableN>(kPanSlot, seconds);
+            _panCurve = spreadTable<TableN>(kPanSlot, SR, seconds);
             if (!require(_panCurve || n > kPan, kMissing, "pan", kPan, kPanSlot))
                 return kRefused;
         }
@@ -128,7 +122,8 @@ class WIGGLE final : public Generator {
 
     void doupdate()
     {
-        const auto p = read<kAmp, kPitch, kModulatorHz, kDepth, kCutoff, kPan>();
+        const auto p = read<kAmp, kPitch, kCarrierTable, kModulatorTable, kModulatorHz, kDepth,
+                            kCutoff, kPan>();
         const int frame = currentFrame();
         _amp = static_cast<float>(p[kAmp]);
         if (_ampCurve)
@@ -145,7 +140,7 @@ class WIGGLE final : public Generator {
                 _modulatorHz = -_modulatorHz * _carrierHz;
             _depth = from(_depthCurve, frame, p[kDepth]);
             if (_depthType == Depth::kPercent)
-                _depth *= 0.01f;
+                _depth = static_cast<float>(_depth * 0.01);
         }
         if (_filterType != Filter::kNone) {
             if (float cutoff = from(_cutoffCurve, frame, p[kCutoff]); cutoff != _lastCutoff) {
@@ -187,7 +182,7 @@ class WIGGLE final : public Generator {
     float _amp = 0, _baseHz = 0, _carrierHz = 0, _modulatorHz = 0, _depth = 0, _pan = 0;
     const float _nyquist = SR * 0.5f;
     float _lastCutoff = std::numeric_limits<float>::lowest();
-    const double _reference = cpsoct(10.0);
+    const float _reference = static_cast<float>(cpsoct(10.0));
 };
 
 }  // namespace

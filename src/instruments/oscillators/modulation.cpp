@@ -145,8 +145,6 @@ class FMINST final : public Generator {
         kGuide
     };
     static constexpr int kWavetableSlot = 2, kGuideSlot = 3;
-    static constexpr const char* kMissing =
-        "Either use the %s pfield (p%d) or make an old-style gen function in slot %d.";
 
     int init(double* p, int n) override
     {
@@ -155,7 +153,7 @@ class FMINST final : public Generator {
         _carrierPitch = Pitch(p[kCarrierPitch]);
         _modulatorPitch = Pitch(p[kModulatorPitch]);
         const auto wavetable = tableFrom(kWavetable, kWavetableSlot);
-        if (!require(!wavetable.empty(), kMissing, "wavetable", kWavetable, kWavetableSlot) ||
+        if (!require(!wavetable.empty(), kFieldOrSlot, "wavetable", kWavetable, kWavetableSlot) ||
             !requireOscillatorTable(wavetable))
             return kRefused;
         _carrier = Ooscili(SR, _carrierPitch.hz(), wavetable);
@@ -163,7 +161,7 @@ class FMINST final : public Generator {
         _guideFromField = n > kGuide;
         if (!_guideFromField) {
             _guideCurve = Curve(kGuideSlot, SR, p[kDuration]);
-            if (!require(bool(_guideCurve), kMissing, "index guide", kGuide, kGuideSlot))
+            if (!require(bool(_guideCurve), kFieldOrSlot, "index guide", kGuide, kGuideSlot))
                 return kRefused;
         }
         _amp.initamp(*this, dur(), p, kAmp);

@@ -25,12 +25,9 @@ class SCULPT final : public Generator {
         _waveform = functionTable(kWaveformSlot);
         if (!require(!_waveform.empty(), "You need to store a waveform in function 2."))
             return kRefused;
-        if (const auto envelope = functionTable(kEnvelopeSlot); !envelope.empty()) {
-            _envelope = envelope;
-            tableset(SR, seconds, std::ssize(envelope), _envelopeState);
-        } else {
+        _envelope = Curve(kEnvelopeSlot, SR, seconds);
+        if (!_envelope)
             vornic_advise(name(), "Setting phrase curve to all 1's.");
-        }
         _frequencies = functionTable(kFrequencySlot);
         _levels = functionTable(kLevelSlot);
         if (!require(!_frequencies.empty(),
@@ -46,10 +43,8 @@ class SCULPT final : public Generator {
     void nextStep(int frame)
     {
         _increment = static_cast<float>(std::ssize(_waveform) * entryAt(_frequencies, _step) / SR);
-        const float amp =
-            _envelope.empty() ? _amp : _amp * vornic_table(frame, _envelope, _envelopeState);
-        const double level =
-            amp * ampdb(static_cast<float>(entryAt(_levels, _step)) + kLevelOffset);
+        const double level = _amp * _envelope.stepAt(frame, 1) *
+                             ampdb(static_cast<float>(entryAt(_levels, _step)) + kLevelOffset);
         _stepAmp = std::isfinite(level) ? static_cast<float>(level) : 0;
         _step = std::min(_step + 1, std::max(std::ssize(_frequencies), std::ssize(_levels)));
         _countdown = _stepFrames;
@@ -70,8 +65,8 @@ class SCULPT final : public Generator {
         return renderSpans([] {}, [&](std::span<float> mono) { render(mono); });
     }
 
-    std::span<const double> _waveform, _envelope, _frequencies, _levels;
-    TableState _envelopeState;
+    std::span<const double> _waveform, _frequencies, _levels;
+    Curve _envelope;
     float _amp = 0, _pan = 0, _stepAmp = 0;
     float _phase = 0, _increment = 0;  // in entries of the waveform
     int _stepFrames = 0, _countdown = 0;
@@ -96,8 +91,6 @@ class WAVESHAPE final : public Generator {
         kNormalise
     };
     static constexpr int kWavetableSlot = 2, kTransferSlot = 3, kGuideSlot = 4;
-    static constexpr const char* kMissing =
-        "Either use the %s pfield (p%d) or make an old-style gen function in slot %d.";
 
     int init(double* p, int n) override
     {
@@ -106,17 +99,18 @@ class WAVESHAPE final : public Generator {
         if (!setOutput(p[kStart], p[kDuration]) || !requireMonoOrStereo())
             return kRefused;
         const auto wavetable = tableFrom(kWavetable, kWavetableSlot);
-        if (!require(!wavetable.empty(), kMissing, "wavetable", kWavetable, kWavetableSlot) ||
+        if (!require(!wavetable.empty(), kFieldOrSlot, "wavetable", kWavetable, kWavetableSlot) ||
             !requireOscillatorTable(wavetable))
             return kRefused;
         _oscillator = Ooscili(SR, _pitch.hz(), wavetable);
         _transfer = tableFrom(kTransfer, kTransferSlot);
-        if (!require(!_transfer.empty(), kMissing, "transfer function", kTransfer, kTransferSlot))
+        if (!require(!_transfer.empty(), kFieldOrSlot, "transfer function", kTransfer,
+                     kTransferSlot))
             return kRefused;
         _guideFromField = n > kGuide;
         if (!_guideFromField) {
             _guideCurve = Curve(kGuideSlot, SR, p[kDuration]);
-            if (!require(bool(_guideCurve), kMissing, "index", kGuide, kGuideSlot))
+            if (!require(bool(_guideCurve), kFieldOrSlot, "index", kGuide, kGuideSlot))
                 return kRefused;
         }
         _amp.init(*this, p[kDuration]);

@@ -19,11 +19,11 @@ class HALFWAVE final : public Generator {
     {
         if (!setOutput(p[kStart], p[kDuration]) || !requireMonoOrStereo())
             return kRefused;
-        const std::span<const double> first = getPFieldTable(kFirstTable);
-        const std::span<const double> second = getPFieldTable(kSecondTable);
-        if (!require(!first.empty(), "p4 must be wavetable (use maketable)") ||
-            !require(!second.empty(), "p5 must be wavetable (use maketable)") ||
-            !requireOscillatorTable(first) || !requireOscillatorTable(second))
+        const std::span<const double> first = requireWavetableField(kFirstTable);
+        if (first.empty())
+            return kRefused;
+        const std::span<const double> second = requireWavetableField(kSecondTable);
+        if (second.empty())
             return kRefused;
         const auto hz = static_cast<float>(pitchToHz(p[kPitch]));
         _first = Ooscili(SR, 2 * hz, first);
@@ -85,9 +85,8 @@ class SYNC final : public Generator {
     {
         if (!setOutput(p[kStart], p[kDuration]) || !requireMonoOrStereo())
             return kRefused;
-        const std::span<const double> wavetable = getPFieldTable(kWavetable);
-        if (!require(!wavetable.empty(), "p5 must be wavetable (use maketable)") ||
-            !requireOscillatorTable(wavetable))
+        const std::span<const double> wavetable = requireWavetableField(kWavetable);
+        if (wavetable.empty())
             return kRefused;
         _oscillator = Ooscili(SR, p[kHz], wavetable);
         setSyncPitch(p[kSyncPitch]);
@@ -110,9 +109,11 @@ class SYNC final : public Generator {
         for (float& sample : mono) {
             sample = _oscillator.next();
             _counter += 1;
+            // After a jump up in pitch the wave starts again on each frame until the counter has
+            // come down below the new period.
             if (_counter > _period) {
                 _oscillator.setphase(0);
-                _counter = wrapPhase(_counter, _period);
+                _counter -= _period;
             }
         }
         addPanned(mono, _amp, _pan);
@@ -141,9 +142,8 @@ class VWAVE final : public Generator {
             return kRefused;
         const auto hz = static_cast<float>(pitchToHz(p[kPitch]));
         for (int field = kFirstTable; field < n; ++field) {
-            const std::span<const double> table = getPFieldTable(field);
-            if (!require(!table.empty(), "p%d must be wavetable (use maketable)", field) ||
-                !requireOscillatorTable(table))
+            const std::span<const double> table = requireWavetableField(field);
+            if (table.empty())
                 return kRefused;
             _oscillators.emplace_back(SR, hz, table);
         }
@@ -215,19 +215,26 @@ class VWAVE final : public Generator {
 /// from the same seed in every note, so that equal notes sound alike.
 class BandNoise {
 public:
+    /// The histories are floats, but the sums are worked out in double: with poles this close to
+    /// 1, coefficients rounded to floats would miss the gain.
     float next()
     {
-        const auto g = static_cast<float>(gaussian());
-        _x = {_x[1], _x[2], _x[3], g / 46639.39207f};
+        const double g = gaussian();
+        _x = {_x[1], _x[2], _x[3], static_cast<float>(g / 46639.39207)};
         _y = {_y[1], _y[2], _y[3], 0};
-        _y[3] = (_x[0] + _x[3]) + 3 * (_x[1] + _x[2]) + 0.9320209047f * _y[0] -
-                2.8580608588f * _y[1] + 2.9258684253f * _y[2];
+        _y[3] = static_cast<float>((_x[0] + _x[3]) + 3 * (_x[1] + _x[2]) + 0.9320209047 * _y[0] -
+                                   2.8580608588 * _y[1] + 2.9258684253 * _y[2]);
         return _y[3];
     }
 
 private:
-    /// In [0, 1), from two outputs of the generator.
-    double uniform() { return (_random() + _random() * 0x1p32) * 0x1p-64; }
+    /// In [0, 1), from two outputs of the generator: the first is the low word.
+    double uniform()
+    {
+        const double low = _random();
+        const double high = _random();
+        return (low + high * 0x1p32) * 0x1p-64;
+    }
 
     /// The polar method, which makes two values at a time.
     double gaussian()
@@ -284,14 +291,13 @@ class BWESINE final : public Generator {
 
     void render(std::span<float> mono)
     {
-        const auto noiseGain = static_cast<float>(std::sqrt(2 * _bandwidth));
-        const auto toneGain = static_cast<float>(std::sqrt(1 - _bandwidth));
+        const double noiseGain = std::sqrt(2 * _bandwidth), toneGain = std::sqrt(1 - _bandwidth);
         for (float& sample : mono) {
             float a = _amp;
             if (_bandwidth == 1)
-                a = a * std::numbers::sqrt2_v<float> * _noise.next();
+                a = static_cast<float>(a * std::numbers::sqrt2 * _noise.next());
             else if (_bandwidth > 0)
-                a = a * (_noise.next() * noiseGain + toneGain);
+                a = static_cast<float>(a * (_noise.next() * noiseGain + toneGain));
             sample = static_cast<float>(_oscillator.next() * a * kFullScale);
         }
         addPanned(mono, 1, _pan);

@@ -21,6 +21,17 @@ TEST(MULTIFM, SharesTheOutputAmongCarriersByTheirAmounts)
     EXPECT_NEAR(amplitudeAt(out, 882), 1000 * 0.25 / 2, 0.5);
 }
 
+TEST(MULTIFM, PansTheFrameInDoublePrecision)
+{
+    // Over a table of ones the frame is the overall amplitude itself, and each channel its share,
+    // rounded once.
+    const Sound sound = Host().play(R"(
+        ones = maketable("literal", "nonorm", 2, 1, 1)
+        MULTIFM(0, 0.01, 1000.1, 1, 0.3, 441, ones, 1, 0, 1))");
+    EXPECT_EQ(sound[0][100], static_cast<float>(0.3 * 1000.1));
+    EXPECT_EQ(sound[1][100], static_cast<float>((1 - 0.3) * 1000.1));
+}
+
 TEST(MULTIFM, GivesTheSidebandsOfEachModulatorsIndex)
 {
     // Oscillator 2 at 100 Hz modulates oscillator 1 at 1000 Hz; a modulator numbered above its

@@ -57,6 +57,15 @@ TEST(WAVY, FollowsFrequencyAWhileP4IsZero)
     EXPECT_NEAR(strongestFrequency(between(out, 1.1, 1.9)), 882, 0.1);
 }
 
+TEST(WAVY, SetsTheOffsetOfBByTheRatioOfTheFrequenciesAsFloats)
+{
+    // Over a ramp B's first sample is its phase: the ratio of the frequencies times p5 cycles.
+    const Signal out = Host({.channels = 1}).play(R"(
+        ramp = maketable("line", "nonorm", 1024, 0,0, 1023,1023)
+        WAVY(0, 0.1, 1, 400, 305, 0.3, ramp, ramp, "b"))")[0];
+    EXPECT_EQ(out[0], static_cast<float>(305.0f / 400.0f * 0.3 * 1024));
+}
+
 TEST(WAVY, PansToTheMiddleWithoutP9)
 {
     const Sound sound = Host().play(kWave + "WAVY(0, 0.1, 1000, 441, 0, 0, wave, 0, \"a\")");

@@ -61,6 +61,17 @@ TEST(WIGGLE, FiltersThroughItsStagesAndRingsOn)
     }
 }
 
+TEST(WIGGLE, RingsOnForATenthOfASecond)
+{
+    // A constant carrier sounds to the note's last frame. 0.165 + 0.1 s, as a float, is a hair
+    // under 11686.5 frames, so 11686; a ring-down of 0.1 as a float would tip it to 11687.
+    const Signal out = Host({.channels = 1}).play(R"(
+        ones = maketable("literal", "nonorm", 2, 1, 1)
+        WIGGLE(0, 0.165, 1000, 440, 0, 1, 1, 0, ones, 0, 0, 0, 10000))")[0];
+    const auto last = std::find_if(out.rbegin(), out.rend(), [](float x) { return x != 0; });
+    EXPECT_EQ(out.rend() - last, 11686);
+}
+
 TEST(WIGGLE, ReportsABadTypeAndPlaysOnWithout)
 {
     Host host({.channels = 1});
@@ -88,6 +99,48 @@ TEST(WIGGLE, LetsItsTablesOverrideTheFields)
         EXPECT_NEAR(amplitudeAt(between(out, 0, 1), 1000 + 200 * n),
                     1000 * std::cyl_bessel_j(n, 1.0), 3)
             << n;
+}
+
+TEST(WIGGLE, GlidesByOctavesOverItsSinglePrecisionReference)
+{
+    // Over a ramp the second sample is the first phase step, freq × 1024 / rate: the carrier
+    // frequency to the bit, 440 Hz half an octave up, divided by the reference as a float.
+    Host host({.channels = 1});
+    host.parse("makegen(-3, 2, 2, 0.5, 0.5)");
+    const Signal out = host.play(R"(
+        ramp = maketable("line", "nonorm", 1024, 0,0, 1023,1023)
+        WIGGLE(0, 0.1, 1, 440, 0, 0, 1, 0, ramp))")[0];
+    const auto cpsoct = [](double octave) { return std::pow(2.0, octave) * 1.0219748644554636; };
+    const auto hz = static_cast<float>(440.0f * cpsoct(10.5) / static_cast<float>(cpsoct(10)));
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], static_cast<float>(hz * (1024 / kRate)));
+}
+
+TEST(WIGGLE, ReadsItsTableFieldsAtEachControlPoint)
+{
+    // A bus field in p8 (so that table 2 plays) climbs a ramp from 0 to 1000 by 1 a read: 101
+    // control points in 0.1 s, and then the read here.
+    Host host({.channels = 1});
+    ASSERT_EQ(host.parse(kWave + R"(
+        makegen(2, 10, 1000, 1)
+        bus = makeconnection("pfbus", 5, -1)
+        PFSCHED(0, 1, 5, maketable("literal", "nonorm", 0, 0, 1000), 1))"),
+              0);
+    host.play("WIGGLE(0, 0.1, 1000, 440, 0, 0, 1, 0, bus)");
+    EXPECT_NEAR(host.eval("getPFval(bus)"), 102, 1e-4);
+}
+
+TEST(WIGGLE, TakesAPercentDepthOfTheCarrierFrequency)
+{
+    // Over ramps the samples are the phases. The modulator reads 0 first, so the carrier's third
+    // sample is its first step plus a second step bent by depth × carrier × the modulator's step.
+    const Signal out = Host({.channels = 1}).play(R"(
+        ramp = maketable("line", "nonorm", 1024, 0,0, 1023,1023)
+        WIGGLE(0, 0.1, 1, 105, 1, 0, 1, 0, ramp, ramp, 210, 2.5))")[0];
+    const double step = 1024 / kRate;
+    const float deviation = static_cast<float>(2.5f * 0.01) * 105.0f;
+    const double modulation = deviation * (210.0f * step);
+    EXPECT_EQ(out[2], static_cast<float>(105.0f * step + (105.0f + modulation) * step));
 }
 
 TEST(WIGGLE, RefusesWhatItCannotPlay)

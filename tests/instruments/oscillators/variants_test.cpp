@@ -3,7 +3,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
 
 namespace vornic::test {
 namespace {
@@ -78,6 +81,19 @@ TEST(SYNC, RestartsTheWaveAtEverySyncPeriod)
     EXPECT_NEAR(strongestFrequency(mono("SYNC(0, 1, 100, 1000, 150, wave)"), 50), 100, 0.1);
 }
 
+TEST(SYNC, TakesOnePeriodOffTheCounterAtEachRestart)
+{
+    // 100 Hz, then 3000 Hz from the control point at frame 22088, when the counter stands at 38
+    // (the last restart was after frame 22050). 39 and 24.3 frames exceed the new period of 14.7,
+    // so the wave restarts after frames 22088 and 22089, and plays on from 11.6.
+    const Signal out = mono(R"(SYNC(0, 1,
+        maketable("literal", "nonorm", "nointerp", 3, 100, 3000, 3000), 1000, 150, wave))");
+    EXPECT_NE(out[22088], 0);
+    EXPECT_EQ(out[22089], 0);
+    EXPECT_EQ(out[22090], 0);
+    EXPECT_NEAR(out[22091], 1000 * std::sin(2 * M_PI * 150 / kRate), 0.1);
+}
+
 TEST(VWAVE, CrossfadesAlongItsTables)
 {
     struct Case {
@@ -120,6 +136,69 @@ TEST(BWESINE, KeepsTheShareOneMinusBandwidthOfTheToneAndLimitsTheBandwidth)
     EXPECT_EQ(bwesine(3), bwesine(1));
     EXPECT_NE(bwesine(0.5), bwesine(0));
     EXPECT_GT(rms(bwesine(1)), 100);
+}
+
+/// The noise as specified, worked out apart from the instrument: Gaussian values by the polar
+/// method from the standard Mersenne Twister, through a third-order Butterworth low-pass.
+class SpecifiedNoise {
+public:
+    float next()
+    {
+        const double g = gaussian();
+        std::shift_left(_x.begin(), _x.end(), 1);
+        std::shift_left(_y.begin(), _y.end(), 1);
+        _x[3] = static_cast<float>(g / 46639.39207);
+        _y[3] = static_cast<float>((_x[0] + _x[3]) + 3 * (_x[1] + _x[2]) + 0.9320209047 * _y[0] -
+                                   2.8580608588 * _y[1] + 2.9258684253 * _y[2]);
+        return _y[3];
+    }
+
+private:
+    double uniform()
+    {
+        const double a = _random(), b = _random();
+        return (a + b * 4294967296.0) / 18446744073709551616.0;
+    }
+
+    double gaussian()
+    {
+        if (_haveSpare) {
+            _haveSpare = false;
+            return _spare;
+        }
+        for (;;) {
+            const double u = 2 * uniform() - 1, v = 2 * uniform() - 1, s = u * u + v * v;
+            if (s > 1 || s == 0)
+                continue;
+            const double scale = std::sqrt(-2 * std::log(s) / s);
+            _spare = v * scale;
+            _haveSpare = true;
+            return u * scale;
+        }
+    }
+
+    std::mt19937 _random{1};
+    double _spare = 0;
+    bool _haveSpare = false;
+    std::array<float, 4> _x{}, _y{};
+};
+
+TEST(BWESINE, ModulatesByTheSpecifiedNoise)
+{
+    // Over a table of ones the output is the amplitude alone.
+    for (const double bandwidth : {1.0, 0.3}) {
+        const Signal out = mono(formatted("BWESINE(0, 0.5, 1000, 441, %g, 0, 0, up)", bandwidth));
+        SpecifiedNoise noise;
+        const auto amp = static_cast<float>(1000 / 32768.0);
+        ASSERT_GE(out.size(), kRate / 2);
+        for (size_t i = 0; i < kRate / 2; ++i) {
+            const double n = noise.next();
+            const auto a = static_cast<float>(
+                bandwidth == 1 ? amp * std::sqrt(2.0) * n
+                               : amp * (n * std::sqrt(2 * bandwidth) + std::sqrt(1 - bandwidth)));
+            ASSERT_NEAR(out[i], a * 32768.0, 1e-3) << bandwidth << " at " << i;
+        }
+    }
 }
 
 TEST(BWESINE, StartsAtItsPhaseInRadians)
