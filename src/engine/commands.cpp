@@ -56,9 +56,13 @@ Ref<Instrument> cmd(const char* name, std::initializer_list<const char*> strings
 Ref<Instrument> cmd(const char* name, const PFieldSet& fields)
 {
     std::vector<Arg> args;
-    for (int i = 0; i < fields.size(); ++i)
-        args.push_back(fields.field(i) ? Arg(fieldHandle(fields.field(i)))
-                                       : Arg(fields.value(i, 0)));
+    args.reserve(fields.size());
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.field(i))
+            args.emplace_back(fieldHandle(fields.field(i)));
+        else
+            args.emplace_back(fields.value(i, 0));
+    }
     return noteFrom(name, args);
 }
 
