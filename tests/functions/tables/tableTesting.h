@@ -48,8 +48,14 @@ inline Values valuesOf(const Handle& handle)
 /// The values that maketable makes of a call, with "nonorm" put in after the type.
 inline Values raw(Call call)
 {
-    call.insert(call.begin() + 1, "nonorm");
-    return valuesOf(maketable(call));
+    Call withOption;
+    withOption.reserve(call.size() + 1);
+    for (const Arg& arg : call) {
+        withOption.push_back(arg);
+        if (withOption.size() == 1)
+            withOption.emplace_back("nonorm");
+    }
+    return valuesOf(maketable(withOption));
 }
 
 inline Arg literal(Values values)
