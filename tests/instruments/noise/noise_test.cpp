@@ -181,8 +181,9 @@ TEST(PINK, FallsByThreeDecibelsAnOctaveWhereNOISEIsFlat)
 TEST(DUST, PlacesImpulsesAtItsDensityAndByItsSeed)
 {
     const auto impulses = [](const std::string& score) { return indicesAbove(mono(score)); };
-    const size_t count = impulses("DUST(0, 4, 1000, 500)").size();
-    EXPECT_NEAR(count, 2000, 150);  // more than three standard deviations
+    // A fixed seed, so that the count is not a draw at each run: 2000 give or take 45 at random.
+    const size_t count = impulses("DUST(0, 4, 1000, 500, -1, 17)").size();
+    EXPECT_NEAR(count, 2000, 150);
     EXPECT_TRUE(impulses("DUST(0, 1, 1000, 0)").empty());
     // Each of 4410 frames has one, of which one in 32768 may have a height of 0.
     EXPECT_GE(impulses("DUST(0, 0.1, 1000, 44100)").size(), 4405u);
