@@ -1,5 +1,7 @@
 #include "instruments/common/Processor.h"
 
+#include <cstring>
+
 namespace vornic {
 namespace {
 
@@ -74,27 +76,58 @@ class HOLO final : public Processor {
         _crosstalk = p[kCrosstalk] == 0 ? 1 : static_cast<float>(p[kCrosstalk]);
     }
 
-    static float dot(const Taps& taps, const float* history)
+    /// Four frames in a vector register.
+    using Lanes = float __attribute__((vector_size(16)));
+
+    using Span = std::array<float, kMaxSpan>;
+
+    static Lanes load(const float* from)
     {
-        float sum = 0;
-        for (int m = 0; m < kTaps; ++m)
-            sum += taps[m] * history[m];
-        return sum;
+        Lanes v;
+        std::memcpy(&v, from, sizeof v);
+        return v;
+    }
+
+    /// Sets out[i] to the sum over taps of taps[m] × x[i − m], where x[0] is the span's first
+    /// input and the kTaps − 1 before it are the history. Eight frames at a time keep their sums
+    /// in registers while the taps go by; each frame still adds its products in the order of the
+    /// taps, as a plain dot product would. The last group may run past the span's end into the
+    /// spare room of both arrays.
+    static void convolve(const Taps& taps, const float* x, size_t frames, Span& out)
+    {
+        for (size_t i = 0; i < frames; i += 8) {
+            Lanes low{}, high{};
+            for (int m = 0; m < kTaps; ++m) {
+                low += taps[m] * load(x + i - m);
+                high += taps[m] * load(x + i + 4 - m);
+            }
+            std::memcpy(&out[i], &low, sizeof low);
+            std::memcpy(&out[i + 4], &high, sizeof high);
+        }
     }
 
     void render(std::span<float> left, std::span<float> right)
     {
         const std::span<const float> in = input();
-        for (size_t i = 0; i < left.size(); ++i) {
-            // Each history is written twice, so that the newest kTaps samples lie in a row.
-            _left[_write] = _left[_write + kTaps] = in[2 * i];
-            _right[_write] = _right[_write + kTaps] = in[2 * i + 1];
-            const float* l = &_left[_write];
-            const float* r = &_right[_write];
-            left[i] = _amp * (dot(sameSideCoeffs, l) + _crosstalk * dot(oppositeSideCoeffs, r));
-            right[i] = _amp * (dot(sameSideCoeffs, r) + _crosstalk * dot(oppositeSideCoeffs, l));
-            _write = _write == 0 ? kTaps - 1 : _write - 1;
+        const size_t n = left.size();
+        float* l = _left.data() + kHistory;
+        float* r = _right.data() + kHistory;
+        for (size_t i = 0; i < n; ++i) {
+            l[i] = in[2 * i];
+            r[i] = in[2 * i + 1];
         }
+        Span same, opposite;
+        convolve(sameSideCoeffs, l, n, same);
+        convolve(oppositeSideCoeffs, r, n, opposite);
+        for (size_t i = 0; i < n; ++i)
+            left[i] = _amp * (same[i] + _crosstalk * opposite[i]);
+        convolve(sameSideCoeffs, r, n, same);
+        convolve(oppositeSideCoeffs, l, n, opposite);
+        for (size_t i = 0; i < n; ++i)
+            right[i] = _amp * (same[i] + _crosstalk * opposite[i]);
+        // The newest inputs become the next span's history.
+        std::copy(_left.begin() + n, _left.begin() + n + kHistory, _left.begin());
+        std::copy(_right.begin() + n, _right.begin() + n + kHistory, _right.begin());
         addStereo(left, right);
     }
 
@@ -108,8 +141,9 @@ class HOLO final : public Processor {
                            });
     }
 
-    std::array<float, 2 * kTaps> _left{}, _right{};
-    int _write = 0;
+    static constexpr size_t kHistory = kTaps - 1;
+    static_assert(kMaxSpan % 8 == 0);
+    std::array<float, kHistory + kMaxSpan> _left{}, _right{};
     float _amp = 0, _crosstalk = 1;
 };
 
