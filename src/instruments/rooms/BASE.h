@@ -42,10 +42,15 @@ public:
         int terms = 0;
     };
 
+    /// The slow random change of a line's length: straight segments between random values.
+    struct Wobble {
+        double amp = 0, freq = 0, phase = 1, offset = 0, value = 0, slope = 0;
+    };
+
     /// One of the reverberator's twelve lines.
     struct DelayUnit {
         double inputSum = 0;  // the feedback that enters with the next sample
-        double rndAmp = 0, rndFreq = 0, rndPhase = 1, rndOffset = 0, rndValue = 0, rndSlope = 0;
+        Wobble wobble;
         std::vector<double> line;
         int write = 0;
         PathFilter lowpass;
@@ -170,7 +175,7 @@ long MFP_samps(const std::array<double, 5>& walls, float rate);
 /// The first of the first `count` primes that is at least x, else the last of them.
 int close_prime(int x, int count, const std::array<int, 5000>& primes);
 /// One step of a delay's slow random wobble, in samples.
-double randi(BASE::DelayUnit& unit);
+double randi(BASE::Wobble& wobble);
 
 /// The distances and angles of an image at (x, y), angle theta, for the left and right receivers.
 void binaural(double rho, double theta, double x, double y, double H, double* distances,

@@ -119,17 +119,17 @@ long MFP_samps(const std::array<double, 5>& walls, float rate)
     return saturate<long>(delay * rate + 0.5);
 }
 
-double randi(BASE::DelayUnit& unit)
+double randi(BASE::Wobble& w)
 {
-    unit.rndPhase += unit.rndFreq / 512;
-    if (unit.rndPhase >= 1) {
-        unit.rndPhase -= 1;
-        const double old = unit.rndValue;
-        unit.rndValue = crandom(static_cast<float>(old));
-        unit.rndSlope = 2 * (old - unit.rndValue);
-        unit.rndOffset = 1 - 2 * old - unit.rndPhase * unit.rndSlope;
+    w.phase += w.freq / 512;
+    if (w.phase >= 1) {
+        w.phase -= 1;
+        const double old = w.value;
+        w.value = crandom(static_cast<float>(old));
+        w.slope = 2 * (old - w.value);
+        w.offset = 1 - 2 * old - w.phase * w.slope;
     }
-    return (unit.rndPhase * unit.rndSlope + unit.rndOffset) * unit.rndAmp;
+    return (w.phase * w.slope + w.offset) * w.amp;
 }
 
 bool BASE::wire_matrix(const RoomMatrix& matrix)
@@ -217,11 +217,12 @@ void BASE::set_random()
 {
     for (int k = 0; k < kDelays; ++k) {
         DelayUnit& unit = _units[k];
-        unit.rndAmp = rnd_pcnt[k] * SR * 0.5;
-        unit.rndFreq = 512 * rnd_freq[k] / SR;
-        unit.rndPhase = 1;
-        unit.rndValue = seed[k];
-        unit.rndSlope = unit.rndOffset = 0;
+        unit.wobble = {.amp = rnd_pcnt[k] * SR * 0.5,
+                       .freq = 512 * rnd_freq[k] / SR,
+                       .phase = 1,
+                       .offset = 0,
+                       .value = seed[k],
+                       .slope = 0};
     }
 }
 
@@ -279,11 +280,14 @@ void BASE::rvbBlock(const double* inL, const double* inR, double* outL, double* 
         double state = unit.lowpass.state;
         const double a = unit.lowpass.a, b = unit.lowpass.b;
         const double* line = unit.line.data();
+        // A copy in registers: the stores to y might otherwise alias it.
+        BASE::Wobble wobble = unit.wobble;
+        const double base = _lengths[k];
         for (int i = 0; i < n; ++i) {
             if (write >= length)
                 write = 0;
             const int written = write++;
-            const double delay = std::max(_lengths[k] + randi(unit), 1.0);
+            const double delay = std::max(base + randi(wobble), 1.0);
             const int whole = static_cast<int>(delay);
             int r = written - whole;
             if (r < 0)
@@ -293,6 +297,7 @@ void BASE::rvbBlock(const double* inL, const double* inR, double* outL, double* 
             y[i + 1] = state = a * sample + b * state;
         }
         unit.lowpass.state = state;
+        unit.wobble = wobble;
     }
     for (int k = 0; k < kDelays; ++k) {
         DelayUnit& unit = _units[k];
