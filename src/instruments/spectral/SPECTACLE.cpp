@@ -137,6 +137,8 @@ class TVSPECTACLE final : public SPECTACLE {
         const float seconds = static_cast<float>(p[kInputDuration]) + _ringDown;
         for (int i = 0; i < 3; ++i)
             _fades[i].init(*this, kFades[i], seconds);
+        _gains.resize(bins());
+        _hops.resize(bins());
         return true;
     }
 
@@ -145,25 +147,51 @@ class TVSPECTACLE final : public SPECTACLE {
         if (frame >= preRoll())
             for (Fade& fade : _fades)
                 fade.at(frame - preRoll());
-        const float e = _fades[0].value, d = _fades[1].value, c = _fades[2].value;
+        const float c = _fades[2].value;
+        const std::span<const float> gains = gainsAt(_fades[0].value);
+        const std::span<const long> hops = hopsAt(_fades[1].value);
         const std::span<float> bin = spectrum();
         for (int k = 0; k < bins(); ++k) {
             float& magnitude = bin[2 * k];
             float& phase = bin[2 * k + 1];
             const float m = analysed ? magnitude : 0;
-            const double t = d * _delayB[k] + (1 - d) * _delayA[k];
-            const float gain =
-                static_cast<float>(ampdb(static_cast<float>(e * _eqB[k] + (1 - e) * _eqA[k])));
-            if (t == 0) {
-                magnitude = gain * m;
+            if (hops[k] < 0) {
+                magnitude = gains[k] * m;
                 continue;
             }
             const double feedback = c * _feedbackB[k] + (1 - c) * _feedbackA[k];
-            const auto [older, olderPhase] = _delays.get(k, hopsFor(t));
+            const auto [older, olderPhase] = _delays.get(k, hops[k]);
             _delays.put(k, static_cast<float>(m + feedback * older), analysed ? phase : olderPhase);
-            magnitude = gain * older;
+            magnitude = gains[k] * older;
             phase = olderPhase;
         }
+    }
+
+    // The gains and delays of the bins at a point of their crossfades, worked out again only when
+    // the point moves: a held curve, or none, costs nothing per hop.
+
+    std::span<const float> gainsAt(float e)
+    {
+        if (e != _gainsAt) {
+            for (int k = 0; k < bins(); ++k)
+                _gains[k] =
+                    static_cast<float>(ampdb(static_cast<float>(e * _eqB[k] + (1 - e) * _eqA[k])));
+            _gainsAt = e;
+        }
+        return _gains;
+    }
+
+    /// A bin that is not delayed has -1 hops.
+    std::span<const long> hopsAt(float d)
+    {
+        if (d != _hopsAt) {
+            for (int k = 0; k < bins(); ++k) {
+                const double t = d * _delayB[k] + (1 - d) * _delayA[k];
+                _hops[k] = t == 0 ? -1 : hopsFor(t);
+            }
+            _hopsAt = d;
+        }
+        return _hops;
     }
 
     struct FadeTable {
@@ -211,6 +239,9 @@ class TVSPECTACLE final : public SPECTACLE {
 
     std::vector<double> _eqA, _eqB, _delayA, _delayB, _feedbackA, _feedbackB;
     std::array<Fade, 3> _fades;
+    std::vector<float> _gains;
+    std::vector<long> _hops;
+    float _gainsAt = NAN, _hopsAt = NAN;  // unequal to any point, until the first hop
 };
 
 }  // namespace
