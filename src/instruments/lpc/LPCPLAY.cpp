@@ -46,6 +46,9 @@ class LPCPLAY final : public LPCINST {
     void adjustDeviation(double average);
     void applyCurve(const double* p, int n, int frame2, double factor);
     void onePeriod(int& done, bool& stop);
+    float frameVoicing() const;
+    void tuneResonator(float cps);
+    float harmonics(float cps) const;
 
     double _pitch = 0;   // p3
     double _factor = 1;  // the transposition
@@ -252,12 +255,7 @@ void LPCPLAY::onePeriod(int& done, bool& stop)
     if (_settings.autoCorrect)
         stabilize(_frame.data(), _npoles);
 
-    float voicing = 0;
-    if (_settings.forceUnvoiced != 1)
-        voicing =
-            confine(static_cast<float>(1 - (std::sqrt(_frame[kFrameError]) - _settings.lowthresh) /
-                                               (_settings.highthresh - _settings.lowthresh)),
-                    0, 1);
+    const float voicing = frameVoicing();
     _voiced = voicing > _settings.highthresh;
     const float s = std::sin(voicing * kPiSingle / 2), c = std::cos(voicing * kPiSingle / 2);
 
@@ -266,24 +264,14 @@ void LPCPLAY::onePeriod(int& done, bool& stop)
     if (_pitch <= -1)
         cps = static_cast<float>(_flatHz);
 
-    if (_resonOn) {
-        const double centre = _resonCF < 20 ? _resonCF * cps : _resonCF;
-        const double bandwidth = _resonBW < 20 ? _resonBW * centre : _resonBW;
-        rszset(SR, confine(static_cast<float>(centre), 0, SR / 2),
-               confine(static_cast<float>(bandwidth), 0, SR / 2), History::kKeep, _resonator);
-    }
+    if (_resonOn)
+        tuneResonator(cps);
     // A warp of 1 or beyond has no stable filter.
     const float warp = _warp > 1 ? 0.0001f : confine(static_cast<float>(_warp), -0.9999f, 0.9999f);
     if (_warp != 0)
         _frameAmp *= _warpFilter.set(warp, coefficients(), _npoles);
 
     const float hnfactor = _settings.hnfactor;
-    // A factor above 1 is the count itself, a fraction included, as scores have always had it;
-    // below, a high pitch still has its first harmonic.
-    const float harmonics =
-        hnfactor > 1
-            ? hnfactor
-            : static_cast<float>(std::max(saturate(std::trunc(SR / 2 * hnfactor / cps) - 2), 1));
     int length = saturate(SR / (_settings.perperiod * cps) * 0.5);
     length = std::min(length, nSamps() - currentFrame());
     if (length < 1) {
@@ -298,7 +286,7 @@ void LPCPLAY::onePeriod(int& done, bool& stop)
 
     const std::span<float> excitation(_excitation.data(), length), noise(_noise.data(), length);
     const float buzzAmp = static_cast<float>(s * _frameAmp * (hnfactor < 1 ? hnfactor : 1));
-    bbuzz(buzzAmp, cps * 512 / SR, harmonics, _tables.sine, _phase, excitation);
+    bbuzz(buzzAmp, cps * 512 / SR, harmonics(cps), _tables.sine, _phase, excitation);
     lpcNoise(static_cast<float>(c * _settings.randamp * _frameAmp), noise);
     for (int i = 0; i < length; ++i)
         excitation[i] += noise[i];
@@ -308,6 +296,35 @@ void LPCPLAY::onePeriod(int& done, bool& stop)
     for (int i = 0; i < length; ++i)
         _out[i] *= envelope;
     playPeriod(length, done);
+}
+
+// How voiced the frame is, from 0 to 1, by its residual error between the two thresholds.
+float LPCPLAY::frameVoicing() const
+{
+    if (_settings.forceUnvoiced == 1)
+        return 0;
+    return confine(static_cast<float>(1 - (std::sqrt(_frame[kFrameError]) - _settings.lowthresh) /
+                                              (_settings.highthresh - _settings.lowthresh)),
+                   0, 1);
+}
+
+// Centre and bandwidth below 20 are multiples of the pitch and of the centre.
+void LPCPLAY::tuneResonator(float cps)
+{
+    const double centre = _resonCF < 20 ? _resonCF * cps : _resonCF;
+    const double bandwidth = _resonBW < 20 ? _resonBW * centre : _resonBW;
+    rszset(SR, confine(static_cast<float>(centre), 0, SR / 2),
+           confine(static_cast<float>(bandwidth), 0, SR / 2), History::kKeep, _resonator);
+}
+
+// A factor above 1 is the count itself, a fraction included, as scores have always had it; below,
+// a high pitch still has its first harmonic.
+float LPCPLAY::harmonics(float cps) const
+{
+    const float hnfactor = _settings.hnfactor;
+    return hnfactor > 1
+               ? hnfactor
+               : static_cast<float>(std::max(saturate(std::trunc(SR / 2 * hnfactor / cps) - 2), 1));
 }
 
 }  // namespace

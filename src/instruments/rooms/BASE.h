@@ -167,6 +167,11 @@ private:
     int _rvbBlock = 1;  // frames that the reverberator can take at once
 
     void rvbBlock(const double* inL, const double* inR, double* outL, double* outR, int n);
+    /// The lines' outputs over a block, after the last output of the block before.
+    using LineOutputs = std::array<std::array<double, kMaxChunk + 1>, kDelays>;
+    void readLines(int n, LineOutputs& outs);
+    void writeLines(const double* inL, const double* inR, int n, const LineOutputs& outs);
+    void diffuse(int side, const LineOutputs& outs, int n, double* out);
     Once _reported;
 };
 

@@ -270,8 +270,18 @@ void BASE::RVB(const double* inL, const double* inR, double* outL, double* outR,
 // outputs of every frame can come first, and the writes after, with the same results.
 void BASE::rvbBlock(const double* inL, const double* inR, double* outL, double* outR, int n)
 {
+    LineOutputs outs;
+    readLines(n, outs);
+    writeLines(inL, inR, n, outs);
+    matrix_mix();
+    for (int side = 0; side < 2; ++side)
+        diffuse(side, outs, n, side == 0 ? outL : outR);
+}
+
+// Each line's output at every frame of the block, after the output it ended the last one with.
+void BASE::readLines(int n, LineOutputs& outs)
+{
     const int length = _lineLength;
-    std::array<std::array<double, kMaxChunk + 1>, kDelays> outs;
     for (int k = 0; k < kDelays; ++k) {
         DelayUnit& unit = _units[k];
         double* y = outs[k].data();
@@ -299,6 +309,12 @@ void BASE::rvbBlock(const double* inL, const double* inR, double* outL, double* 
         unit.lowpass.state = state;
         unit.wobble = wobble;
     }
+}
+
+// Writes each frame's input and the matrix's feedback of the frame before into the lines.
+void BASE::writeLines(const double* inL, const double* inR, int n, const LineOutputs& outs)
+{
+    const int length = _lineLength;
     for (int k = 0; k < kDelays; ++k) {
         DelayUnit& unit = _units[k];
         const double* in = k < 6 ? inL : inR;
@@ -315,25 +331,25 @@ void BASE::rvbBlock(const double* inL, const double* inR, double* outL, double* 
         unit.write = write;
         unit.output = outs[k][n];
     }
-    matrix_mix();
+}
 
-    for (int side = 0; side < 2; ++side) {
-        Allpass& allpass = _allpasses[side];
-        double* out = side == 0 ? outL : outR;
-        const int slots = allpass.length + 1;
-        for (int i = 0; i < n; ++i) {
-            double sum = 0;
-            for (int k = side * 6; k < side * 6 + 6; ++k)
-                sum += outs[k][i + 1];
-            int read = allpass.write - allpass.length;
-            if (read < 0)
-                read += slots;
-            const double o = allpass.ring[read];
-            const double e = allpass.gain * (sum - o);
-            allpass.ring[allpass.write] = sum + e;
-            allpass.write = allpass.write + 1 < slots ? allpass.write + 1 : 0;
-            out[i] = e + o;
-        }
+// One side's six lines, summed and spread by its allpass.
+void BASE::diffuse(int side, const LineOutputs& outs, int n, double* out)
+{
+    Allpass& allpass = _allpasses[side];
+    const int slots = allpass.length + 1;
+    for (int i = 0; i < n; ++i) {
+        double sum = 0;
+        for (int k = side * 6; k < side * 6 + 6; ++k)
+            sum += outs[k][i + 1];
+        int read = allpass.write - allpass.length;
+        if (read < 0)
+            read += slots;
+        const double o = allpass.ring[read];
+        const double e = allpass.gain * (sum - o);
+        allpass.ring[allpass.write] = sum + e;
+        allpass.write = allpass.write + 1 < slots ? allpass.write + 1 : 0;
+        out[i] = e + o;
     }
 }
 
