@@ -429,19 +429,10 @@ class VOCODESYNTH final : public Processor {
         if (!require(proportion > 0, "Bandwidth proportion must be greater than 0."))
             return kRefused;
         const int window = responseWindow(*this, fieldOr(p, kResponse, 0.01) * SR + 0.5);
-        const double smoothness = fieldOr(p, kSmoothness, 0.5);
-        const double threshold = fieldOr(p, kThreshold, 0);
-        const double attack = fieldOr(p, kAttack, 0.001), release = fieldOr(p, kRelease, 0.01);
-        if (!require(smoothness >= 0 && smoothness <= 1, "Smoothness must be between 0 and 1.") ||
-            !require(threshold >= 0 && threshold <= 1, "Threshold must be between 0 and 1.") ||
-            !require(attack >= 0, "Attack time must be positive.") ||
-            !require(release >= 0, "Release time must be positive."))
+        const double release = fieldOr(p, kRelease, 0.01);
+        double pole = 0;
+        if (!setGates(p, pole))
             return kRefused;
-        // From -1 at smoothness 0 to 0.9999 at 1; below 0 there is no smoother.
-        const double pole = std::min(std::log10(9.9 * smoothness + 0.1), 0.9999);
-        _threshold = static_cast<float>(threshold * kFullScale);
-        _attackRate = attack == 0 ? 1 : (1 / SR) / attack;
-        _releaseRate = release == 0 ? 1 : (1 / SR) / release;
         if ((_highpassAmount = static_cast<float>(fieldOr(p, kHighpassAmount, 0))) > 0)
             _highpass.setHighPass(fieldOr(p, kHighpassCutoff, 5000));
 
@@ -493,6 +484,25 @@ class VOCODESYNTH final : public Processor {
             band.scale = static_cast<float>(scaling[i]);
         }
         return nSamps();
+    }
+
+    /// The gates' threshold and rates, and the pole of the level smoothers.
+    bool setGates(const double* p, double& pole)
+    {
+        const double smoothness = fieldOr(p, kSmoothness, 0.5);
+        const double threshold = fieldOr(p, kThreshold, 0);
+        const double attack = fieldOr(p, kAttack, 0.001), release = fieldOr(p, kRelease, 0.01);
+        if (!require(smoothness >= 0 && smoothness <= 1, "Smoothness must be between 0 and 1.") ||
+            !require(threshold >= 0 && threshold <= 1, "Threshold must be between 0 and 1.") ||
+            !require(attack >= 0, "Attack time must be positive.") ||
+            !require(release >= 0, "Release time must be positive."))
+            return false;
+        // From -1 at smoothness 0 to 0.9999 at 1; below 0 there is no smoother.
+        pole = std::min(std::log10(9.9 * smoothness + 0.1), 0.9999);
+        _threshold = static_cast<float>(threshold * kFullScale);
+        _attackRate = attack == 0 ? 1 : (1 / SR) / attack;
+        _releaseRate = release == 0 ? 1 : (1 / SR) / release;
+        return true;
     }
 
     bool tableBands(double transpose, double format, std::vector<double>& bands)
