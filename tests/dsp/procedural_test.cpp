@@ -52,7 +52,7 @@ TEST(Conversions, ReadLetterNames)
         EXPECT_NEAR(midioct(octlet(name)), note, 1e-9) << name;
 
     for (const std::string name :
-         {"", "H4", "D", "d4", "D##4", "D4+101", "D4+", "D4nan", "D4+5c"}) {
+         {"", "H4", "D", "d4", "D##4", "D4+101", "D4+", "D4nan", "D4+5c", "D4+0x10"}) {
         internal::CaptureStderr();
         EXPECT_EQ(octlet(name.c_str()), 8);
         EXPECT_EQ(internal::GetCapturedStderr(),

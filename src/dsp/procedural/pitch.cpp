@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,9 @@ std::optional<double> parsePitchName(std::string name)
         return std::nullopt;
     const int octave = *next++ - '0' + kOctaveOfDigitZero;
 
+    // strtod would also take hexadecimal, which no name holds.
+    if (std::strspn(next, "+-.0123456789eE") != std::strlen(next))
+        return std::nullopt;
     char* end = nullptr;
     const double cents = std::strtod(next, &end);
     if (*end != '\0' || !(std::abs(cents) <= kMostCents))
