@@ -12,12 +12,18 @@
 namespace vornic {
 namespace {
 
+/// A table has an array even when it is empty; a field that wraps one offers the table's.
+bool hasArray(PField* field)
+{
+    return dynamic_cast<TablePField*>(field) || is_table(field);
+}
+
 double measure(const char* name, Args args, double (*measurement)(PField&))
 {
     if (args.size() != 1)
         return die(name, "Takes only one argument: a valid table handle.");
     PField* table = fieldOf(args[0]);
-    if (!is_table(table))
+    if (!hasArray(table))
         return die(name, "Argument must be a valid table handle.");
     return measurement(*table);
 }

@@ -17,6 +17,13 @@ TEST(TableFunctions, MeasureAndSample)
     EXPECT_EQ(tablemax(Call{joined}), 100);
     EXPECT_EQ(tablemean(Call{joined}), 20);
 
+    // An empty table is still a table: its bounds are where a search for them starts.
+    const Arg empty = literal({});
+    EXPECT_EQ(tablelen(Call{empty}), 0);
+    EXPECT_EQ(tablemin(Call{empty}), std::numeric_limits<double>::max());
+    EXPECT_EQ(tablemax(Call{empty}), std::numeric_limits<double>::lowest());
+    EXPECT_EQ(tablemean(Call{empty}), 0);
+
     EXPECT_DOUBLE_EQ(samptable(Call{table, 2.5}), 25);
     EXPECT_EQ(samptable(Call{table, "nointerp", 2.5}), 20);
     EXPECT_EQ(samptable(Call{table, "nointerp", 1e99}), 30);
