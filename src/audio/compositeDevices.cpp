@@ -90,14 +90,16 @@ int AudioIODevice::setFormat(int format, int channels, double samplingRate)
 }
 
 // The output's answer to the request is put to the input. If that will not do, twice and half the
-// request are tried, at most once each, and the output must take them as they are.
+// request are tried, at most once each, and the output must take them as they are: refusing one
+// is failing to agree.
 int AudioIODevice::setQueueSize(int* frames, int* count)
 {
     const int request = *frames;
     std::vector<int> retries;
     while (true) {
-        if (const int status = _output.setQueueSize(frames, count))
-            return status;
+        const int outputStatus = _output.setQueueSize(frames, count);
+        if (outputStatus != 0 && retries.empty())
+            return outputStatus;
         if (!retries.empty() && *frames != retries.back())
             break;
         const int asked = *frames;
