@@ -273,7 +273,7 @@ int AudioDeviceImpl::sendFrames(Frames frames, int frameCount)
 void AudioDeviceImpl::limitFrame(FrameStream frames, int frameCount)
 {
     const bool mayMute = _muteThreshold > 0;
-    const bool limit = mayMute || (hasHeadroom(_frameFormat) && !hasHeadroom(_deviceFormat));
+    const bool limit = mayMute || (hasHeadroom(_frameFormat) && isPlaybackDeviceFmtClipped());
     if (!limit && !(_mode & kCheckPeaks))
         return;
 

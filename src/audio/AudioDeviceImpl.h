@@ -39,6 +39,20 @@ public:
     bool runCallback() override { return _runCallback && _runCallback->call(); }
     bool stopCallback() override;
 
+    // The format that the device speaks, as each direction sees it. A single device speaks one
+    // format both ways; "clipped" means that it cannot carry values beyond full scale, so that
+    // what is sent to it must be limited first.
+    virtual int getRecordDeviceChannels() const { return _deviceChannels; }
+    virtual int getRecordDeviceFormat() const { return sampleCodeOf(_deviceFormat); }
+    virtual bool isRecordDeviceInterleaved() const { return isInterleaved(_deviceFormat); }
+    virtual bool isRecordDeviceFmtNormalized() const { return _deviceFormat & kNormalized; }
+    virtual bool isRecordDeviceFmtClipped() const { return !hasHeadroom(_deviceFormat); }
+    virtual int getPlaybackDeviceChannels() const { return _deviceChannels; }
+    virtual int getPlaybackDeviceFormat() const { return sampleCodeOf(_deviceFormat); }
+    virtual bool isPlaybackDeviceInterleaved() const { return isInterleaved(_deviceFormat); }
+    virtual bool isPlaybackDeviceFmtNormalized() const { return _deviceFormat & kNormalized; }
+    virtual bool isPlaybackDeviceFmtClipped() const { return !hasHeadroom(_deviceFormat); }
+
 protected:
     enum class State { kClosed, kOpen, kConfigured, kRunning, kPaused };
 

@@ -1,6 +1,7 @@
 #include "audio/compositeDevices.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace vornic {
@@ -67,8 +68,8 @@ AudioIODevice::AudioIODevice(Member input, Member output, bool outputPassive)
 
 int AudioIODevice::setFrameFormat(int format, int channels)
 {
-    const int status = _input.setFrameFormat(format, channels);
-    return status != 0 ? status : _output.setFrameFormat(format, channels);
+    return inTurn(std::array{&_input, &_output},
+                  [&](AudioDevice& member) { return member.setFrameFormat(format, channels); });
 }
 
 int AudioIODevice::open(int mode, int format, int channels, double samplingRate)
@@ -76,8 +77,7 @@ int AudioIODevice::open(int mode, int format, int channels, double samplingRate)
     if ((mode & kDirectionBits) != kDuplex)
         return -1;
     const auto openMember = [&](AudioDevice& member, int ownMode) {
-        const int role = &member == &active() ? 0 : kPassive;
-        return member.open(ownMode | role, format, channels, samplingRate);
+        return member.open(ownMode | roleOf(member), format, channels, samplingRate);
     };
     const int status = openMember(_input, kRecord);
     return status != 0 ? status : openMember(_output, kPlayback | (mode & ~kDirectionBits));
@@ -85,19 +85,22 @@ int AudioIODevice::open(int mode, int format, int channels, double samplingRate)
 
 int AudioIODevice::setFormat(int format, int channels, double samplingRate)
 {
-    const int status = _output.setFormat(format, channels, samplingRate);
-    return status != 0 ? status : _input.setFormat(format, channels, samplingRate);
+    return inTurn(std::array{&_output, &_input}, [&](AudioDevice& member) {
+        return member.setFormat(format, channels, samplingRate);
+    });
 }
 
 // The output's answer to the request is put to the input. If that will not do, twice and half the
-// request are tried, at most once each, and the output must take them as they are.
+// request are tried, at most once each, and the output must take them as they are: refusing one
+// is failing to agree.
 int AudioIODevice::setQueueSize(int* frames, int* count)
 {
     const int request = *frames;
     std::vector<int> retries;
     while (true) {
-        if (const int status = _output.setQueueSize(frames, count))
-            return status;
+        const int outputStatus = _output.setQueueSize(frames, count);
+        if (outputStatus != 0 && retries.empty())
+            return outputStatus;
         if (!retries.empty() && *frames != retries.back())
             break;
         const int asked = *frames;
@@ -121,45 +124,37 @@ AudioOutputGroupDevice::AudioOutputGroupDevice(Member first, Member second, Memb
         _members.push_back(std::move(third));
 }
 
-template <class Operation>
-int AudioOutputGroupDevice::inTurn(Operation operation)
-{
-    for (const Member& member : _members)
-        if (const int status = operation(*member))
-            return status;
-    return 0;
-}
-
 int AudioOutputGroupDevice::setFrameFormat(int format, int channels)
 {
-    return inTurn([&](AudioDevice& member) { return member.setFrameFormat(format, channels); });
+    return inTurn(_members,
+                  [&](AudioDevice& member) { return member.setFrameFormat(format, channels); });
 }
 
 int AudioOutputGroupDevice::open(int mode, int format, int channels, double samplingRate)
 {
     if ((mode & kDirectionBits) != kPlayback)
         return -1;
-    return inTurn([&](AudioDevice& member) {
-        const int role = &member == &active() ? 0 : kPassive;
-        return member.open(mode | role, format, channels, samplingRate);
+    return inTurn(_members, [&](AudioDevice& member) {
+        return member.open(mode | roleOf(member), format, channels, samplingRate);
     });
 }
 
 int AudioOutputGroupDevice::setFormat(int format, int channels, double samplingRate)
 {
-    return inTurn(
-        [&](AudioDevice& each) { return each.setFormat(format, channels, samplingRate); });
+    return inTurn(_members, [&](AudioDevice& member) {
+        return member.setFormat(format, channels, samplingRate);
+    });
 }
 
 int AudioOutputGroupDevice::setQueueSize(int* frames, int* count)
 {
     const auto ask = [&](AudioDevice& member) { return member.setQueueSize(frames, count); };
     const int request = *frames;
-    if (const int status = inTurn(ask); status != 0 || *frames == request)
+    if (const int status = inTurn(_members, ask); status != 0 || *frames == request)
         return status;
 
     const int retry = *frames = retrySize(request, request, *frames);
-    if (const int status = inTurn(ask); status != 0 || *frames == retry)
+    if (const int status = inTurn(_members, ask); status != 0 || *frames == retry)
         return status;
     return cannotReconcile("output");
 }
@@ -179,7 +174,8 @@ double AudioOutputGroupDevice::getPeak(int channel, long* location) const
 
 int AudioOutputGroupDevice::setMuteThreshold(double threshold)
 {
-    return inTurn([&](AudioDevice& member) { return member.setMuteThreshold(threshold); });
+    return inTurn(_members,
+                  [&](AudioDevice& member) { return member.setMuteThreshold(threshold); });
 }
 
 DualOutputAudioDevice::DualOutputAudioDevice(Member live, Member file, bool liveFirst)

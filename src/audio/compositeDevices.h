@@ -32,6 +32,19 @@ public:
 
 protected:
     AudioDevice& active() const { return *_members.front(); }
+    /// The mode bit that a member adds to the composite's when it is opened.
+    int roleOf(const AudioDevice& member) const { return &member == &active() ? 0 : kPassive; }
+
+    /// Calls `operation` on each member, in their order, up to the first result that is not 0,
+    /// and returns that result.
+    template <class Members, class Operation>
+    static int inTurn(const Members& members, Operation operation)
+    {
+        for (const auto& member : members)
+            if (const int status = operation(*member))
+                return status;
+        return 0;
+    }
 
     std::vector<Member> _members;
 
@@ -73,11 +86,6 @@ public:
     int sendFrames(Frames frames, int count) override;
     double getPeak(int channel, long* location) const override;
     int setMuteThreshold(double threshold) override;
-
-private:
-    /// Stops at the first result that is not 0, and returns it.
-    template <class Operation>
-    int inTurn(Operation operation);
 };
 
 /// The live device and a file. Whichever is served first gets the frames before the other has

@@ -71,6 +71,15 @@ TEST(InputOutputPair, NegotiatesAQueueSize)
     };
     for (const Negotiation& negotiation : inputThenOutput)
         expectAgreement(device, pair, negotiation);
+
+    pair.first.answerSize = [](int size) { return size == 100 ? 128 : size; };
+    pair.second.answerSize = [](int size) { return size == 200 ? 0 : size; };
+    int frames = 100, count = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(device.setQueueSize(&frames, &count), -1) << "the output refuses the retry";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Cannot reconcile input and output queue sizes.\n");
+    EXPECT_EQ(frames, -1);
 }
 
 TEST(OutputGroup, NegotiatesAQueueSize)

@@ -170,6 +170,35 @@ TEST(AudioDevice, RefusesCallsThatDoNotFitItsState)
     EXPECT_EQ(resize(), -4);
 }
 
+TEST(AudioDevice, DescribesTheFormatItSpeaksInBothDirections)
+{
+    const struct {
+        int format, code;
+        bool interleaved, normalized, clipped;
+    } cases[] = {
+        {0x200a, 10, true, false, true},   {0x100c, 12, false, false, false},
+        {0x2004, 4, true, false, false},   {0x1200c, 12, true, true, true},
+        {0x10200c, 12, true, false, true}, {0x300c, 12, false, false, false},
+        {0x1010, 16, false, false, true},
+    };
+    for (const auto& [format, code, interleaved, normalized, clipped] : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << format);
+        FakeDevice device;
+        device.setFrameFormat(kEngineFormat, 3);
+        ASSERT_EQ(device.open(kDuplex, format, 3, 1000), 0);
+        EXPECT_EQ(device.getRecordDeviceChannels(), 3);
+        EXPECT_EQ(device.getPlaybackDeviceChannels(), 3);
+        EXPECT_EQ(device.getRecordDeviceFormat(), code);
+        EXPECT_EQ(device.getPlaybackDeviceFormat(), code);
+        EXPECT_EQ(device.isRecordDeviceInterleaved(), interleaved);
+        EXPECT_EQ(device.isPlaybackDeviceInterleaved(), interleaved);
+        EXPECT_EQ(device.isRecordDeviceFmtNormalized(), normalized);
+        EXPECT_EQ(device.isPlaybackDeviceFmtNormalized(), normalized);
+        EXPECT_EQ(device.isRecordDeviceFmtClipped(), clipped);
+        EXPECT_EQ(device.isPlaybackDeviceFmtClipped(), clipped);
+    }
+}
+
 TEST(AudioDevice, RunsItsStopCallbackOnce)
 {
     FakeDevice device;
