@@ -101,7 +101,7 @@ int AudioIODevice::setQueueSize(int* frames, int* count)
         const int outputStatus = _output.setQueueSize(frames, count);
         if (outputStatus != 0 && retries.empty())
             return outputStatus;
-        if (!retries.empty() && *frames != retries.back())
+        if (!retries.empty() && (outputStatus != 0 || *frames != retries.back()))
             break;
         const int asked = *frames;
         const int status = _input.setQueueSize(frames, count);
