@@ -1,6 +1,7 @@
 #include "functions/randomNumbers.h"
 
 #include "dsp/procedural/random.h"
+#include "fields/Random.h"
 #include "functions/arithmetic.h"
 #include "functions/refuse.h"
 
@@ -84,9 +85,7 @@ double scatter(double low, double mid, double high, double exponent)
     constexpr int kMaxDraws = 100'000;
     const double range = std::max(high - mid, mid - low);
     for (int i = 0; i < kMaxDraws; ++i) {
-        const bool above = draw48() > 0.5;
-        const double distance = std::pow(draw48(), exponent) * range;
-        const double value = above ? mid + distance : mid - distance;
+        const double value = mid + offsetAround(draw48, range, exponent);
         if (value >= low && value <= high)
             return value;
     }
