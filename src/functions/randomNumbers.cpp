@@ -1,11 +1,10 @@
 #include "functions/randomNumbers.h"
 
 #include "dsp/procedural/random.h"
+#include "dsp/timeSeed.h"
 #include "fields/Random.h"
 #include "functions/arithmetic.h"
 #include "functions/refuse.h"
-
-#include <sys/time.h>
 
 #include <array>
 #include <cstdint>
@@ -110,9 +109,7 @@ double m_srand(std::optional<float> seed)
         srrand(toSeed(*seed));
         return 0;
     }
-    timeval now;
-    gettimeofday(&now, nullptr);
-    const auto microseconds = static_cast<unsigned>(now.tv_usec);
+    const unsigned microseconds = timeSeed();
     vornic_advise("srand", "Seed initialized internally with value %u", microseconds);
     srrand(microseconds);
     return 0;

@@ -129,6 +129,19 @@ TEST(RandomNumbers, FollowTheSeed)
                 testing::UnorderedElementsAre(0, 1, 2, 3));
 }
 
+TEST(RandomNumbers, TakeASeedFromTheClockAndSayWhichOne)
+{
+    Host host;
+    ASSERT_EQ(host.parse("srand(); first = rand()"), 0);
+    const std::string text = host.messages();
+    const auto at = text.find("Seed initialized internally with value ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const unsigned long seed = std::stoul(text.substr(at + 39));
+    EXPECT_LT(seed, 1'000'000) << "the microseconds of the time of day";
+    ASSERT_EQ(host.parse("srand(" + std::to_string(seed) + ")"), 0);
+    EXPECT_EQ(host.eval("rand()"), host.eval("first"));
+}
+
 TEST(RandomNumbers, HaveTheirOwnDrand48)
 {
     unsigned short start[] = {0x330E, 0xABCD, 0x1234};
