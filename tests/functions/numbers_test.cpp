@@ -4,6 +4,7 @@
 #include "functions/arithmetic.h"
 #include "functions/pitch.h"
 #include "functions/randomNumbers.h"
+#include "functions/utility.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -301,6 +302,11 @@ TEST(Utilities, SetTheControlRateAndThePrintLevel)
     EXPECT_EQ(Option::_print, 5);
     host.parse("print_off()");
     EXPECT_EQ(Option::_print, 0);
+
+    // The score's built-in print hides this one.
+    host.messages();
+    EXPECT_EQ(m_print(-2.5), 0);
+    EXPECT_EQ(host.messages(), "Value = -2.50000000\n") << "at any print level";
 }
 
 TEST(Utilities, TellTheTimeAndLetTheScoreOutliveExit)
