@@ -51,15 +51,15 @@ double ProbRandom::value()
 {
     constexpr int kMaxTries = 100;
     const double above = _max - _mid, below = _mid - _min;
-    double distance = 0;
+    double offset = 0;
     for (int i = 0; i < kMaxTries; ++i) {
-        const bool up = uniform() > 0.5;
-        distance = std::pow(uniform(), _tight) * std::max(above, below);
-        const double draw = up ? _mid + distance : _mid - distance;
+        offset = offsetAround([this] { return uniform(); }, std::max(above, below), _tight);
+        const double draw = _mid + offset;
         if (draw >= _min && draw <= _max)
             return draw;
     }
     // The range is empty, or rounding puts every draw just outside it.
+    const double distance = std::abs(offset);
     return confine(above > below ? _mid + distance : _mid - distance, _min, _max);
 }
 

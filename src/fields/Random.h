@@ -4,6 +4,7 @@
 #include "base/RefCounted.h"
 #include "dsp/congruential.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -98,6 +99,17 @@ public:
     }
     double value() override;
 };
+
+/// One draw around a middle, as the prob generator and the score's prob() make it: a first step
+/// chooses the side (above when it is over one half), a second the distance, `range` times that
+/// step to the power `exponent`. Gives the distance, negative below the middle.
+template <class Uniform>
+double offsetAround(Uniform&& uniform, double range, double exponent)
+{
+    const bool above = uniform() > 0.5;
+    const double distance = std::pow(uniform(), exponent) * range;
+    return above ? distance : -distance;
+}
 
 /// The generators, by the numbers that scores know them by.
 enum class Distribution { kLinear, kLow, kHigh, kTriangle, kGaussian, kCauchy, kProb };

@@ -16,9 +16,15 @@ double pull(double value, double target, double strength)
     return strength == 0 ? value : strength == 1 ? target : value + strength * (target - value);
 }
 
-float smooth(OonepoleTrack& lowpass, double value, double lag)
+/// The lag field runs from 0 to 100, the filter's lag from 0 to 1.
+void setLag(OonepoleTrack& lowpass, double lag)
 {
     lowpass.setlag(static_cast<float>(lag * kPercent));
+}
+
+float smooth(OonepoleTrack& lowpass, double value, double lag)
+{
+    setLag(lowpass, lag);
     return lowpass.next(static_cast<float>(value));
 }
 
@@ -78,7 +84,7 @@ double RangePField::BipolarSource(double value, double min, double max)
     return UnipolarSource((value + 1) * 0.5, min, max);
 }
 
-double QuantizePField::result(double value, double quantum, double) const
+double QuantizePField::quantizeValue(double value, double quantum)
 {
     if (quantum == 0)
         return value;
@@ -111,46 +117,54 @@ ConverterPField::Conversion ConverterPField::named(std::string_view name)
     return nullptr;
 }
 
-double LookupPField::remembered(double input, auto lookUp)
+double Constrainer::next(double input, double strength)
 {
-    if (std::scoped_lock lock(_mutex); input == _lastInput)
-        return _lastResult;
-    const double found = lookUp();
-    std::scoped_lock lock(_mutex);
+    if (input != _lastInput && !_table.empty()) {
+        const auto distance = [=](double candidate) { return std::abs(candidate - input); };
+        _target = *std::ranges::min_element(_table, {}, distance);  // the earlier of two as near
+    }
     _lastInput = input;
-    return _lastResult = found;
+    return _table.empty() ? input : pull(input, _target, strength);
 }
 
-double ConstrainPField::nearest(double value) const
+double Mapper::position(double input) const
 {
-    const auto table = _table->table();
-    const auto distance = [=](double candidate) { return std::abs(candidate - value); };
-    return table.empty() ? value : *std::ranges::min_element(table, {}, distance);
+    return confine((input - _min) / _range, 0, 1);
+}
+
+double Mapper::next(double input)
+{
+    if (std::scoped_lock lock(_mutex); input == _lastInput)
+        return _lastOutput;
+    // The table may be built on a bus whose field is built on this one: no lock while it is read.
+    const double output = _table->doubleValue(position(input)) * _range + _min;
+    std::scoped_lock lock(_mutex);
+    _lastInput = input;
+    return _lastOutput = output;
+}
+
+double Mapper::peek(double input) const
+{
+    return _table->peek(position(input)) * _range + _min;
+}
+
+ConstrainPField::ConstrainPField(Ref<PField> inner, Ref<PField> table, Ref<PField> strength)
+    : FilterPField(std::move(inner), std::move(strength)), _table(dependOn(std::move(table))),
+      _constrainer(_table->table().data(), static_cast<int>(_table->table().size()))
+{
 }
 
 double ConstrainPField::result(double value, double strength, double) const
 {
-    return pull(value, nearest(value), strength);
+    std::scoped_lock lock(_mutex);
+    Constrainer copy = _constrainer;
+    return copy.next(value, strength);
 }
 
 double ConstrainPField::step(double value, double strength, double)
 {
-    return pull(value, remembered(value, [&] { return nearest(value); }), strength);
-}
-
-double MapPField::position(double value) const
-{
-    return confine((value - _min) / _range, 0, 1);
-}
-
-double MapPField::result(double value, double, double) const
-{
-    return _table->peek(position(value)) * _range + _min;
-}
-
-double MapPField::step(double value, double, double)
-{
-    return remembered(value, [&] { return _table->doubleValue(position(value)) * _range + _min; });
+    std::scoped_lock lock(_mutex);
+    return _constrainer.next(value, strength);
 }
 
 SmoothPField::SmoothPField(Ref<PField> inner, double controlRate, Ref<PField> lag,
@@ -158,7 +172,14 @@ SmoothPField::SmoothPField(Ref<PField> inner, double controlRate, Ref<PField> la
     : FilterPField(std::move(inner), lag), _lowpass(static_cast<float>(controlRate))
 {
     _lowpass.sethist(static_cast<float>(initialValue));
-    _lowpass.setlag(static_cast<float>(lag->doubleValue(0.0) * kPercent));
+    updateCutoffFreq(0.0);
+}
+
+void SmoothPField::updateCutoffFreq(double percent)
+{
+    const double lag = _first->doubleValue(percent);
+    std::scoped_lock lock(_mutex);
+    setLag(_lowpass, lag);
 }
 
 double SmoothPField::result(double value, double lag, double) const
@@ -187,11 +208,23 @@ double DelayPField::result(double, double, double) const
     return _line.last();
 }
 
+void DelayPField::setTime(double time)
+{
+    if (time != _time)
+        _line.setdelay(lagFor(_time = time, _controlRate));
+}
+
+void DelayPField::updateDelayTime(double percent)
+{
+    const double time = _first->doubleValue(percent);
+    std::scoped_lock lock(_mutex);
+    setTime(time);
+}
+
 double DelayPField::step(double value, double time, double)
 {
     std::scoped_lock lock(_mutex);
-    if (time != _time)
-        _line.setdelay(lagFor(_time = time, _controlRate));
+    setTime(time);
     return _line.next(static_cast<float>(value));
 }
 

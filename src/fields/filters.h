@@ -6,6 +6,7 @@
 #include "fields/DataFile.h"
 #include "fields/PFieldWrapper.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -36,6 +37,8 @@ private:
 
     double filter(double value, double percent);
 
+protected:
+    /// The parameter fields, which every read reads at its position.
     const Ref<PField> _first, _second;
 };
 
@@ -75,8 +78,13 @@ class VORNIC_API QuantizePField final : public FilterPField {
 public:
     QuantizePField(Ref<PField> inner, Ref<PField> quantum) : FilterPField(inner, quantum) {}
 
+    static double quantizeValue(double value, double quantum);
+
 private:
-    double result(double value, double quantum, double) const override;
+    double result(double value, double quantum, double) const override
+    {
+        return quantizeValue(value, quantum);
+    }
 };
 
 /// Keeps the values at or above `min`, and at or below `max` unless that is null.
@@ -114,58 +122,79 @@ private:
     const Conversion _convert;
 };
 
-/// Looks the values up in a table, but only when they change.
-class VORNIC_API LookupPField : public FilterPField {
-protected:
-    LookupPField(Ref<PField> inner, Ref<PField> table, Ref<PField> parameter = {})
-        : FilterPField(inner, parameter), _table(dependOn(table))
-    {
-    }
+/// Pulls values toward the nearest entry of a borrowed array: not at all at strength 0, all the way
+/// at 1. It searches again only when the input changes; an empty array leaves the values alone.
+class VORNIC_API Constrainer {
+public:
+    Constrainer(const double* table, int length) : _table(table, std::max(length, 0)) {}
 
-    /// The last result if `input` is the last input, and otherwise that of `lookUp()`.
-    double remembered(double input, auto lookUp);
-
-    const Ref<PField> _table;
+    double next(double input, double strength);
 
 private:
-    double _lastInput = std::numeric_limits<double>::max(), _lastResult = 0;
+    std::span<const double> _table;
+    double _lastInput = std::numeric_limits<double>::max(), _target = 0;
 };
 
-/// Pulls each value toward the nearest one of a table: not at all at strength 0, all the way at 1.
-class VORNIC_API ConstrainPField final : public LookupPField {
+/// Sends values from `inputMin` to `inputMax` through a borrowed transfer table, whose values count
+/// as fractions of that same range (scores rely on that). It reads the table again only when the
+/// input changes. Any thread may call, and none holds a lock while it reads the table.
+class VORNIC_API Mapper {
 public:
-    ConstrainPField(Ref<PField> inner, Ref<PField> table, Ref<PField> strength)
-        : LookupPField(inner, table, strength)
+    Mapper(PField* table, double inputMin, double inputMax)
+        : _table(table), _min(inputMin), _range(inputMax - inputMin)
     {
     }
+
+    double next(double input);
+
+    /// What next() would give, without reading the table as a note does.
+    double peek(double input) const;
+
+private:
+    double position(double input) const;
+
+    PField* const _table;
+    const double _min, _range;
+    mutable std::mutex _mutex;
+    double _lastInput = std::numeric_limits<double>::max(), _lastOutput = 0;
+};
+
+/// A Constrainer whose array is a table field's, with a strength that may change.
+class VORNIC_API ConstrainPField final : public FilterPField {
+public:
+    ConstrainPField(Ref<PField> inner, Ref<PField> table, Ref<PField> strength);
 
 private:
     double result(double value, double strength, double) const override;
     double step(double value, double strength, double) override;
-    double nearest(double value) const;
+
+    const Ref<PField> _table;
+    Constrainer _constrainer;
 };
 
-/// Sends values from `inputMin` to `inputMax` through a transfer table. The table's values count as
-/// fractions of that same range, which scores rely on.
-class VORNIC_API MapPField final : public LookupPField {
+/// A Mapper over a table field.
+class VORNIC_API MapPField final : public FilterPField {
 public:
     MapPField(Ref<PField> inner, Ref<PField> table, double inputMin = 0, double inputMax = 1)
-        : LookupPField(inner, table), _min(inputMin), _range(inputMax - inputMin)
+        : FilterPField(inner), _table(dependOn(table)), _mapper(_table.get(), inputMin, inputMax)
     {
     }
 
 private:
-    double result(double value, double, double) const override;
-    double step(double value, double, double) override;
-    double position(double value) const;
+    double result(double value, double, double) const override { return _mapper.peek(value); }
+    double step(double value, double, double) override { return _mapper.next(value); }
 
-    const double _min, _range;
+    const Ref<PField> _table;
+    Mapper _mapper;
 };
 
 /// A one-pole low-pass filter that takes one step per read. The lag runs from 0 to 100.
 class VORNIC_API SmoothPField final : public FilterPField {
 public:
     SmoothPField(Ref<PField> inner, double controlRate, Ref<PField> lag, double initialValue = 0);
+
+    /// Takes the lag from the lag field at `percent`.
+    void updateCutoffFreq(double percent);
 
 private:
     double result(double value, double lag, double) const override;
@@ -182,9 +211,15 @@ public:
 
     DelayPField(Ref<PField> inner, double controlRate, Ref<PField> time);
 
+    /// Takes the time from the time field at `percent`; the line changes only with the time.
+    void updateDelayTime(double percent);
+
 private:
     double result(double, double, double) const override;
     double step(double value, double time, double) override;
+
+    /// With the lock held.
+    void setTime(double time);
 
     const double _controlRate;
     Odelayi _line;

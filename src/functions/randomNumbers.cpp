@@ -1,10 +1,10 @@
 #include "functions/randomNumbers.h"
 
 #include "dsp/procedural/random.h"
+#include "dsp/timeSeed.h"
+#include "fields/Random.h"
 #include "functions/arithmetic.h"
 #include "functions/refuse.h"
-
-#include <sys/time.h>
 
 #include <array>
 #include <cstdint>
@@ -84,9 +84,7 @@ double scatter(double low, double mid, double high, double exponent)
     constexpr int kMaxDraws = 100'000;
     const double range = std::max(high - mid, mid - low);
     for (int i = 0; i < kMaxDraws; ++i) {
-        const bool above = draw48() > 0.5;
-        const double distance = std::pow(draw48(), exponent) * range;
-        const double value = above ? mid + distance : mid - distance;
+        const double value = mid + offsetAround(draw48, range, exponent);
         if (value >= low && value <= high)
             return value;
     }
@@ -111,9 +109,7 @@ double m_srand(std::optional<float> seed)
         srrand(toSeed(*seed));
         return 0;
     }
-    timeval now;
-    gettimeofday(&now, nullptr);
-    const auto microseconds = static_cast<unsigned>(now.tv_usec);
+    const unsigned microseconds = timeSeed();
     vornic_advise("srand", "Seed initialized internally with value %u", microseconds);
     srrand(microseconds);
     return 0;

@@ -19,6 +19,42 @@ public:
     double doubleValue(double) override { return setValue(value() + 1); }
 };
 
+TEST(QuantizePField, RoundsHalvesAwayFromZero)
+{
+    const std::array<double, 3> cases[] = {{-2.5, 1, -3}, {2.4, 1, 2},       {2.5, 1, 3}, {7, 2, 8},
+                                           {-7, 2, -8},   {0.3, 0.25, 0.25}, {5, 0, 5}};
+    for (const auto& [value, quantum, expected] : cases)
+        EXPECT_EQ(QuantizePField::quantizeValue(value, quantum), expected)
+            << value << ' ' << quantum;
+}
+
+TEST(Constrainer, SearchesItsArrayOnlyWhenTheInputChanges)
+{
+    Array table = {0, 10};
+    Constrainer constrainer(table.data(), 2);
+    EXPECT_EQ(constrainer.next(4, 0.5), 2);
+    EXPECT_EQ(constrainer.next(4, 0), 4);
+    table[0] = 100;  // the array is borrowed, and the target of the last input kept
+    EXPECT_EQ(constrainer.next(4, 1), 0);
+    EXPECT_EQ(constrainer.next(5, 1), 10);
+
+    Array even = {0, 8};
+    EXPECT_EQ(Constrainer(even.data(), 2).next(4, 1), 0) << "a tie goes to the earlier entry";
+}
+
+TEST(Mapper, ReadsItsTableOnlyWhenTheInputChanges)
+{
+    const auto table = tableOf({1, 0});
+    Mapper mapper(table.get(), 2, 4);
+    EXPECT_EQ(mapper.next(3), 2 + 0.5 * 2);
+    EXPECT_EQ(mapper.next(2.5), 2 + 0.75 * 2);
+    table->store(0, 3);
+    EXPECT_EQ(mapper.peek(2.5), 2 + 2.25 * 2);
+    EXPECT_EQ(mapper.next(2.5), 2 + 0.75 * 2);
+    EXPECT_EQ(mapper.next(2), 2 + 3 * 2);
+    EXPECT_EQ(Mapper(tableOf({0, 1}).get(), 0, 1).next(0.3), 0.3);
+}
+
 TEST(DelayPField, DelaysByHalfAReadLessThanItsTime)
 {
     // Making the field takes the count's 1, which fills the line; read i then feeds it i + 2.

@@ -4,6 +4,7 @@
 #include "functions/arithmetic.h"
 #include "functions/pitch.h"
 #include "functions/randomNumbers.h"
+#include "functions/utility.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -127,6 +128,19 @@ TEST(RandomNumbers, FollowTheSeed)
     host.parse("spray_init(3, 4, 99)");
     EXPECT_THAT(host.values("{get_spray(3), get_spray(3), get_spray(3), get_spray(3)}"),
                 testing::UnorderedElementsAre(0, 1, 2, 3));
+}
+
+TEST(RandomNumbers, TakeASeedFromTheClockAndSayWhichOne)
+{
+    Host host;
+    ASSERT_EQ(host.parse("srand(); first = rand()"), 0);
+    const std::string text = host.messages();
+    const auto at = text.find("Seed initialized internally with value ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const unsigned long seed = std::stoul(text.substr(at + 39));
+    EXPECT_LT(seed, 1'000'000) << "the microseconds of the time of day";
+    ASSERT_EQ(host.parse("srand(" + std::to_string(seed) + ")"), 0);
+    EXPECT_EQ(host.eval("rand()"), host.eval("first"));
 }
 
 TEST(RandomNumbers, HaveTheirOwnDrand48)
@@ -288,6 +302,11 @@ TEST(Utilities, SetTheControlRateAndThePrintLevel)
     EXPECT_EQ(Option::_print, 5);
     host.parse("print_off()");
     EXPECT_EQ(Option::_print, 0);
+
+    // The score's built-in print hides this one.
+    host.messages();
+    EXPECT_EQ(m_print(-2.5), 0);
+    EXPECT_EQ(host.messages(), "Value = -2.50000000\n") << "at any print level";
 }
 
 TEST(Utilities, TellTheTimeAndLetTheScoreOutliveExit)
