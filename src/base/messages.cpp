@@ -24,9 +24,11 @@ struct MMPrint {
 
     int space() const { return kPrintBufferSize - 1 - used; }
 
+    /// An empty message, which the host would take for the end, is dropped.
     void advance(int bytes)
     {
-        if (bytes >= 0 && bytes <= space()) {
+        const bool empty = bytes == 1 && buffer[used] == 0 && (used == 0 || buffer[used - 1] == 0);
+        if (bytes >= 0 && bytes <= space() && !empty) {
             used += bytes;
             cleared = false;
         }

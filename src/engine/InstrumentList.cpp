@@ -99,6 +99,8 @@ void merror(const char* name)
                                                   "No subroutine by that name", "No more memory",
                                                   "Instrument initialization error"};
     const bool known = mixerr >= kNoMixError && mixerr <= kInitFailed;
+    if (!name)
+        name = "";
     std::fprintf(stderr, "%s%s%s\n", name, *name ? ": " : "",
                  known ? mix_errlist[mixerr] : "Unknown error");
 }
@@ -133,12 +135,12 @@ int checkInsts(const char* name, Args args, Arg& result)
 
 Handle makeinstrument(Args args)
 {
-    if (args.size() < 4 || !args[0].isString()) {
+    const char* const name = args.empty() ? nullptr : args[0].string();
+    if (args.size() < 4 || !name) {
         die("makeinstrument", "Usage: makeinstrument(\"INSTRUMENTNAME\", p[0], p[1], ...)");
         rtOptionalThrow(VORNIC_PARAM_ERROR);
         return nullptr;
     }
-    const char* const name = args[0].string() ? args[0].string() : "";
     const Row* const row = findRow(name);
     if (!row) {
         vornic_advise("makeinstrument", "\"%s\" is an undefined function or instrument.", name);
@@ -146,7 +148,8 @@ Handle makeinstrument(Args args)
     }
     Ref<Instrument> note;
     if (const int status = createNote(name, *row, args.subspan(1), note)) {
-        mixerr = kInitFailed;
+        if (status != VORNIC_CONFIGURATION_ERROR)  // a note was made, or should have been
+            mixerr = kInitFailed;
         rtOptionalThrow(status);
         return nullptr;
     }

@@ -23,6 +23,9 @@ struct Libraries {
 
 using Routine = void (*)();
 
+/// The longest directory of a library path that is looked in.
+constexpr std::size_t kLongestFolder = 1023;
+
 Library openLibrary(const char* path)
 {
     void* const library = find_dso(path);
@@ -102,6 +105,12 @@ void registerDSOs(std::string_view folders)
 {
     std::istringstream list{std::string(folders)};
     for (std::string folder; std::getline(list, folder, ':');) {
+        if (folder.size() > kLongestFolder) {
+            vornic_warn("registerDSOs",
+                        "A directory name in the library path is too long: %.40s...",
+                        folder.c_str());
+            continue;
+        }
         std::error_code unreadable;
         for (const auto& file : std::filesystem::directory_iterator(folder, unreadable)) {
             if (!file.path().filename().string().starts_with("lib"))

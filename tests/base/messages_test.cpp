@@ -61,6 +61,19 @@ TEST(PrintBuffer, DropsEmptyMessages)
     EXPECT_TRUE(is_print_cleared());
     postMessage("seen");
     EXPECT_THAT(drain(), ElementsAre("seen"));
+
+    // A loadable writer formats in place; the piece it continues ends with the empty text.
+    const auto write = [](const char* text, int end) {
+        const int length = std::snprintf(get_mm_print_ptr(), get_mm_print_space(), "%s", text);
+        set_mm_print_ptr(length + end);
+    };
+    write("", 1);
+    EXPECT_TRUE(is_print_cleared());
+    write("con", 0);
+    write("", 1);
+    write("", 1);
+    write("after", 1);
+    EXPECT_THAT(drain(), ElementsAre("con", "after"));
 }
 
 TEST(PrintBuffer, AcceptsOnlyWhatFitsWhole)

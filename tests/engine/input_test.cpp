@@ -84,6 +84,21 @@ TEST(Rtinput, RefusalsHaveTheirStatuses)
     }
 }
 
+TEST(Rtinput, FindsAnOpenInputByItsNameBeforeOpeningAFile)
+{
+    const TempDir folder;
+    writeRamps("ramps.wav", 10);
+    Host host;
+    EXPECT_EQ(host.eval(R"(rtinput("ramps.wav"))"), 0);
+    EXPECT_THAT(host.messages(),
+                HasSubstr("Input file set for reading:\n      name:  ramps.wav\n"));
+    host.setInput({ramp(10)}, "ramps.wav.raw");
+    EXPECT_EQ(host.eval(R"(rtinput("ramps.wav"))"), 0);
+    EXPECT_EQ(host.messages(), "rtinput:  Using pre-loaded internal buffer 0: 'ramps.wav'\n");
+    EXPECT_EQ(host.eval(R"(rtinput("MMBUF", "ramps.wav.raw"))"), 1);
+    EXPECT_EQ(host.eval(R"(rtinput("ramps.wav.raw"))"), 1);
+}
+
 TEST(LiveInput, IsHeardOneBufferLateAndGoesOnWhileABufferIsSelected)
 {
     Host host({.record = true});

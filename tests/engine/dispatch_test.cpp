@@ -1,0 +1,145 @@
+// Calls by name: score functions in their forms, and instruments that become notes.
+#include "base/LiveString.h"
+#include "base/Option.h"
+#include "engine/FunctionTable.h"
+#include "engine/InstrumentList.h"
+#include "engine/Vornic.h"
+#include "engine/dso.h"
+#include "support/Host.h"
+
+#include <gmock/gmock.h>
+
+#include <vector>
+
+namespace vornic::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+/// What an older-form function was handed, the first four places of each array.
+struct Seen {
+    int count = -1;
+    std::vector<float> p;
+    std::vector<double> pp;
+    std::string second;  // the string of the second argument, which lives only during the call
+} seen;
+
+double older(float p[], int n, double pp[])
+{
+    const char* const second = numberToString(pp[1]);
+    seen = {n, {p, p + 4}, {pp, pp + 4}, second ? second : "(none)"};
+    return 7;
+}
+
+double newer(Args)
+{
+    return 0;
+}
+
+double other(float[], int, double[])
+{
+    return 8;
+}
+
+TEST(Dispatch, OlderFormsGetNumbersAndStringAddresses)
+{
+    Host host;
+    addLegacyfunc("older", older);
+    addLegacyfunc("older", other);
+    EXPECT_THAT(host.messages(), HasSubstr("Function 'older' already introduced"));
+
+    Arg result;
+    const Arg args[] = {3.0, "text"};
+    ASSERT_EQ(Vornic::dispatch("older", args, result), 0);
+    EXPECT_EQ(result.number(), 7);
+    EXPECT_EQ(seen.count, 2);
+    EXPECT_EQ(seen.p, (std::vector<float>{3, 0, 0, 0}));
+    EXPECT_EQ(seen.pp[0], 3);
+    EXPECT_EQ(seen.second, "text");
+    EXPECT_EQ(seen.pp[2], 0);
+
+    seen = {};
+    const Arg list[] = {Array{1, 2}};
+    EXPECT_EQ(Vornic::dispatch("older", list, result), VORNIC_PARAM_ERROR);
+    EXPECT_EQ(seen.count, -1);
+    EXPECT_THAT(host.messages(), HasSubstr("older: arguments must be numbers or strings."));
+}
+
+TEST(Dispatch, PrintsACallFromLevelFive)
+{
+    Host host;
+    addFunctions({{"newer", newer}});
+    Arg result;
+    const Arg args[] = {1.5, "a", Array{1, 2, 3}};
+    Option::_print = 4;
+    Vornic::dispatch("newer", args, result);
+    EXPECT_EQ(host.messages(), "");
+    Option::_print = 5;
+    Vornic::dispatch("newer", args, result);
+    EXPECT_EQ(host.messages(), "============================\nnewer:  1.5 \"a\" [1,...,3] \n");
+    Option::_print = 3;
+    EXPECT_EQ(Vornic::dispatch("nothing", args, result), VORNIC_NOT_FOUND);
+    EXPECT_EQ(host.messages(), "");
+}
+
+TEST(NoteCreation, ReportsEveryUnusableArgument)
+{
+    Host host;
+    Arg result;
+    const Arg args[] = {0.0, 1.0, Handle(), Arg(), 440.0};
+    EXPECT_EQ(Vornic::dispatch("WAVETABLE", args, result), VORNIC_PARAM_ERROR);
+    const std::string said = host.messages();
+    EXPECT_THAT(said, HasSubstr("[WAVETABLE]:  arg 2: NULL handle!"));
+    EXPECT_THAT(said, HasSubstr("[WAVETABLE]:  arg 3: Illegal argument type!"));
+    EXPECT_EQ(result.handle(), nullptr);
+}
+
+TEST(MakeInstrument, WantsANameAndThreeFields)
+{
+    Host host;
+    const char* const noName = nullptr;
+    for (const std::vector<Arg>& args :
+         {std::vector<Arg>{"WAVETABLE", 0.0, 1.0}, std::vector<Arg>{noName, 0.0, 1.0, 1000.0}}) {
+        EXPECT_EQ(makeinstrument(args), nullptr);
+        EXPECT_THAT(host.messages(), HasSubstr("Usage: makeinstrument(\"INSTRUMENTNAME\""));
+    }
+    const std::vector<Arg> good = {"WAVETABLE", 0.0, 1.0, 1000.0, 440.0};
+    const Handle note = makeinstrument(good);
+    ASSERT_NE(noteOf(note.get()), nullptr);
+    EXPECT_EQ(mixerr, kNoMixError);
+    EXPECT_EQ(makeinstrument(std::vector<Arg>{"WAVETABLE", 0.0, 1.0, Handle()}), nullptr);
+    EXPECT_EQ(mixerr, kInitFailed);
+}
+
+TEST(MakeInstrument, BeforeTheAudioIsSetLeavesTheListsErrorAlone)
+{
+    Vornic_init();
+    mixerr = kNoMixError;
+    EXPECT_EQ(makeinstrument(std::vector<Arg>{"WAVETABLE", 0.0, 1.0, 1000.0}), nullptr);
+    EXPECT_EQ(mixerr, kNoMixError);
+    Vornic_destroy();
+}
+
+TEST(InstrumentList, ExplainsItsErrorWithOrWithoutAName)
+{
+    mixerr = kNameDefined;
+    for (const char* name : {"MIX", "", static_cast<const char*>(nullptr)}) {
+        testing::internal::CaptureStderr();
+        merror(name);
+        const std::string prefix = name && *name ? std::string(name) + ": " : "";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), prefix + "This name already defined\n");
+    }
+}
+
+TEST(Libraries, ADirectoryNameTooLongIsNotLookedIn)
+{
+    Host host;
+    registerDSOs(std::string(1024, 'd') + ":/nowhere");
+    EXPECT_THAT(host.messages(), HasSubstr("library path is too long"));
+    registerDSOs(std::string(1023, 'd'));
+    EXPECT_THAT(host.messages(), Not(HasSubstr("too long")));
+}
+
+}  // namespace
+}  // namespace vornic::test
