@@ -274,12 +274,19 @@ class Strum final : public Generator {
             vibrate(frame);
     }
 
-    void vibrate(int frame)
+    /// Draws the rates due up to this frame: one at the start of every vibrato cycle, whether a
+    /// retuning falls in it or not, so that the shared sequence goes on where it should.
+    void drawRates(long long frame)
     {
         for (; _nextDraw <= frame; _nextDraw += std::max(_framesAtRate, 1)) {
             _increment = _lowestIncrement + _incrementSpread * (rrand() + 1) * 0.5f;
             _framesAtRate = saturate(static_cast<float>(_waveform.size()) / _increment);
         }
+    }
+
+    void vibrate(int frame)
+    {
+        drawRates(frame);
         const float swing =
             oscili(_depthCurve.at(frame) * _depth, _increment, _waveform, _vibratoPhase);
         tune(_pitch + swing);
@@ -307,6 +314,8 @@ class Strum final : public Generator {
         }
         for (float& out : mono)
             out *= _amp;
+        if (kLayout.vibrato)
+            drawRates(currentFrame() + std::ssize(mono) - 1);
         _runaway.guard(mono, name());
         addPanned(mono, 1, _pan);
     }
