@@ -7,7 +7,7 @@
 #include "dsp/procedural/oscillators.h"
 #include "dsp/procedural/random.h"
 #include "instruments/common/Generator.h"
-#include "instruments/strings/Feedback.h"
+#include "instruments/strings/StringFeedback.h"
 
 namespace vornic {
 namespace {
@@ -328,7 +328,7 @@ class Strum final : public Generator {
     int _period = 0;  // frames between retunings, for those that glide or vibrate
 
     float _feedbackPitch = 0;
-    Feedback _feedback;
+    StringFeedback _feedback;
 
     std::span<const double> _waveform;
     float _lowestIncrement = 0, _incrementSpread = 0, _depth = 0;

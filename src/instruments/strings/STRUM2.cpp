@@ -3,7 +3,7 @@
 #include "dsp/oclass/Odelay.h"
 #include "dsp/oclass/Ostrum.h"
 #include "instruments/common/Generator.h"
-#include "instruments/strings/Feedback.h"
+#include "instruments/strings/StringFeedback.h"
 
 #include <optional>
 
@@ -146,7 +146,7 @@ class STRUMFB final : public Generator {
     float _lag = 0;  // samples
     float _fundamentalDecay = kShortestDecay, _nyquistDecay = kShortestDecay;
     float _amp = 0, _pan = 0.5f;
-    Feedback _feedback;
+    StringFeedback _feedback;
     Runaway _runaway;
 };
 

@@ -6,7 +6,7 @@ namespace vornic {
 
 /// What the distorting strings put round their string: a soft clipper, and a delay through which
 /// the clipped sound returns into the string. The gains and levels are factors.
-class Feedback {
+class StringFeedback {
 public:
     /// The feedback gain is given as it would be after the clipper; with no distortion there is
     /// none.
