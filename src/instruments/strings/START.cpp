@@ -4,10 +4,10 @@
 // a vibrato whose rate is drawn anew for each of its cycles.
 #include "dsp/PluckedString.h"
 #include "dsp/Ring.h"
-#include "dsp/oclass/Odistort.h"
 #include "dsp/procedural/oscillators.h"
 #include "dsp/procedural/random.h"
 #include "instruments/common/Generator.h"
+#include "instruments/strings/StringFeedback.h"
 
 namespace vornic {
 namespace {
@@ -213,12 +213,9 @@ class Strum final : public Generator {
     void keepFeedback(const double* p)
     {
         _feedbackPitch = static_cast<float>(cpspch(p[kLayout.feedbackPitch]));
-        _distortion = static_cast<float>(p[kLayout.distortion]);
-        // The gain is given as it would be after the clipper; with no distortion there is none.
-        _feedbackGain =
-            _distortion != 0 ? static_cast<float>(p[kLayout.feedbackGain]) / _distortion : 0;
-        _cleanLevel = static_cast<float>(p[kLayout.clean]);
-        _distortedLevel = static_cast<float>(p[kLayout.distorted]);
+        _feedback.set(
+            static_cast<float>(p[kLayout.distortion]), static_cast<float>(p[kLayout.feedbackGain]),
+            static_cast<float>(p[kLayout.clean]), static_cast<float>(p[kLayout.distorted]));
     }
 
     bool startVibrato(const double* p)
@@ -274,12 +271,19 @@ class Strum final : public Generator {
             vibrate(frame);
     }
 
-    void vibrate(int frame)
+    /// Draws the rates due up to this frame: one at the start of every vibrato cycle, whether a
+    /// retuning falls in it or not, so that the shared sequence goes on where it should.
+    void drawRates(long long frame)
     {
         for (; _nextDraw <= frame; _nextDraw += std::max(_framesAtRate, 1)) {
             _increment = _lowestIncrement + _incrementSpread * (rrand() + 1) * 0.5f;
             _framesAtRate = saturate(static_cast<float>(_waveform.size()) / _increment);
         }
+    }
+
+    void vibrate(int frame)
+    {
+        drawRates(frame);
         const float swing =
             oscili(_depthCurve.at(frame) * _depth, _increment, _waveform, _vibratoPhase);
         tune(_pitch + swing);
@@ -294,12 +298,8 @@ class Strum final : public Generator {
         } else if (kLayout.feedback) {
             PluckedString& string = _string->string;
             FeedbackDelay& delay = *_delay;
-            for (float& out : mono) {
-                const float x = string.next(_feedback);
-                const float clipped = Odistort::SoftClip(_distortion * x);
-                _feedback = delay.next(clipped) * _feedbackGain;
-                out = clipped * _distortedLevel + x * _cleanLevel;
-            }
+            for (float& out : mono)
+                out = _feedback.next(string, [&](float clipped) { return delay.next(clipped); });
         } else {
             PluckedString& string = _string->string;
             for (float& out : mono)
@@ -307,6 +307,8 @@ class Strum final : public Generator {
         }
         for (float& out : mono)
             out *= _amp;
+        if (kLayout.vibrato)
+            drawRates(currentFrame() + std::ssize(mono) - 1);
         _runaway.guard(mono, name());
         addPanned(mono, 1, _pan);
     }
@@ -325,9 +327,8 @@ class Strum final : public Generator {
     float _amp = 1, _ampFactor = 1, _pan = 0;
     int _period = 0;  // frames between retunings, for those that glide or vibrate
 
-    float _feedbackPitch = 0, _distortion = 0, _feedbackGain = 0;
-    float _cleanLevel = 0, _distortedLevel = 0;
-    float _feedback = 0;  // the delay's last output, times the gain
+    float _feedbackPitch = 0;
+    StringFeedback _feedback;
 
     std::span<const double> _waveform;
     float _lowestIncrement = 0, _incrementSpread = 0, _depth = 0;

@@ -1,9 +1,9 @@
 // Strings that each note plucks for itself, with a pitch that may move; STRUMFB adds a soft clipper
 // and a feedback delay tuned to a second pitch.
 #include "dsp/oclass/Odelay.h"
-#include "dsp/oclass/Odistort.h"
 #include "dsp/oclass/Ostrum.h"
 #include "instruments/common/Generator.h"
+#include "instruments/strings/StringFeedback.h"
 
 #include <optional>
 
@@ -117,10 +117,8 @@ class STRUMFB final : public Generator {
         if (_feedbackPitch.changesTo(p[kFeedbackPitch]))
             _lag = SR * (1 / _feedbackPitch.hz());
 
-        _distortion = static_cast<float>(p[kDistortion]);
-        _feedbackGain = _distortion != 0 ? static_cast<float>(p[kFeedbackGain]) / _distortion : 0;
-        _cleanLevel = static_cast<float>(p[kClean]);
-        _distortedLevel = static_cast<float>(p[kDistorted]);
+        _feedback.set(static_cast<float>(p[kDistortion]), static_cast<float>(p[kFeedbackGain]),
+                      static_cast<float>(p[kClean]), static_cast<float>(p[kDistorted]));
         _pan = static_cast<float>(fieldOr(p.data(), kPan, 0.5));
     }
 
@@ -128,13 +126,11 @@ class STRUMFB final : public Generator {
     {
         // The line never grows: a lag beyond it is held at its end.
         const double lag = confine<double>(_lag, 0, _line.length() - 1);
-        for (float& out : mono) {
-            const float x = _string->next(_feedback);
-            const float clipped = Odistort::SoftClip(_distortion * x);
-            _line.putsamp(clipped);
-            _feedback = _line.getsamp(lag) * _feedbackGain;
-            out = (clipped * _distortedLevel + x * _cleanLevel) * _amp;
-        }
+        for (float& out : mono)
+            out = _feedback.next(*_string, [&](float clipped) {
+                _line.putsamp(clipped);
+                return _line.getsamp(lag);
+            }) * _amp;
         _runaway.guard(mono, name());
         addPanned(mono, 1, _pan);
     }
@@ -149,9 +145,8 @@ class STRUMFB final : public Generator {
     Pitch _pitch, _feedbackPitch;
     float _lag = 0;  // samples
     float _fundamentalDecay = kShortestDecay, _nyquistDecay = kShortestDecay;
-    float _amp = 0, _distortion = 0, _feedbackGain = 0, _cleanLevel = 0, _distortedLevel = 0;
-    float _pan = 0.5f;
-    float _feedback = 0;
+    float _amp = 0, _pan = 0.5f;
+    StringFeedback _feedback;
     Runaway _runaway;
 };
 

@@ -1,5 +1,6 @@
 #include "base/messages.h"
 #include "base/numeric.h"
+#include "dsp/procedural/random.h"
 #include "support/Host.h"
 #include "support/timing.h"
 
@@ -147,6 +148,31 @@ TEST(VSTART1, SwingsThePitchByTheDepthAtTheVibratoRate)
     const double hz = pitchClassHz(8.00);
     EXPECT_NEAR(strongestFrequency(between(sound, 1.1, 1.4), 200, 350), (hz + 30) * kSharpening, 1);
     EXPECT_NEAR(strongestFrequency(between(sound, 1.6, 1.9), 200, 350), (hz - 30) * kSharpening, 1);
+}
+
+TEST(VFRET1, DrawsItsRatesOnWhereTheVibratoCyclesOfTheNoteBeforeLeftTheSequence)
+{
+    // The start draws a rate of 97 Hz at each of its cycles, every 454 frames: 10 draws in its
+    // 4410 frames, though it never retunes after its first. The fret, which does not seed, takes
+    // the next draw for its first rate, of 1 to 2 Hz, and swings a square vibrato 50 Hz up for
+    // half of that cycle, stretched by the retune period's extra step.
+    srrand(8);
+    for (int draw = 0; draw < 10; ++draw)
+        rrand();
+    const double rate = 2 - (rrand() + 1) * 0.5;
+    const double flip = 0.1 + 0.5 / (rate * 1.01);
+
+    const Signal sound = mono(R"(
+        makegen(2, 18, 1000, 0,1, 499,1, 500,-1, 999,-1)
+        makegen(3, 18, 10, 0,1, 1,1)
+        VSTART1(0, 0.1, 8.00, 10, 1, 1, 0, 8.00, 1, 0, 10000, 1, 97, 97, 0, 8, 100000, 0)
+        VFRET1(0.1, 1, 8.00, 10, 1, 1, 0, 8.00, 1, 0, 10000, 2, 3, 50, 100, 0))");
+    const double hz = pitchClassHz(8.00) * kSharpening;
+    double found = 0;
+    for (double from = 0.15; from < 1 && found == 0; from += 0.005)
+        if (strongestFrequency(between(sound, from, from + 0.02), 150, 400) < hz)
+            found = from + 0.01;
+    EXPECT_NEAR(found, flip, 0.02) << rate;
 }
 
 TEST(STRUMFB, FeedsTheStringBackAfterTheFeedbackDelay)
