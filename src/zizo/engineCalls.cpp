@@ -3,6 +3,8 @@
 #include "engine/Vornic.h"
 #include "zizo/errors.h"
 
+#include <algorithm>
+
 namespace vornic {
 namespace {
 
@@ -102,6 +104,11 @@ int call_external_function(SymbolTable& symbols, const char* name, ZizoValues ar
     else if (returned.isArray())
         result = array_to_float_list(returned.array());
     return status;
+}
+
+void printargs(const char* name, const Arg* args, int count)
+{
+    Vornic::printargs(name, Args(args, static_cast<size_t>(std::max(count, 0))));
 }
 
 }  // namespace vornic

@@ -9,4 +9,7 @@ namespace vornic {
 int call_external_function(SymbolTable& symbols, const char* name, ZizoValues args,
                            ZizoValue& result);
 
+/// Traces a call as the engine does, at the print level that shows calls.
+void printargs(const char* name, const Arg* args, int count);
+
 }  // namespace vornic

@@ -1,5 +1,7 @@
+#include "base/messages.h"
 #include "engine/FunctionTable.h"
 #include "fields/PField.h"
+#include "zizo/engineCalls.h"
 #include "zizo/scoreTables.h"
 
 namespace vornic::test {
@@ -85,6 +87,14 @@ TEST_F(Parser, ArgumentsAndResultsOfTheEngine)
     });
     expectRefused({{"fail()", "Caught exception: Vornic system error"}}, VORNIC_SYSTEM_ERROR);
     expectRefused({{"bail()", "Caught exception: File error"}}, VORNIC_FILE_ERROR);
+}
+
+TEST_F(Parser, PrintargsTracesLikeTheEngine)
+{
+    const Arg args[] = {Arg(2.5), Arg("s")};
+    Vornic_setPrintLevel(kPrintCalls);
+    printargs("f", args, 2);
+    EXPECT_EQ(host.messages(), "============================\nf:  2.5 \"s\" \n");
 }
 
 TEST_F(Parser, FieldArithmetic)
