@@ -110,7 +110,7 @@ TEST(Play, PanicIsSilentUntilEveryNoteHasFallenDue)
 {
     Host host({.interactive = true});
     host.play(level(0, 44100) + level(2000, 100), 0.01);
-    Vornic::panic();
+    EXPECT_EQ(Vornic::panic(), 0);
     EXPECT_EQ(peak(host.render(0.1)[0]), 0);
     EXPECT_EQ(extent(host.play(level(0, 100))[0]), std::pair(256, 100));
 }
