@@ -84,6 +84,14 @@ TEST(Play, EqualStartsRunInHeapOrder)
     EXPECT_THAT(host.valueLists, ElementsAre(ElementsAre(2)));
 }
 
+TEST(Play, NotesOfOneBufferRunInTheOrderOfTheirStarts)
+{
+    // Given later, the note at frame 4 still runs before the one at frame 9.
+    Host host;
+    host.play("MAXMESSAGE(9 / 44100, 1) MAXMESSAGE(4 / 44100, 2)");
+    EXPECT_THAT(host.valueLists, ElementsAre(ElementsAre(1)));
+}
+
 TEST(Play, ManyNotesGivenOutOfOrderEachFindTheirFrame)
 {
     Host host({.channels = 1});
