@@ -26,6 +26,11 @@ PlayList ascending(const BusSet& buses)
     return list;
 }
 
+std::string_view nameOf(const Ref<BusSlot>& slot)
+{
+    return slot->name;
+}
+
 std::string listed(const auto& buses)
 {
     std::string text;
@@ -38,8 +43,8 @@ std::string listed(const auto& buses)
 
 Ref<BusSlot> BusGraph::find(std::string_view name) const
 {
-    const auto binding = _slots.find(name);
-    return binding == _slots.end() ? nullptr : binding->second;
+    const auto binding = std::ranges::find(_slots, name, nameOf);
+    return binding == _slots.end() ? nullptr : *binding;
 }
 
 bool BusGraph::insert(const Ref<BusSlot>& slot)
@@ -53,16 +58,18 @@ bool BusGraph::insert(const Ref<BusSlot>& slot)
         _parents[bus] |= read;
     _auxOuts |= written;
     _outs |= setOf(slot->out);
-    _slots[slot->name] = slot;
+    if (const auto bound = std::ranges::find(_slots, slot->name, nameOf); bound != _slots.end())
+        *bound = slot;
+    else
+        _slots.push_back(slot);
     create_play_order();
     return true;
 }
 
 void BusGraph::dropBeyond(int channels)
 {
-    std::erase_if(_slots, [=](const auto& binding) {
-        return (setOf(binding.second->out) >> channels).any();
-    });
+    std::erase_if(_slots,
+                  [=](const Ref<BusSlot>& slot) { return (setOf(slot->out) >> channels).any(); });
 }
 
 PlayOrder BusGraph::playOrder() const
@@ -131,12 +138,15 @@ void BusGraph::print_play_order() const
 
 void BusGraph::print_inst_bus_config() const
 {
-    const auto line = [](const char* kind, const std::vector<int>& buses) {
+    // The channels of a chain count among the aux inputs and the outputs, as bus 0.
+    const auto line = [](const char* kind, std::vector<int> buses, int chained = 0) {
+        buses.resize(buses.size() + chained);
         return formatted("\n   %s_count=%zu :", kind, buses.size()) + listed(buses);
     };
-    for (const auto& [name, slot] : _slots)
-        postMessage(name + line("in", slot->in) + line("out", slot->out) +
-                    line("auxin", slot->auxin) + line("auxout", slot->auxout) + "\n");
+    for (const Ref<BusSlot>& slot : _slots)
+        postMessage(slot->name + line("in", slot->in) + line("out", slot->out, slot->chainOut) +
+                    line("auxin", slot->auxin, slot->chainIn) + line("auxout", slot->auxout) +
+                    "\n");
 }
 
 }  // namespace vornic

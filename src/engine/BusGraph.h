@@ -4,7 +4,6 @@
 
 #include <array>
 #include <bitset>
-#include <map>
 #include <span>
 
 namespace vornic {
@@ -54,7 +53,7 @@ private:
     BusSet sources() const;
     void create_play_order();
 
-    std::map<std::string, Ref<BusSlot>, std::less<>> _slots;
+    std::vector<Ref<BusSlot>> _slots;        // in the order in which their names were first bound
     std::array<BusSet, kMaxBuses> _parents;  // the aux buses that feed each aux bus
     BusSet _outs, _auxOuts;                  // those that some configuration writes
 

@@ -22,7 +22,10 @@ using FrameTime = long long;
 /// run(): at once in interactive mode, otherwise on the audio thread when the note is due. Then the
 /// audio thread calls run() for each buffer in which the note sounds, and mixes what it wrote into
 /// the note's buses. Samples are floats, interleaved, with full scale at 32768.
-class VORNIC_API Instrument : public RefCounted {
+///
+/// The engine never takes the note's own lock: it is there for an instrument that shares its state
+/// with another thread.
+class VORNIC_API Instrument : public RefCounted, public Lockable {
 public:
     // The engine's settings when the note was made.
     const float SR;

@@ -15,8 +15,10 @@ void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
 NoteHeap::Slot NoteHeap::deleteMin(FrameTime maxKey)
 {
     std::scoped_lock lock(_lock);
-    if (_slots.empty() || _slots.front().key >= maxKey)
+    if (_slots.empty())
         return {};
+    if (_slots.front().key >= maxKey)
+        return {_slots.front().key, nullptr};
     Slot earliest = std::move(_slots.front());
     Slot last = std::move(_slots.back());
     _slots.pop_back();

@@ -17,7 +17,8 @@ public:
 
     void insert(Ref<Instrument> note, FrameTime key);
 
-    /// Removes the earliest note if it starts before `maxKey`; otherwise the slot has no note.
+    /// Removes the earliest note if it starts before `maxKey`. Otherwise the slot has no note, and
+    /// its key is the earliest start, or 0 when the heap is empty.
     Slot deleteMin(FrameTime maxKey);
 
     /// Empties the heap. The caller releases the notes, with no lock held.

@@ -112,6 +112,18 @@ void set_SR(float rate)
     Vornic::sSamplingRate = rate;
 }
 
+bool Vornic::isInputAudioDevice(int index)
+{
+    const Ref<InputFile> input = inputTable().at(index);
+    return input && input->isLive();
+}
+
+std::string Vornic::getInputPath(int index)
+{
+    const Ref<InputFile> input = inputTable().at(index);
+    return input ? input->name() : "";
+}
+
 // ---- Start-up and shutdown ----
 
 void Vornic::init_options(bool forHost)

@@ -3,6 +3,7 @@
 #include "base/Arg.h"
 
 #include <atomic>
+#include <string>
 
 namespace vornic {
 
@@ -24,6 +25,11 @@ public:
     static inline int NCHANS = 2;
     static inline int sBufferFrameCount = 0;
     static int getBusCount() { return busCount; }
+
+    /// Of an entry of the input table: whether it is the live input, and its path or name ("" if
+    /// the entry is empty).
+    static bool isInputAudioDevice(int index);
+    static std::string getInputPath(int index);
 
     // Any thread.
     static inline std::atomic<bool> rtInteractive = false;
@@ -66,7 +72,11 @@ public:
     static bool inTraverse(AudioDevice* device, void* context);
 
     /// In interactive mode, silences and drops every note as it falls due, until none is left.
-    static void panic() { run_status = RunStatus::kPanic; }
+    static int panic()
+    {
+        run_status = RunStatus::kPanic;
+        return 0;
+    }
 
     static void printOn();
     static void printOff();

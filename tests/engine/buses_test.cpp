@@ -74,6 +74,21 @@ TEST(Buses, ALoopIsRefusedEvenThroughAReplacedConfiguration)
                                "Output buffer playback order:   1 2\n");
 }
 
+TEST(Buses, AreListedByNameInTheOrderTheNamesCameIn)
+{
+    Host host;
+    host.parse(R"(
+        bus_config("B", "out 1")
+        bus_config("A", "in 1", "chain 0 out")
+        bus_config("B", "chain 0-1 in", "out 0"))");
+    host.messages();
+    engine().graph.print_inst_bus_config();
+    EXPECT_EQ(host.messages(), "B\n   in_count=0 :\n   out_count=1 : 0\n   auxin_count=2 : 0 0"
+                               "\n   auxout_count=0 :\n"
+                               "A\n   in_count=1 : 1\n   out_count=1 : 0\n   auxin_count=0 :"
+                               "\n   auxout_count=0 :\n");
+}
+
 TEST(Buses, BadConfigurationsAreRefused)
 {
     const std::pair<std::string, std::string> cases[] = {

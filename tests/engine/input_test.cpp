@@ -1,3 +1,4 @@
+#include "engine/Vornic.h"
 #include "support/Host.h"
 #include "support/TempDir.h"
 
@@ -111,6 +112,20 @@ TEST(LiveInput, IsHeardOneBufferLateAndGoesOnWhileABufferIsSelected)
         ASSERT_EQ(out[i], 255 - i) << i;
     EXPECT_THAT(host.refusal(R"(rtinput("AUDIO") MIX(0, 1, 1, 1, 0))"),
                 HasSubstr("Input start must be 0"));
+}
+
+TEST(InputTable, TellsTheLiveInputFromTheOthers)
+{
+    Host host({.record = true});
+    host.setInput({impulse(10)}, "lent");
+    const int live = int(host.eval(R"(rtinput("AUDIO"))"));
+    const int lent = int(host.eval(R"(rtinput("MMBUF", "lent"))"));
+    ASSERT_NE(live, lent);
+    EXPECT_TRUE(Vornic::isInputAudioDevice(live));
+    EXPECT_FALSE(Vornic::isInputAudioDevice(lent));
+    EXPECT_EQ(Vornic::getInputPath(lent), "lent");
+    EXPECT_FALSE(Vornic::isInputAudioDevice(-1));
+    EXPECT_EQ(Vornic::getInputPath(127), "");
 }
 
 TEST(HostBuffer, IsRenewedOnlyByALaterTimeAndKeepsItsName)

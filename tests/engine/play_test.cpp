@@ -84,6 +84,14 @@ TEST(Play, EqualStartsRunInHeapOrder)
     EXPECT_THAT(host.valueLists, ElementsAre(ElementsAre(2)));
 }
 
+TEST(Play, NotesOfOneBufferRunInTheOrderOfTheirStarts)
+{
+    // Given later, the note at frame 4 still runs before the one at frame 9.
+    Host host;
+    host.play("MAXMESSAGE(9 / 44100, 1) MAXMESSAGE(4 / 44100, 2)");
+    EXPECT_THAT(host.valueLists, ElementsAre(ElementsAre(1)));
+}
+
 TEST(Play, ManyNotesGivenOutOfOrderEachFindTheirFrame)
 {
     Host host({.channels = 1});
@@ -110,7 +118,7 @@ TEST(Play, PanicIsSilentUntilEveryNoteHasFallenDue)
 {
     Host host({.interactive = true});
     host.play(level(0, 44100) + level(2000, 100), 0.01);
-    Vornic::panic();
+    EXPECT_EQ(Vornic::panic(), 0);
     EXPECT_EQ(peak(host.render(0.1)[0]), 0);
     EXPECT_EQ(extent(host.play(level(0, 100))[0]), std::pair(256, 100));
 }
