@@ -50,6 +50,8 @@ public:
 
     // Notes. A time of 0 or below counts frames instead of seconds.
 
+    /// The frames before `time`: seconds at the engine's rate, rounded to a whole frame.
+    static int64_t framesAt(float time);
     /// Reads ahead from `start` and returns the number of frames in the note.
     int64_t setnote(float start, float duration);
     /// The same for a note that is read with getsample().
