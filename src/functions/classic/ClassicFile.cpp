@@ -41,6 +41,7 @@ int ClassicFile::open(const char* path, Mode mode, bool tape)
     SoundHeader header;
     if (sfile_rheader(file.get(), header) != 0)
         return openFailure("cannot read header from", path);
+    check_byte_order(header, kClassicName, path);
     if (mode == kReadWrite && !WRITEABLE_HEADER_TYPE(header.headerType)) {
         vornic_warn("m_open", "can't write this type of header.");
         return classicFailure();
@@ -48,6 +49,7 @@ int ClassicFile::open(const char* path, Mode mode, bool tape)
 
     _file = std::move(file);
     _header = header;
+    _swapBytes = lastByteOrderCheck().swap;
     _buffer.assign(nbytes / header.sampleClass, 0);
     _cursor = 0;
     _position = header.dataLocation;
