@@ -33,10 +33,14 @@ TEST_F(Classic, SlotsDescribeTheirFiles)
                       HasSubstr("Soundfile type: AIFF"), HasSubstr("is 0.500000 seconds."),
                       HasSubstr("SARV:  Note--> SR reset to 44100.000000")));
     expectResults(host, {{"sr(0)", 48000}, {"chans(0)", 2}, {"class(0)", 2}, {"dur(0)", 0.5}});
+    EXPECT_TRUE(classicFile("test", 0)->swapsBytes()) << "AIFF keeps its samples big-endian";
+
     expectReport(host, "peak(0)", 0, "File 0 has no peak stats!");
     expectReport(host, "sfprint(0)", 0, "(no maxamp stats)");
 
     writeSoundWithPeaks("ours.wav", numbered(20));
+    EXPECT_EQ(host.eval(R"(open("ours.wav", 0))"), 0);
+    EXPECT_FALSE(classicFile("test", 0)->swapsBytes());
     expectResults(host, {{R"(open("ours.wav", 11))", 0},
                          {"peak(11)", 222},
                          {"left_peak(11)", 111},

@@ -41,6 +41,7 @@ int ClassicFile::open(const char* path, Mode mode, bool tape)
     SoundHeader header;
     if (sfile_rheader(file.get(), header) != 0)
         return openFailure("cannot read header from", path);
+    check_byte_order(header, kClassicName, path);
     if (mode == kReadWrite && !WRITEABLE_HEADER_TYPE(header.headerType)) {
         vornic_warn("m_open", "can't write this type of header.");
         return classicFailure();
@@ -48,6 +49,7 @@ int ClassicFile::open(const char* path, Mode mode, bool tape)
 
     _file = std::move(file);
     _header = header;
+    _swapBytes = lastByteOrderCheck().swap;
     _buffer.assign(nbytes / header.sampleClass, 0);
     _cursor = 0;
     _position = header.dataLocation;
@@ -107,15 +109,19 @@ bool ClassicFile::clearPeaks()
     return sfile_wheader(descriptor(), _header) == 0;
 }
 
+int64_t ClassicFile::framesAt(float time)
+{
+    return wholeFrames(time > 0 ? double{time} * Vornic::sSamplingRate + 0.5 : -time);
+}
+
 int64_t ClassicFile::setnote(float start, float duration)
 {
     if (!isOpen()) {
         vornic_warn("setnote", "You haven't opened file %d yet!", _number);
         return classicFailure();
     }
-    const double rate = Vornic::sSamplingRate;
-    const int64_t first = wholeFrames(start > 0 ? start * rate + 0.5 : -start);
-    const double end = rate * (static_cast<double>(start) + duration);
+    const int64_t first = framesAt(start);
+    const double end = Vornic::sSamplingRate * (static_cast<double>(start) + duration);
 
     if (!_tape)
         _position = _header.dataLocation + first * _header.bytesPerFrame();

@@ -30,6 +30,8 @@ public:
 
     bool isOpen() const { return static_cast<bool>(_file); }
     bool isWritable() const { return _mode != kReadOnly; }
+    /// The samples are big-endian, which this host swaps.
+    bool swapsBytes() const { return _swapBytes; }
     int descriptor() const { return _file.get(); }
     const SoundHeader& header() const { return _header; }
     int64_t position() const { return _position; }
@@ -50,6 +52,8 @@ public:
 
     // Notes. A time of 0 or below counts frames instead of seconds.
 
+    /// The frames before `time`: seconds at the engine's rate, rounded to a whole frame.
+    static int64_t framesAt(float time);
     /// Reads ahead from `start` and returns the number of frames in the note.
     int64_t setnote(float start, float duration);
     /// The same for a note that is read with getsample().
@@ -103,6 +107,7 @@ private:
     Mode _mode = kReadWrite;
     bool _tape = false;
     SoundHeader _header;
+    bool _swapBytes = false;
 
     std::vector<float> _buffer;
     int _cursor = 0;

@@ -15,6 +15,8 @@
 namespace vornic {
 namespace {
 
+ByteOrderCheck byteOrderCheck;
+
 /// The bytes of sound in a file. In the types that have no chunks it runs to the end of the file,
 /// and so it does after a header that was written before any sound and never brought up to date.
 int64_t soundSize(const FileHeader& file)
@@ -129,6 +131,17 @@ int putlength(int fd, SoundHeader& header)
         return complain("putlength: Can't update header data size\n");
     header.dataSize = soundSize(file);
     return 0;
+}
+
+int check_byte_order(const SoundHeader& header, const char*, const char*)
+{
+    byteOrderCheck = {.swap = header.dataFormat == kBigShort || header.dataFormat == kBigFloat};
+    return 0;
+}
+
+const ByteOrderCheck& lastByteOrderCheck()
+{
+    return byteOrderCheck;
 }
 
 char* getsfcode(SoundHeader& header, int code)

@@ -66,6 +66,17 @@ char* getsfcode(SoundHeader& header, int code);
 int putsfcode(SoundHeader& header, const void* data, SoundCode code);
 int getsfmaxamp(const SoundHeader& header, MaxampBlock& peaks);
 
+/// Notes whether a record's samples are big-endian, and so swapped on their way to and from this
+/// host. The names are not used. Returns 0.
+int check_byte_order(const SoundHeader& header, const char* program, const char* file);
+
+/// What check_byte_order() found last. It belongs to the parsing thread.
+struct ByteOrderCheck {
+    bool swap = false;
+    bool isNext = false;  // cleared by every check
+};
+const ByteOrderCheck& lastByteOrderCheck();
+
 /// Prints a record for the host.
 void printsf(const SoundHeader& header);
 /// Prints a file's header on standard output.

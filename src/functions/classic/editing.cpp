@@ -1,7 +1,6 @@
 #include "functions/classic/editing.h"
 
 #include "base/messages.h"
-#include "engine/Vornic.h"
 #include "functions/classic/slots.h"
 #include "sfile/diagnostics.h"
 
@@ -24,8 +23,7 @@ int clearPeaks(ClassicFile& file)
 /// A time for sfclean in bytes of whole frames. One of 0 or below counts frames.
 int64_t toBytes(const SoundHeader& header, float time)
 {
-    return wholeFrames(time > 0 ? double{time} * Vornic::sSamplingRate + 0.5 : -time) *
-           header.bytesPerFrame();
+    return ClassicFile::framesAt(time) * header.bytesPerFrame();
 }
 
 /// A buffer of whole frames, and how many of its samples some bytes would fill.
