@@ -55,6 +55,11 @@ TEST(PFSCHED, PlaysAnyField)
         {R"(0, 0, maketable("literal", "nonorm", 0, 1, 2))", {2, 2}},
         {R"(0.5, 0, maketable("linebrk", "dynamic", 9, "now", 8, 0))", {8, 6.4, 4.8, 3.2, 0}},
         {"1, 0, bus + 1", {9, 10, 11}},
+        // Records written by hand: generators 6, 18 and 24 all draw lines.
+        {R"(0.5, 0, maketable("literal", "nonorm", 0, 0.787878, 18, 4, 10, 0,1, 1,5))",
+         {1, 1.8, 2.6, 3.4, 5}},
+        {R"(0.5, 0, maketable("literal", "nonorm", 0, 0.787878, 24, 4, 10, 0,1, 1,0.787878))",
+         {1, 2.4, 3.8, 5.2, 8}},
     };
     Host host;
     for (const auto& [arguments, expected] : cases) {
@@ -98,9 +103,10 @@ TEST(PFSCHED, ARefusalLeavesTheBusAlone)
         {"0, -1, 0, 1", "duration"},
         {"0, 1, 0", "Usage"},
         {"0, 1, 0, 0.787878", "dynamic"},
-        {"0, 1, 0, {0.787878, 6, 999, 10, 0}", "dynamic"},
-        {"0, 1, 0, {0.787878, 6, 1, 2000000, 0}", "dynamic"},
-        {"0, 1, 0, {0.787878, 12, 1, 10, 0}", "maketable"},
+        {R"(0, 1, 0, maketable("literal", "nonorm", 0, 0.787878, 6, 2, 10, 0))", "dynamic"},
+        {R"(0, 1, 0, maketable("literal", "nonorm", 0, 0.787878, 6, 1, 2000000, 0))", "dynamic"},
+        {R"(0, 1, 0, maketable("literal", "nonorm", 0, 0.787878, 12, 1, 10, 0))",
+         "Invalid table type."},
     };
     Host host;
     for (const auto& [arguments, message] : cases) {
