@@ -94,27 +94,29 @@ TEST(PFSCHED, FadesOutTheLinkedNoteAndEndsNoOther)
     EXPECT_EQ(sound[1][44099], 7);
 }
 
-TEST(PFSCHED, ARefusalLeavesTheBusAlone)
+TEST(PFSCHED, ARefusedCallLeavesTheBusAloneAndAFailedRecordStopsIt)
 {
-    const std::pair<std::string, const char*> cases[] = {
-        {"0.001, 1, 0, 1", "PFSCHED start time has to be 0.0"},
-        {"0, 1, 9, 1", "pfbus 9 not connected"},
-        {"0, 1, 1024, 1", "from 0 to 1023"},
-        {"0, -1, 0, 1", "duration"},
-        {"0, 1, 0", "Usage"},
-        {"0, 1, 0, 0.787878", "dynamic"},
-        {R"(0, 1, 0, maketable("literal", "nonorm", 0, 0.787878, 6, 2, 10, 0))", "dynamic"},
-        {R"(0, 1, 0, maketable("literal", "nonorm", 0, 0.787878, 6, 1, 2000000, 0))", "dynamic"},
+    // The bus plays 3 when the call comes, and is given the value 8 again when it is read.
+    const std::tuple<std::string, const char*, double> cases[] = {
+        {"0.001, 1, 0, 1", "PFSCHED start time has to be 0.0", 3},
+        {"0, 1, 9, 1", "pfbus 9 not connected", 3},
+        {"0, 1, 1024, 1", "from 0 to 1023", 3},
+        {"0, -1, 0, 1", "duration", 3},
+        {"0, 1, 0", "Usage", 3},
+        {"0, 1, 0, 0.787878", "dynamic", 8},
+        {R"(0, 1, 0, maketable("literal", "nonorm", 0, 0.787878, 6, 2, 10, 0))", "dynamic", 8},
+        {R"(0, 1, 0, maketable("literal", "nonorm", 0, 0.787878, 6, 1, 2000000, 0))", "dynamic", 8},
         {R"(0, 1, 0, maketable("literal", "nonorm", 0, 0.787878, 12, 1, 10, 0))",
-         "Invalid table type."},
+         "Invalid table type.", 8},
+        {R"(0, 1, 0, maketable("line", "dynamic", 10, 0,1, 1))", "maketable", 8},
     };
     Host host;
-    for (const auto& [arguments, message] : cases) {
+    for (const auto& [arguments, message, value] : cases) {
         EXPECT_THAT(host.refusal("makeconnection(\"pfbus\", 0, 8)\nPFSCHED(0, 1, 0, 3)\n"
                                  "PFSCHED(" +
                                  arguments + ")\n"),
                     HasSubstr(message));
-        EXPECT_EQ(host.eval("getPFval(makeconnection(\"pfbus\", 0, 8))"), 3) << arguments;
+        EXPECT_EQ(host.eval("getPFval(makeconnection(\"pfbus\", 0, 8))"), value) << arguments;
     }
 }
 
