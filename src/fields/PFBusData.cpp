@@ -68,6 +68,17 @@ void PFBusData::play(int number, Ref<PField> field, double step, bool dequeue)
     ++bus.changes;
 }
 
+void PFBusData::stop(int number)
+{
+    Bus& bus = state.buses[number];
+    Playback ended;
+    std::scoped_lock lock(bus);
+    std::swap(bus.playback, ended);  // released after the lock, like a replaced field
+    bus.drawflag = false;
+    bus.dq_now = false;
+    ++bus.changes;
+}
+
 double PFBusData::read(int number)
 {
     Bus& bus = state.buses[number];

@@ -22,6 +22,9 @@ public:
     /// its end disconnects the bus and ends the linked notes.
     static void play(int bus, Ref<PField> field, double step, bool dequeue);
 
+    /// Ends what the bus plays, if anything; it keeps its value.
+    static void stop(int bus);
+
     /// Takes one step and returns the new value.
     static double read(int bus);
 

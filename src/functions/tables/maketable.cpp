@@ -113,6 +113,19 @@ Handle makeRecord(const Arg& typeArg, double length, Args arguments, std::vector
     return fieldHandle(makeRef<TablePField>(std::move(table), TablePField::Truncate));
 }
 
+/// The type that a record's code builds, by generator number: three of them draw lines. Null where
+/// no type has that number.
+const char* recordTypeName(double code)
+{
+    static constexpr const char* kNames[] = {
+        "textfile", "soundfile", "literal", "datafile", "curve",  "expbrk",  "line",
+        "linebrk",  "spline",    "wave3",   "wave",     nullptr,  nullptr,   nullptr,
+        nullptr,    nullptr,     nullptr,   "cheby",    "line",   nullptr,   "random",
+        nullptr,    nullptr,     nullptr,   "line",     "window", "linestep"};
+    const int index = saturate(code);
+    return index >= 0 && index < std::ssize(kNames) ? kNames[index] : nullptr;
+}
+
 Handle usage()
 {
     die(kName, "\n\t usage: table = maketable(type, [option, ] length, ...)");
@@ -207,7 +220,8 @@ Ref<PField> resolveDynamicTable(const Ref<PField>& field, double current)
         arguments.emplace_back(value == kMarker ? current : value);
     }
     std::vector<double> table(*length);
-    if (_dispatch_table(slot(kCodeSlot), arguments, table) != 0)
+    const char* const type = recordTypeName(slot(kCodeSlot));
+    if (_dispatch_table(type ? Arg(type) : Arg(slot(kCodeSlot)), arguments, table) != 0)
         return nullptr;
     return makeRef<TablePField>(std::move(table));
 }

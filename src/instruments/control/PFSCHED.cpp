@@ -33,8 +33,10 @@ class PFSCHED final : public Generator {
         if (!field)
             field = makeRef<ConstPField>(p[kField]);
         field = resolveDynamicTable(field, PFBusData::value(bus));
-        if (!field)
+        if (!field) {
+            PFBusData::stop(bus);  // a record that cannot be built leaves the bus idle
             return kRefused;
+        }
 
         // At single precision, so that a second at the usual rates takes 1001 reads.
         const double framesPerRead = SR / static_cast<float>(resetval);

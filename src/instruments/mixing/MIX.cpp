@@ -10,8 +10,7 @@ class MIX final : public Processor {
 
     int init(double* p, int) override
     {
-        // A negative duration is the time in the input at which to stop.
-        const double duration = p[kDuration] < 0 ? -p[kDuration] - p[kInskip] : p[kDuration];
+        const double duration = durationFrom(p[kInskip], p[kDuration]);
         if (!setOutput(p[kStart], duration) || !setInput(p[kInskip]))
             return kRefused;
 

@@ -55,6 +55,11 @@ TEST(PFSCHED, PlaysAnyField)
         {R"(0, 0, maketable("literal", "nonorm", 0, 1, 2))", {2, 2}},
         {R"(0.5, 0, maketable("linebrk", "dynamic", 9, "now", 8, 0))", {8, 6.4, 4.8, 3.2, 0}},
         {"1, 0, bus + 1", {9, 10, 11}},
+        // Records written by hand: generators 6, 18 and 24 all draw lines.
+        {R"(0.5, 0, maketable("literal", "nonorm", 0, 0.787878, 18, 4, 10, 0,1, 1,5))",
+         {1, 1.8, 2.6, 3.4, 5}},
+        {R"(0.5, 0, maketable("literal", "nonorm", 0, 0.787878, 24, 4, 10, 0,1, 1,0.787878))",
+         {1, 2.4, 3.8, 5.2, 8}},
     };
     Host host;
     for (const auto& [arguments, expected] : cases) {
@@ -89,26 +94,29 @@ TEST(PFSCHED, FadesOutTheLinkedNoteAndEndsNoOther)
     EXPECT_EQ(sound[1][44099], 7);
 }
 
-TEST(PFSCHED, ARefusalLeavesTheBusAlone)
+TEST(PFSCHED, ARefusedCallLeavesTheBusAloneAndAFailedRecordStopsIt)
 {
-    const std::pair<std::string, const char*> cases[] = {
-        {"0.001, 1, 0, 1", "PFSCHED start time has to be 0.0"},
-        {"0, 1, 9, 1", "pfbus 9 not connected"},
-        {"0, 1, 1024, 1", "from 0 to 1023"},
-        {"0, -1, 0, 1", "duration"},
-        {"0, 1, 0", "Usage"},
-        {"0, 1, 0, 0.787878", "dynamic"},
-        {"0, 1, 0, {0.787878, 6, 999, 10, 0}", "dynamic"},
-        {"0, 1, 0, {0.787878, 6, 1, 2000000, 0}", "dynamic"},
-        {"0, 1, 0, {0.787878, 12, 1, 10, 0}", "maketable"},
+    // The bus plays 3 when the call comes, and is given the value 8 again when it is read.
+    const std::tuple<std::string, const char*, double> cases[] = {
+        {"0.001, 1, 0, 1", "PFSCHED start time has to be 0.0", 3},
+        {"0, 1, 9, 1", "pfbus 9 not connected", 3},
+        {"0, 1, 1024, 1", "from 0 to 1023", 3},
+        {"0, -1, 0, 1", "duration", 3},
+        {"0, 1, 0", "Usage", 3},
+        {"0, 1, 0, 0.787878", "dynamic", 8},
+        {R"(0, 1, 0, maketable("literal", "nonorm", 0, 0.787878, 6, 2, 10, 0))", "dynamic", 8},
+        {R"(0, 1, 0, maketable("literal", "nonorm", 0, 0.787878, 6, 1, 2000000, 0))", "dynamic", 8},
+        {R"(0, 1, 0, maketable("literal", "nonorm", 0, 0.787878, 12, 1, 10, 0))",
+         "Invalid table type.", 8},
+        {R"(0, 1, 0, maketable("line", "dynamic", 10, 0,1, 1))", "maketable", 8},
     };
     Host host;
-    for (const auto& [arguments, message] : cases) {
+    for (const auto& [arguments, message, value] : cases) {
         EXPECT_THAT(host.refusal("makeconnection(\"pfbus\", 0, 8)\nPFSCHED(0, 1, 0, 3)\n"
                                  "PFSCHED(" +
                                  arguments + ")\n"),
                     HasSubstr(message));
-        EXPECT_EQ(host.eval("getPFval(makeconnection(\"pfbus\", 0, 8))"), 3) << arguments;
+        EXPECT_EQ(host.eval("getPFval(makeconnection(\"pfbus\", 0, 8))"), value) << arguments;
     }
 }
 
