@@ -81,8 +81,7 @@ class STGRANR final : public SlotGranulator<STGRANR, Processor> {
 
     int init(double* p, int) override
     {
-        // A negative duration is the time in the input at which to stop.
-        const double duration = p[kDuration] < 0 ? -p[kDuration] - p[kInskip] : p[kDuration];
+        const double duration = durationFrom(p[kInskip], p[kDuration]);
         if (!setInput(p[kInskip]) || !setOutput(p[kStart], duration) || !requireMonoOrStereo() ||
             !startSlots(p, kRate, static_cast<float>(p[kAmp]), kGrainSlot))
             return kRefused;

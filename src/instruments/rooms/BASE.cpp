@@ -5,8 +5,7 @@ namespace vornic {
 
 int BASE::init(double* p, int n)
 {
-    _inputDuration =
-        static_cast<float>(p[kDuration] < 0 ? -p[kDuration] - p[kInskip] : p[kDuration]);
+    _inputDuration = static_cast<float>(durationFrom(p[kInskip], p[kDuration]));
     if (!setInput(p[kInskip]))
         return kRefused;
     _inputLength = saturate(_inputDuration * SR);
