@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <span>
+#include <string>
 
 namespace vornic::test {
 
@@ -38,6 +40,24 @@ inline double realTimeFactor(const std::string& score, const Sound& input, doubl
         best = std::max(best, seconds / took.count());
     }
     return best;
+}
+
+/// Each note, after `prelude`, renders its `seconds` at least 50 times faster than real time (held
+/// only when timings count), and all of them together allocate nothing in a tick.
+inline void expectFastAndAllocationFree(const std::string& prelude,
+                                        std::span<const char* const> notes, double seconds,
+                                        const Sound& input = {})
+{
+    constexpr double kFasterThanRealTime = 50;
+    std::string all = prelude;
+    for (const char* note : notes) {
+        if (timingsCount()) {
+            EXPECT_GT(realTimeFactor(prelude + note, input, seconds), kFasterThanRealTime) << note;
+        }
+        all += note;
+        all += "\n";
+    }
+    EXPECT_EQ(Host::tickAllocations(all, input), 0);
 }
 
 }  // namespace vornic::test

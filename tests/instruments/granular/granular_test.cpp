@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 
-#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -12,8 +11,6 @@ namespace vornic::test {
 namespace {
 
 using testing::HasSubstr;
-
-constexpr double kFasterThanRealTime = 50;
 
 /// Numbered tables outlive the engine, so each score here makes those that it relies on.
 const std::string kFlatTables = R"(
@@ -473,21 +470,7 @@ TEST(Granulators, RenderFastAndAllocateNothingInATick)
         "GRANSYNTH(0, 10, 1000, sine, hann, 0.001, 0.001, 0.02, 0.04, 0.2, 1, 8, 0, 0.5, 3, 0, 1)",
         "QGRAN(0, 10, 1000, 1, 1, 1, hann, sine, 2, 1, 300, 900, 20, 40, -20, 0, 0.9, 0.5, 0.3)",
     };
-    const Sound input = {sine(500, 441000 * 2, 1000)};
-    std::string all = tables;
-    for (const char* note : notes) {
-        Host host;
-        host.setInput(input);
-        const auto start = std::chrono::steady_clock::now();
-        host.play(tables + note);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (timingsCount()) {
-            EXPECT_LT(took.count() * kFasterThanRealTime, 10) << note;
-        }
-        all += note;
-        all += "\n";
-    }
-    EXPECT_EQ(Host::tickAllocations(all, input), 0);
+    expectFastAndAllocationFree(tables, notes, 10, {sine(500, 441000 * 2, 1000)});
 }
 
 }  // namespace

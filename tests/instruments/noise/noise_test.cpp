@@ -4,15 +4,12 @@
 
 #include <gmock/gmock.h>
 
-#include <chrono>
 #include <cmath>
 
 namespace vornic::test {
 namespace {
 
 using testing::HasSubstr;
-
-constexpr double kFasterThanRealTime = 50;
 
 /// The shared random sequence, worked out from its definition.
 struct SharedSequence {
@@ -242,19 +239,7 @@ TEST(NoiseGenerators, RenderFastAndAllocateNothingInATick)
     const char* notes[] = {"NOISE(0, 10, 1000)",       "BROWN(0, 10, 1000)",   "PINK(0, 10, 1000)",
                            "DUST(0, 10, 1000, 100)",   "CRACKLE(0, 10, 1000)", "HENON(0, 10, 1000)",
                            "LATOOCARFIAN(0, 10, 1000)"};
-    std::string all;
-    for (const char* note : notes) {
-        Host host;
-        const auto start = std::chrono::steady_clock::now();
-        host.play(note);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (timingsCount()) {
-            EXPECT_LT(took.count() * kFasterThanRealTime, 10) << note;
-        }
-        all += note;
-        all += "\n";
-    }
-    EXPECT_EQ(Host::tickAllocations(all), 0);
+    expectFastAndAllocationFree("", notes, 10);
 }
 
 }  // namespace

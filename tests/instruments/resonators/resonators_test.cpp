@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 
-#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -13,8 +12,6 @@ namespace vornic::test {
 namespace {
 
 using testing::HasSubstr;
-
-constexpr double kFasterThanRealTime = 50;
 
 /// The time in which a two-pole resonator of this bandwidth in Hz falls by 60 dB.
 double ringTime(double bandwidth)
@@ -185,21 +182,7 @@ TEST(ResonatorBank, NotesRenderFastAndAllocateNothingInATick)
                              "setup(300, 20, 1, 700, 20, 0.5, 1100, 30, 0.3, 2500, 50, 0.2)\n";
     const char* notes[] = {"BUZZ(0, 10, 1000, 220)", "PULSE(0, 10, 1000, 220)",
                            "IINOISE(0, 10, 1000)", "INPUTSIG(0, 0, 10, 1)"};
-    const Sound input = {Signal(441000, 100)};
-    std::string all = bank;
-    for (const char* note : notes) {
-        Host host;
-        host.setInput(input);
-        const auto start = std::chrono::steady_clock::now();
-        host.play(bank + note);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (timingsCount()) {
-            EXPECT_LT(took.count() * kFasterThanRealTime, 10) << note;
-        }
-        all += note;
-        all += "\n";
-    }
-    EXPECT_EQ(Host::tickAllocations(all, input), 0);
+    expectFastAndAllocationFree(bank, notes, 10, {Signal(441000, 100)});
 }
 
 }  // namespace
