@@ -30,6 +30,15 @@ protected:
 
     /// Makes the input silent from this time on, while the note rings down.
     void endInputAfter(float seconds) { _inputFrames = saturate(SR * seconds + 0.5); }
+
+    /// Plays for `duration` seconds of input and then `ringDown` seconds more without it.
+    bool setOutputWithRingDown(double start, double duration, double ringDown)
+    {
+        if (!setOutput(start, duration + ringDown))
+            return false;
+        endInputAfter(static_cast<float>(duration));
+        return true;
+    }
     void endInputAtFrame(int frame) { _inputFrames = frame; }
 
     /// Makes the input buffer. An instrument that overrides this calls it too.

@@ -22,9 +22,8 @@ class DELAY final : public Processor {
     {
         if (!setInput(p[kInskip]) || !selectChannel(p[kChannel]))
             return kRefused;
-        if (!setOutput(p[kStart], p[kDuration] + p[kRingdown]))
+        if (!setOutputWithRingDown(p[kStart], p[kDuration], p[kRingdown]))
             return kRefused;
-        endInputAfter(static_cast<float>(p[kDuration]));
         if (!(p[kDelay] > 0))
             return refuse("Invalid delay time (%g)", p[kDelay]);
         auto line = makeLine(SR, p[kDelay], largestOf(*this, kDelay, p[kDelay]), 100);
@@ -76,9 +75,8 @@ class DEL1 final : public Processor {
         if (!setInput(p[kInskip]) || !selectChannel(p[kChannel]))
             return kRefused;
         const double ringdown = fieldOr(p, kRingdown, p[kDelay]);
-        if (!setOutput(p[kStart], p[kDuration] + ringdown))
+        if (!setOutputWithRingDown(p[kStart], p[kDuration], ringdown))
             return kRefused;
-        endInputAfter(static_cast<float>(p[kDuration]));
         if (!require(outputChannels() == 2, "Output must be stereo."))
             return kRefused;
         if (!(p[kDelay] > 0))

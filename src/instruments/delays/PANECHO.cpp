@@ -23,9 +23,8 @@ class PANECHO final : public Processor {
     {
         if (!setInput(p[kInskip]) || !selectChannel(p[kChannel]))
             return kRefused;
-        if (!setOutput(p[kStart], p[kDuration] + p[kRingdown]))
+        if (!setOutputWithRingDown(p[kStart], p[kDuration], p[kRingdown]))
             return kRefused;
-        endInputAfter(static_cast<float>(p[kDuration]));
         if (!require(outputChannels() == 2, "Output must be stereo."))
             return kRefused;
         if (!(p[kLeftDelay] > 0 && p[kRightDelay] > 0))

@@ -27,9 +27,8 @@ class QDELAY final : public Processor {
     {
         _ampAfter = n >= 12 && p[kAmpAfter] != 0;
         _blockDC = n < 13 || p[kBlockDC] != 0;
-        if (!setInput(p[kInskip]) || !setOutput(p[kStart], p[kDuration] + p[kRingdown]))
+        if (!setInput(p[kInskip]) || !setOutputWithRingDown(p[kStart], p[kDuration], p[kRingdown]))
             return kRefused;
-        endInputAfter(static_cast<float>(p[kDuration]));
         if (!selectChannel(fieldOr(p, kChannel, 0)))
             return kRefused;
         if (!(p[kRegeneration] >= -1 && p[kRegeneration] <= 1))

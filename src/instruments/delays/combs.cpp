@@ -23,9 +23,8 @@ class COMBIT final : public Processor {
         if (!setInput(p[kInskip]) || !selectChannel(p[kChannel]))
             return kRefused;
         const double ringdown = fieldOr(p, kRingdown, p[kReverb]);
-        if (!setOutput(p[kStart], p[kDuration] + ringdown))
+        if (!setOutputWithRingDown(p[kStart], p[kDuration], ringdown))
             return kRefused;
-        endInputAfter(static_cast<float>(p[kDuration]));
         // A loop longer than the longest line counts as no frequency.
         if (!(p[kFrequency] > 0 && SR / p[kFrequency] < kMaxDelay))
             return refuse("Invalid frequency value!");
