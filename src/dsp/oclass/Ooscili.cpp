@@ -1,6 +1,7 @@
 #include "dsp/oclass/Ooscili.h"
 
 #include "base/functionTables.h"
+#include "dsp/wideInstructions.h"
 
 #ifdef __x86_64__
 #include <immintrin.h>
@@ -95,7 +96,7 @@ void Ooscili::setPhaseRadians(double radians)
 void Ooscili::fill(std::span<float> out)
 {
 #ifdef __x86_64__
-    if (out.size() >= 8 && __builtin_cpu_supports("avx2"))
+    if (out.size() >= 8 && useAvx2())
         return fillWithAvx2(out);
 #endif
     Ooscili local = *this;

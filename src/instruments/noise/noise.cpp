@@ -1,8 +1,8 @@
 // Noise of several colours and densities, from the random sequences.
 #include "dsp/oclass/Orand.h"
+#include "dsp/timeSeed.h"
 #include "instruments/noise/NoiseNote.h"
 
-#include <ctime>
 #include <random>
 
 namespace vornic {
@@ -92,7 +92,7 @@ class DUST final : public NoiseNote<DUST> {
     void start(const double* p)
     {
         // The clock's seconds pass through a float as p5 does.
-        const auto seed = static_cast<float>(given(kSeed) ? p[kSeed] : double(std::time(nullptr)));
+        const auto seed = static_cast<float>(given(kSeed) ? p[kSeed] : double(timeSeedSeconds()));
         _places.seed(static_cast<uint32_t>(saturate<int64_t>(seed)));
     }
 

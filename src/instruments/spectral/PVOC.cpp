@@ -1,6 +1,7 @@
 #include "dsp/RealFFT.h"
 #include "dsp/spectral/fold.h"
 #include "dsp/spectral/windows.h"
+#include "dsp/wideInstructions.h"
 #include "instruments/common/Generator.h"
 #include "instruments/spectral/PVOCfilters.h"
 
@@ -425,8 +426,7 @@ void PVOC::synthesise(Voice* voices)
         l.freqStep[v] = voices[v].freqStep;
     }
 #ifdef VORNIC_GATHERS
-    static const bool gathers = __builtin_cpu_supports("avx2");
-    if (kVoices == 8 && gathers)
+    if (kVoices == 8 && useAvx2())
         synthesiseEight(_table.data(), _output.data(), _I, l);
     else
 #endif
