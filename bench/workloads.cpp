@@ -49,7 +49,8 @@ double timeScore(const std::string& score, bool interactive)
     return status == 0 ? time.count() : NAN;
 }
 
-/// `work` counts frames of all voices together, or turns of a loop.
+/// `work` counts frames of all voices together, or turns of a loop. The machine's pace drifts, so
+/// the yardstick is measured again beside every run, and the quietest run counts.
 void workload(benchmark::State& state, const char* name, double work, double target,
               bool interactive)
 {
@@ -57,15 +58,16 @@ void workload(benchmark::State& state, const char* name, double work, double tar
     const std::string score(std::istreambuf_iterator<char>(file), {});
     double best = INFINITY;
     for (auto _ : state) {
+        const double unit = yardstickNow();
         const double seconds = timeScore(score, interactive);
         if (std::isnan(seconds))
             return state.SkipWithError("the score failed");
         state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
+        best = std::min(best, seconds / unit);
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    state.counters["yardsticks"] = best / work / yardstick();
+    state.counters["yardsticks"] = best / work;
     state.counters["target"] = target;
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
 }
@@ -76,12 +78,12 @@ void workload(benchmark::State& state, const char* name, double work, double tar
         double work, target;
         bool sounds = true;  // in interactive mode, only a note's end tells that a score is over
     } workloads[] = {
-        {"oscillators", 256.0 * kTenSeconds, 1.1},
-        {"fm", 128.0 * kTenSeconds, 2.0},
-        {"filters", 64.0 * kTenSeconds, 8},
-        {"delays", 128.0 * kTenSeconds, 2.0},
-        {"script", 2e6, 50, false},
-        {"notes", 1e5 * kRate / 100, 4},
+        {"oscillators", 256.0 * kTenSeconds, 0.8},
+        {"fm", 128.0 * kTenSeconds, 1.3},
+        {"filters", 64.0 * kTenSeconds, 4.6},
+        {"delays", 128.0 * kTenSeconds, 0.7},
+        {"script", 2e6, 10, false},
+        {"notes", 1e5 * kRate / 100, 1.0},
     };
     for (const auto& [name, work, target, sounds] : workloads)
         benchmark::RegisterBenchmark(name, workload, name, work, target, sounds)

@@ -32,7 +32,7 @@ struct Voice {
     voice = v;
 }
 
-double measure()
+double measure(int runs)
 {
     std::vector<double> table(kTableLength);
     for (int i = 0; i < kTableLength; ++i)
@@ -42,7 +42,7 @@ double measure()
         voices.push_back({0, int((100.0 + 7 * i) * kTableLength / 44100 * 65536), 50, 0.3f});
 
     double best = INFINITY;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         for (int buffer = 0; buffer < kBuffers; ++buffer) {
             float left[kFrames] = {}, right[kFrames] = {};
@@ -59,6 +59,11 @@ double measure()
 
 double yardstick()
 {
-    static const double seconds = measure();
+    static const double seconds = measure(5);
     return seconds;
+}
+
+double yardstickNow()
+{
+    return measure(3);
 }
