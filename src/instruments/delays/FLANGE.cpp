@@ -112,9 +112,8 @@ class FLANGE final : public Processor {
         for (float& x : signal) {
             x *= amp;
             const double m = _oscillator.tick(_rate, 0.5);
-            // A waveform beyond ±1 would sweep outside the line.
-            const double delay = confine(_maxDelay - (m + 0.5) * _depth * _maxDelay, 0.0,
-                                         static_cast<double>(_maxDelay));
+            // A waveform beyond ±1 sweeps outside 0 to the maximum, and the line wraps round.
+            const double delay = _maxDelay - (m + 0.5) * _depth * _maxDelay;
             const double y = _type == kIIR ? _comb->tick(x, delay) : _notch->tick(x, delay);
             x = static_cast<float>(y * _wetDry + (1 - _wetDry) * x);
         }

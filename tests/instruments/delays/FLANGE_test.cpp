@@ -40,10 +40,18 @@ TEST(FLANGE, DelaysBySweepingDownFromTheMaximum)
     const std::string flat = R"(, 0, 0, 0.5, 0, maketable("literal", "nonorm", 2, 0, 0))";
     EXPECT_NEAR(centreOf(flanged(host, "0", "50", flat)), 441 * 0.75, 1e-3);
     EXPECT_NEAR(centreOf(flanged(host, "0", "20", flat)), 441 * 0.9, 1e-3);
-    // A waveform beyond ±1 is held to the line.
-    const Signal wild =
-        flanged(host, "0", "100", R"(, 0, 0, 0.5, 0, maketable("literal", "nonorm", 2, -5, -5))");
-    EXPECT_THAT(indicesAbove(wild, 1e-3), testing::ElementsAre(441));
+    // A waveform beyond ±1 sweeps the delay outside 0 to 441 frames, and the comb's line of
+    // 2 × 441 + 2 = 884 frames wraps it round: a delay of 441 + 2 × 441 = 1323 frames sounds
+    // 1323 - 884 = 439 frames late, and one of 441 - 3 × 441 = -882 frames 884 - 882 = 2 late.
+    const auto wild = [&](const char* value) {
+        return indicesAbove(flanged(host, "0", "100",
+                                    std::string(R"(, 0, 0, 0.5, 0, maketable("literal", "nonorm", )"
+                                                R"(2, )") +
+                                        value + ", " + value + ")"),
+                            1e-3);
+    };
+    EXPECT_THAT(wild("-5"), testing::ElementsAre(439));
+    EXPECT_THAT(wild("5"), testing::ElementsAre(2));
 }
 
 TEST(FLANGE, RecirculatesOrNotchesByItsType)
