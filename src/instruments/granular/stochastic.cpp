@@ -114,7 +114,7 @@ class STGRANR final : public SlotGranulator<STGRANR, Processor> {
                 const double f = _position - _taken + 2;
                 sample = static_cast<float>((o + f * (2 * m - 1.5 * o - 0.5 * w) +
                                              f * f * (0.5 * o - m + 0.5 * w)) *
-                                            envelope.at(j - offset)) *
+                                            envelope.at(j - offset, 1)) *
                          amp;
             }
             put(first + j, sample, pan);

@@ -12,8 +12,9 @@ namespace {
 class HALFWAVE final : public Generator {
     enum Field { kStart, kDuration, kPitch, kAmp, kFirstTable, kSecondTable, kSplit, kPan };
 
-    /// Each table plays once within its share, so neither share may vanish.
-    static double share(double split) { return confine(split, 0.0001, 0.9999); }
+    /// Each table plays once within its share, so a split of exactly 0 or 1 leaves each a sliver.
+    /// Any other split is taken as given.
+    static double share(double split) { return split == 0 ? 0.0001 : split == 1 ? 0.9999 : split; }
 
     int init(double* p, int) override
     {

@@ -182,6 +182,32 @@ TEST(STGRANR, TransposesItsInputByResampling)
                 HasSubstr("[STGRANR]:  Transpositions must not reach more than 4 octaves up."));
 }
 
+TEST(STGRANR, PlaysItsGrainsUnderAConstantOneWithoutTables)
+{
+    // No numbered table is made here. Slots of 128 frames, two to a buffer, each with a grain of
+    // 88 frames at its start, ratio 1 and every grain on channel 0.
+    Host host({.channels = 2, .frames = 256});
+    Signal ramp(512);
+    for (size_t k = 0; k < ramp.size(); ++k)
+        ramp[k] = 32.767f * static_cast<float>(k % 1000);
+    host.setInput({ramp});
+    const Sound out = host.play(
+        "STGRANR(0, 0, 0.01161, .8, .0028, 0,0,0,1, .002,.002,.002,1, 1,1,1,1, 0,0,0,1, 0, 1)");
+    const std::string messages = host.messages();
+    EXPECT_THAT(messages, HasSubstr("STGRANR:  Setting phrase curve to all 1's."));
+    EXPECT_THAT(messages, HasSubstr("STGRANR:  Setting grain envelope to all 1's."));
+    ASSERT_GE(out[0].size(), 512u);
+    // The resampler hands on each input sample two frames late, after two frames of silence.
+    for (int frame = 0; frame < 512; ++frame) {
+        const int j = frame % 128;
+        const double expected = j >= 1 && j <= 87 ? 0.8 * 32.767 * std::max(frame - 2, 0) : 0;
+        ASSERT_NEAR(out[0][frame], expected, 2e-3) << frame;
+        ASSERT_EQ(out[1][frame], 0) << frame;
+    }
+    EXPECT_NEAR(out[0][129], 3329.13, 0.01);
+    EXPECT_NEAR(out[0][131], 3381.55, 0.01);
+}
+
 TEST(STGRANR, ReadsEachFrameOfABusOnce)
 {
     Host host({.channels = 1, .frames = 256});

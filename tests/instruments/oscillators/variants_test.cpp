@@ -69,6 +69,14 @@ TEST(HALFWAVE, KeepsBothSharesAndFollowsAJumpInPitch)
     EXPECT_NEAR(strongestFrequency(between(out, 1.1, 1.9)), 6000, 1);
 }
 
+TEST(HALFWAVE, TakesASplitBeyondOneAsGiven)
+{
+    // The first share, 1.5 periods, outlasts the period of 441 frames: the counter starts a new
+    // period before it reaches the split, so the second table never plays.
+    const Signal out = mono("HALFWAVE(0, 0.2, 100, 1000, up, down, 1.5)");
+    EXPECT_EQ(positiveShare(between(out, 0, 0.2)), 1);
+}
+
 TEST(SYNC, RestartsTheWaveAtEverySyncPeriod)
 {
     const Signal out = mono("SYNC(0, 0.2, 100, 1000, 150, wave)");
