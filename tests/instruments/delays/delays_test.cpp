@@ -53,6 +53,9 @@ TEST(Echoes, ReachTheirChannelsAtTheirTimes)
          {250, 125},
          {750, 375, 187.5}},
         {"DEL1(0, 0, 0.01, 2, 100 / 44100, 0.5)", {0}, {99}, {2000}, {500}},
+        // A delay of 1.6 samples reads x[n - 1] and the oldest sample of the line, of 1.6 + 0.5 = 2
+        // samples: 0.6 x[n - 1] + 0.4 x[n - 2].
+        {"DEL1(0, 0, 0.01, 1, 1.6 / 44100, 1)", {0}, {1, 2}, {1000}, {600, 400}},
         // Across to the right after p4, back to the left after p5 more, with the regeneration.
         {"PANECHO(0, 0, 0.005, 1, 100 / 44100, 50 / 44100, 0.5, 0.0025)",
          {0, 148, 296},
