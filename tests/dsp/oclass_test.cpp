@@ -222,6 +222,22 @@ TEST(Odelay, InterpolatesOneSampleEarly)
     EXPECT_EQ(line.getsamp(5.25), 0.25);
 }
 
+TEST(Odelay, ReadsBeyondTheNewestSampleForALagBetweenMinusOneAndZero)
+{
+    // A lag of -0.5 has the whole part 0 and the fraction -0.5: next(x) gives the oldest of the
+    // three samples in the ring times 1.5, less x times 0.5.
+    Odelayi line(3);
+    line.setdelay(-0.5);
+    EXPECT_FLOAT_EQ(line.delay(), -0.5);
+    EXPECT_THAT(through(line, Signal{1, 2, 3, 4, 5}), ElementsAre(-0.5, -1, 0, 1, 2));
+    // Below -1 it is held at -1: twice the oldest, less x.
+    Odelayi held(3);
+    held.setdelay(-3);
+    EXPECT_THAT(through(held, Signal{1, 2, 3, 4, 5}), ElementsAre(-1, -2, -1, 0, 1));
+    held.setdelay(NAN);
+    EXPECT_EQ(held.next(9), 4);  // NaN counts as 0, which reads the oldest, 4
+}
+
 TEST(Odelay, KeepsAgesAsItGrowsWhereverItIsWriting)
 {
     const std::pair<double, int> growths[] = {{4, 8}, {6, 8}, {7.6, 12}, {20, 24}};
@@ -249,7 +265,7 @@ TEST(Odelay, KeepsAgesAsItGrowsWhereverItIsWriting)
 
 TEST(Odelay, RecirculatesAsGetsampThenPutsampWouldAcrossItsWraps)
 {
-    for (const double lag : {0.0, 0.4, 1.0, 3.25, 6.5, 7.0})
+    for (const double lag : {-3.0, -0.5, 0.0, 0.4, 1.0, 3.25, 6.5, 7.0})
         for (const size_t count : {1, 5, 23}) {
             Odelayi block(7), sample(7);
             const Signal in = noise(40, 1, 3);

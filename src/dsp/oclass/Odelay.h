@@ -127,11 +127,19 @@ public:
         return readBetween(_fraction);
     }
 
+    /// A lag between -1 and 0 has the whole part 0 and itself as a negative fraction, so that the
+    /// later of the two samples read weighs 1 - lag: for next(), the oldest in the ring times
+    /// 1 - lag plus the input times the lag. A lag below -1 is held there.
     void setdelay(double lag)
     {
-        lag = confine(lag, 0, kMaxDelay);
-        seek(lag);
-        _fraction = lag - static_cast<int>(lag);
+        if (lag >= 0) {
+            lag = std::min(lag, static_cast<double>(kMaxDelay));
+            seek(lag);
+            _fraction = lag - static_cast<int>(lag);
+        } else {
+            seek(0);
+            _fraction = lag < -1 ? -1 : lag >= -1 ? lag : 0;  // NaN is 0
+        }
     }
 
     float next(float x)

@@ -64,8 +64,9 @@ class PHASER final : public Processor {
     void render(std::span<float> mono)
     {
         for (float& x : mono) {
-            // Each stage's line holds more than a second beyond its loop; the sweep stays within.
-            const float d = confine(_sweep.next() * 0.5f, 0, SR);
+            // A stage reads between its newest and oldest samples down to a delay of -1, and its
+            // line holds more than a second beyond its loop; the sweep stays within both.
+            const float d = confine(_sweep.next() * 0.5f, -1, SR);
             const float s = x * _amp;
             float wet = s;
             for (Oallpassi& stage : _stages)

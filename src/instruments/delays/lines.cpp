@@ -25,9 +25,9 @@ std::optional<Odelayi> makeLine(float rate, double seconds, double longestSecond
     const std::optional<int> length = checkedSize(rate * seconds + 0.5, kMaxDelay);
     if (!length || std::max<long>(*length, minimum) == 0 || !(rate * longestSeconds < kMaxDelay))
         return std::nullopt;
-    // One sample more than the length, so that a lag of the whole length does not grow the line
-    // at its first sample; the ages of the samples are the same.
-    Odelayi line(std::max<long>(*length, minimum) + 1);
+    // Of just that length, since a lag below 2 reads the oldest sample; a lag of the whole length
+    // grows the line at its first sample, into the room reserved here.
+    Odelayi line(std::max<long>(*length, minimum));
     line.reserve(confine(rate * longestSeconds + 1, 0, kMaxDelay));
     return line;
 }

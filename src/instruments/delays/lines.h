@@ -22,7 +22,7 @@ std::optional<Odelayi> makeLine(float rate, double seconds, double longestSecond
                                 long minimum = 0);
 
 /// A line that feeds back into itself: what leaves it, times the regeneration, enters again with
-/// the new input. The lag is in samples, held to 0 and the longest line (see Odelayi).
+/// the new input. The lag is in samples, held to -1 and the longest line (see Odelayi).
 class FeedbackDelay {
 public:
     FeedbackDelay() = default;

@@ -53,6 +53,9 @@ TEST(Echoes, ReachTheirChannelsAtTheirTimes)
          {250, 125},
          {750, 375, 187.5}},
         {"DEL1(0, 0, 0.01, 2, 100 / 44100, 0.5)", {0}, {99}, {2000}, {500}},
+        // A delay of 1.6 samples reads x[n - 1] and the oldest sample of the line, of 1.6 + 0.5 = 2
+        // samples: 0.6 x[n - 1] + 0.4 x[n - 2].
+        {"DEL1(0, 0, 0.01, 1, 1.6 / 44100, 1)", {0}, {1, 2}, {1000}, {600, 400}},
         // Across to the right after p4, back to the left after p5 more, with the regeneration.
         {"PANECHO(0, 0, 0.005, 1, 100 / 44100, 50 / 44100, 0.5, 0.0025)",
          {0, 148, 296},
@@ -175,6 +178,26 @@ TEST(PHASER, WithoutStagesPassesTheScaledInputAndMakesNotchesWithThem)
     const Signal out = host.play("PHASER(0, 0, 0.3, 1, 1, 0, 0.5)")[0];
     EXPECT_TRUE(allFinite(out));
     EXPECT_NEAR(out[0], 1000 * (0.5 + 0.5 * -std::pow(0.001, 0.01 / 0.5)), 1);
+}
+
+TEST(PHASER, ReadsAStageBetweenItsNewestAndOldestSampleForADelayBelowZero)
+{
+    // A still sweep at -0.5 gives every stage the delay -0.25: the line returns its input times
+    // -0.25 (its oldest samples are still 0), around a feedback of 0.001^(0.01 / 0.2) = 0.70795.
+    // So for p the line's last output, v = x + 0.70795 p enters and p - 0.70795 v leaves.
+    Host host({.channels = 1});
+    host.setInput({impulse(1, 16000)});
+    host.parse("makegen(2, 2, 2, -0.5, -0.5)");
+    const Signal out = host.play("PHASER(0, 0, 0.01, 1, 1, 5, 0.2, 1)")[0];
+    const float expected[] = {-11327.13f, -1995.25f, 353.13f, -62.50f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(out[i], expected[i], 0.01) << i;
+    // Below -1 the delay is held at -1: the line returns minus its input.
+    host.parse("makegen(2, 2, 2, -5, -5)");
+    const Signal held = host.play("PHASER(0, 0, 0.01, 1, 1, 5, 0.2, 1)")[0];
+    const double g = std::pow(0.001, 0.01 / 0.2);
+    EXPECT_NEAR(held[0], -g * 16000, 0.01);
+    EXPECT_NEAR(held[1], -16000 + g * g * 16000, 0.01);
 }
 
 TEST(QCHOR, RepeatsItsGrainOneSilentFrameApart)
