@@ -30,6 +30,7 @@ public:
 
     virtual ~Node() = default;
     int height() const { return _height; }
+    int line() const { return _line; }
 
 protected:
     /// A node passes each of its children through here in its constructor.
@@ -68,6 +69,11 @@ public:
 
     /// The variable or member that the expression names, or null if it names none.
     virtual const Name* name() const { return nullptr; }
+
+    // What a node may read in place of running this child: a number written in the score, or the
+    // name of a plain variable.
+    virtual const double* constantNumber() const { return nullptr; }
+    virtual Name* variableName() const { return nullptr; }
     const char* nameOr(const char* otherwise) const { return name() ? name()->c_str() : otherwise; }
 
     /// Executes the expression for the sake of its symbol, and gives `holder` the struct in which

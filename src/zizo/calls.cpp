@@ -176,6 +176,16 @@ public:
 
     const Name* name() const override { return &_name; }
 
+    /// A call takes its own reference to the function, so a variable is not copied here.
+    Symbol* locate(Context& context, ZizoValue& holder) const override
+    {
+        enter();
+        Symbol* variable = context.symbols.lookupSymbol(_name);
+        if (!variable)
+            holder = _name.literal();
+        return variable;
+    }
+
 private:
     ZizoValue doExct(Context& context) const override
     {

@@ -2,43 +2,111 @@
 
 #include "zizo/subscripts.h"
 
+#include <utility>
+
 namespace vornic {
 namespace {
 
 class NodeConstant final : public Expression {
 public:
-    explicit NodeConstant(ZizoValue value) : _value(std::move(value)) {}
+    explicit NodeConstant(ZizoValue value) : _value(std::move(value)), _number(_value.number()) {}
+
+    const double* constantNumber() const override { return _value.isFloat() ? &_number : nullptr; }
 
 private:
     ZizoValue doExct(Context&) const override { return _value; }
 
     const ZizoValue _value;
+    const double _number;
 };
 
-template <bool kAutoDeclare>
-class NodeLoadSym final : public Expression {
+/// A variable that must have been declared, found as the score runs.
+class VariableRead {
 public:
-    explicit NodeLoadSym(Name* name) : _name(*name) {}
+    VariableRead(Name& name, int line) : _name(name), _line(line) {}
 
-    const Name* name() const override { return &_name; }
-
-    Symbol* locate(Context& context, ZizoValue&) const override { return &symbol(context); }
+    Name& name() const { return _name; }
 
     Symbol& symbol(Context& context) const
     {
-        enter();
-        if (kAutoDeclare)
-            return context.symbols.lookupOrAutodeclare(_name, scorePosition.callDepth > 0);
+        scorePosition.executedLine = _line;
         Symbol* found = context.symbols.lookupSymbol(_name);
-        if (!found)
+        if (!found) [[unlikely]]
             zizo_die("'%s' is not declared", _name.c_str());
         return *found;
     }
 
 private:
+    Name& _name;
+    const int _line;
+};
+
+template <bool kAutoDeclare>
+class NodeLoadSym final : public Expression {
+public:
+    explicit NodeLoadSym(Name* name) : _variable(*name, line()) {}
+
+    const Name* name() const override { return &_variable.name(); }
+    Name* variableName() const override { return kAutoDeclare ? nullptr : &_variable.name(); }
+
+    Symbol* locate(Context& context, ZizoValue&) const override { return &symbol(context); }
+
+    Symbol& symbol(Context& context) const
+    {
+        if (!kAutoDeclare)
+            return _variable.symbol(context);
+        enter();
+        return context.symbols.lookupOrAutodeclare(_variable.name(), scorePosition.callDepth > 0);
+    }
+
+private:
     ZizoValue doExct(Context& context) const override { return symbol(context).value; }
 
-    Name& _name;
+    const VariableRead _variable;
+};
+
+// The ways in which an operator reads an operand: by running it, or, for a number or a plain
+// variable, in place. Each sets the line that messages name just as the operand's own node would.
+
+class AnyOperand {
+public:
+    explicit AnyOperand(ExpressionPtr operand) : _operand(std::move(operand)) {}
+
+    ZizoValue get(Context& context) const { return _operand->exct(context); }
+
+private:
+    const ExpressionPtr _operand;
+};
+
+class NumberOperand {
+public:
+    explicit NumberOperand(const ExpressionPtr& operand)
+        : _number(*operand->constantNumber()), _line(operand->line())
+    {
+    }
+
+    ZizoValue get(Context&) const
+    {
+        scorePosition.executedLine = _line;
+        return _number;
+    }
+
+private:
+    const double _number;
+    const int _line;
+};
+
+class VariableOperand {
+public:
+    explicit VariableOperand(const ExpressionPtr& operand)
+        : _variable(*operand->variableName(), operand->line())
+    {
+    }
+
+    ZizoValue get(Context& context) const { return _variable.symbol(context).value; }
+
+private:
+    const VariableRead _variable;
 };
 
 class NodeMemberAccess final : public Expression {
@@ -149,10 +217,11 @@ class NodeStore final : public Node2Children {
     }
 };
 
+template <class Operand>
 class NodeOpAssign final : public Expression {
 public:
     NodeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
-        : _op(op), _variable(variable), _operand(adopt(std::move(operand)))
+        : _op(op), _variable(*variable, line()), _operand(adopt(std::move(operand)))
     {
     }
 
@@ -160,7 +229,7 @@ private:
     ZizoValue doExct(Context& context) const override
     {
         ZizoValue& variable = _variable.symbol(context).value;
-        const ZizoValue operand = _operand->exct(context);
+        const ZizoValue operand = _operand.get(context);
         if (variable.isFloat() && operand.isFloat())
             variable = operateOnNumbers(_op, variable.number(), operand.number());
         else
@@ -170,28 +239,65 @@ private:
     }
 
     const OpKind _op;
-    const NodeLoadSym<false> _variable;
-    const ExpressionPtr _operand;
+    const VariableRead _variable;
+    const Operand _operand;
 };
 
-class NodeOp final : public Node2Children {
+/// Arithmetic or a comparison, with the operator fixed so that numbers take no detour.
+template <OpKind kOp, class Left, class Right>
+class NodeOp final : public Expression {
 public:
-    NodeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
-        : Node2Children(std::move(left), std::move(right)), _op(op)
+    NodeOp(ExpressionPtr left, ExpressionPtr right)
+        : _left(adopt(std::move(left))), _right(adopt(std::move(right)))
     {
     }
 
 private:
     ZizoValue doExct(Context& context) const override
     {
-        const ZizoValue left = _left->exct(context), right = _right->exct(context);
+        const ZizoValue left = _left.get(context), right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
-            return operateOnNumbers(_op, left.number(), right.number());
-        return operate(_op, left, right);
+            return operateOnNumbers(kOp, left.number(), right.number());
+        return operate(kOp, left, right);
     }
 
-    const OpKind _op;
+    const Left _left;
+    const Right _right;
 };
+
+using MakeOp = ExpressionPtr (*)(ExpressionPtr, ExpressionPtr);
+
+template <OpKind kOp, class Left, class Right>
+ExpressionPtr newOp(ExpressionPtr left, ExpressionPtr right)
+{
+    return std::make_unique<NodeOp<kOp, Left, Right>>(std::move(left), std::move(right));
+}
+
+template <class Left, class Right, size_t... kOps>
+constexpr std::array<MakeOp, sizeof...(kOps)> opMakers(std::index_sequence<kOps...>)
+{
+    return {&newOp<static_cast<OpKind>(kOps), Left, Right>...};
+}
+
+/// The operators of binary expressions and negation, which come first among the kinds.
+constexpr size_t kOperators = static_cast<size_t>(OpKind::kGreaterEqual) + 1;
+
+template <class Left, class Right>
+ExpressionPtr makeOpReading(OpKind op, ExpressionPtr left, ExpressionPtr right)
+{
+    static constexpr auto kMakers = opMakers<Left, Right>(std::make_index_sequence<kOperators>());
+    return kMakers.at(static_cast<size_t>(op))(std::move(left), std::move(right));
+}
+
+template <class Left>
+ExpressionPtr makeOpReadingLeft(OpKind op, ExpressionPtr left, ExpressionPtr right)
+{
+    if (right->constantNumber())
+        return makeOpReading<Left, NumberOperand>(op, std::move(left), std::move(right));
+    if (right->variableName())
+        return makeOpReading<Left, VariableOperand>(op, std::move(left), std::move(right));
+    return makeOpReading<Left, AnyOperand>(op, std::move(left), std::move(right));
+}
 
 /// `and` or `or`: a left operand of the decisive truth settles it, and the right one does not run.
 template <bool kDecisive>
@@ -259,12 +365,18 @@ ExpressionPtr makeStore(ExpressionPtr target, ExpressionPtr value)
 
 ExpressionPtr makeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
 {
-    return std::make_unique<NodeOpAssign>(op, variable, std::move(operand));
+    if (operand->constantNumber())
+        return std::make_unique<NodeOpAssign<NumberOperand>>(op, variable, std::move(operand));
+    return std::make_unique<NodeOpAssign<AnyOperand>>(op, variable, std::move(operand));
 }
 
 ExpressionPtr makeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
 {
-    return std::make_unique<NodeOp>(op, std::move(left), std::move(right));
+    if (left->constantNumber())
+        return makeOpReadingLeft<NumberOperand>(op, std::move(left), std::move(right));
+    if (left->variableName())
+        return makeOpReadingLeft<VariableOperand>(op, std::move(left), std::move(right));
+    return makeOpReadingLeft<AnyOperand>(op, std::move(left), std::move(right));
 }
 
 ExpressionPtr makeAnd(ExpressionPtr left, ExpressionPtr right)
