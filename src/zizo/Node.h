@@ -67,6 +67,20 @@ public:
         return doExct(context);
     }
 
+    /// The truth of the value, for a condition.
+    bool isTrue(Context& context) const
+    {
+        enter();
+        return doIsTrue(context);
+    }
+
+    /// Executes the expression for its effect alone.
+    void run(Context& context) const
+    {
+        enter();
+        doRun(context);
+    }
+
     /// The variable or member that the expression names, or null if it names none.
     virtual const Name* name() const { return nullptr; }
 
@@ -86,6 +100,10 @@ public:
 
 private:
     virtual ZizoValue doExct(Context& context) const = 0;
+
+    // Nodes that can skip making the value override these.
+    virtual bool doIsTrue(Context& context) const { return doExct(context).isTrue(); }
+    virtual void doRun(Context& context) const { doExct(context); }
 };
 
 class Statement : public Node {

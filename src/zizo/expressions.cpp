@@ -226,7 +226,10 @@ public:
     }
 
 private:
-    ZizoValue doExct(Context& context) const override
+    ZizoValue doExct(Context& context) const override { return assign(context); }
+    void doRun(Context& context) const override { assign(context); }
+
+    ZizoValue& assign(Context& context) const
     {
         ZizoValue& variable = _variable.symbol(context).value;
         const ZizoValue operand = _operand.get(context);
@@ -259,6 +262,14 @@ private:
         if (left.isFloat() && right.isFloat()) [[likely]]
             return operateOnNumbers(kOp, left.number(), right.number());
         return operate(kOp, left, right);
+    }
+
+    bool doIsTrue(Context& context) const override
+    {
+        const ZizoValue left = _left.get(context), right = _right.get(context);
+        if (left.isFloat() && right.isFloat()) [[likely]]
+            return operateOnNumbers(kOp, left.number(), right.number()) != 0;
+        return operate(kOp, left, right).isTrue();
     }
 
     const Left _left;
@@ -304,11 +315,13 @@ template <bool kDecisive>
 class NodeLogical final : public Node2Children {
     using Node2Children::Node2Children;
 
-    ZizoValue doExct(Context& context) const override
+    ZizoValue doExct(Context& context) const override { return doIsTrue(context) ? 1.0 : 0.0; }
+
+    bool doIsTrue(Context& context) const override
     {
-        if (_left->exct(context).isTrue() == kDecisive)
-            return kDecisive ? 1.0 : 0.0;
-        return _right->exct(context).isTrue() ? 1.0 : 0.0;
+        if (_left->isTrue(context) == kDecisive)
+            return kDecisive;
+        return _right->isTrue(context);
     }
 };
 
@@ -317,10 +330,9 @@ public:
     explicit NodeNot(ExpressionPtr operand) : _operand(adopt(std::move(operand))) {}
 
 private:
-    ZizoValue doExct(Context& context) const override
-    {
-        return _operand->exct(context).isTrue() ? 0.0 : 1.0;
-    }
+    ZizoValue doExct(Context& context) const override { return doIsTrue(context) ? 1.0 : 0.0; }
+
+    bool doIsTrue(Context& context) const override { return !_operand->isTrue(context); }
 
     const ExpressionPtr _operand;
 };
