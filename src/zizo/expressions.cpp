@@ -41,28 +41,54 @@ private:
     const int _line;
 };
 
-template <bool kAutoDeclare>
 class NodeLoadSym final : public Expression {
 public:
     explicit NodeLoadSym(Name* name) : _variable(*name, line()) {}
 
     const Name* name() const override { return &_variable.name(); }
-    Name* variableName() const override { return kAutoDeclare ? nullptr : &_variable.name(); }
+    Name* variableName() const override { return &_variable.name(); }
 
-    Symbol* locate(Context& context, ZizoValue&) const override { return &symbol(context); }
-
-    Symbol& symbol(Context& context) const
+    Symbol* locate(Context& context, ZizoValue&) const override
     {
-        if (!kAutoDeclare)
-            return _variable.symbol(context);
-        enter();
-        return context.symbols.lookupOrAutodeclare(_variable.name(), scorePosition.callDepth > 0);
+        return &_variable.symbol(context);
     }
 
 private:
-    ZizoValue doExct(Context& context) const override { return symbol(context).value; }
+    ZizoValue doExct(Context& context) const override { return _variable.symbol(context).value; }
 
     const VariableRead _variable;
+};
+
+/// `name = value`, which declares the variable if there is none.
+class NodeAssign final : public Expression {
+public:
+    NodeAssign(Name* variable, ExpressionPtr value)
+        : _variable(*variable), _value(adopt(std::move(value)))
+    {
+    }
+
+private:
+    ZizoValue doExct(Context& context) const override
+    {
+        ZizoValue value = _value->exct(context);
+        symbol(context).copyValue(value);
+        return value;
+    }
+
+    void doRun(Context& context) const override
+    {
+        const ZizoValue value = _value->exct(context);
+        symbol(context).copyValue(value);
+    }
+
+    Symbol& symbol(Context& context) const
+    {
+        enter();
+        return context.symbols.lookupOrAutodeclare(_variable, scorePosition.callDepth > 0);
+    }
+
+    Name& _variable;
+    const ExpressionPtr _value;
 };
 
 // The ways in which an operator reads an operand: by running it, or, for a number or a plain
@@ -346,12 +372,7 @@ ExpressionPtr makeConstant(ZizoValue value)
 
 ExpressionPtr makeLoadSym(Name* name)
 {
-    return std::make_unique<NodeLoadSym<false>>(name);
-}
-
-ExpressionPtr makeAutoDeclLoadSym(Name* name)
-{
-    return std::make_unique<NodeLoadSym<true>>(name);
+    return std::make_unique<NodeLoadSym>(name);
 }
 
 ExpressionPtr makeMemberAccess(ExpressionPtr object, Name* member)
@@ -370,9 +391,14 @@ ExpressionPtr makeSubscriptWrite(ExpressionPtr object, ExpressionPtr index, Expr
                                                 std::move(value));
 }
 
-ExpressionPtr makeStore(ExpressionPtr target, ExpressionPtr value)
+ExpressionPtr makeAssignment(Name* variable, ExpressionPtr value)
 {
-    return std::make_unique<NodeStore>(std::move(target), std::move(value));
+    return std::make_unique<NodeAssign>(variable, std::move(value));
+}
+
+ExpressionPtr makeStore(ExpressionPtr member, ExpressionPtr value)
+{
+    return std::make_unique<NodeStore>(std::move(member), std::move(value));
 }
 
 ExpressionPtr makeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
