@@ -31,6 +31,26 @@ TEST_F(Values, Arithmetic)
     });
 }
 
+TEST_F(Values, ConditionsTakeTheTruthOfEveryType)
+{
+    const std::string print = " print(1) else print(0)";
+    expectPrinted({
+        {"if 'a'" + print, "1"},
+        {"string s if s" + print, "0"},
+        {"if !{}" + print, "0"},
+        {"if 's' == 's'" + print, "1"},
+        {"if 's' < 1" + print,
+         warning("operator <: attempt to compare variables having different types - "
+                 "returning false") +
+             "0"},
+        // NaN is true, and equal to everything.
+        {"x = 0 / 0 if x" + print, "1"},
+        {"x = 0 / 0 if x == 1" + print, "1"},
+        {"if 0 || 0 / 0" + print, "1"},
+        {"i = 0 while i < 3 && 'a' { i += 1 } print(i)", "3"},
+    });
+}
+
 TEST_F(Values, SenselessOperands)
 {
     const std::string prelude = "map m handle h mfunction f struct S {float a} struct S s x = 1 ";
