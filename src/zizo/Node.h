@@ -30,6 +30,7 @@ public:
 
     virtual ~Node() = default;
     int height() const { return _height; }
+    int line() const { return _line; }
 
 protected:
     /// A node passes each of its children through here in its constructor.
@@ -66,8 +67,27 @@ public:
         return doExct(context);
     }
 
+    /// The truth of the value, for a condition.
+    bool isTrue(Context& context) const
+    {
+        enter();
+        return doIsTrue(context);
+    }
+
+    /// Executes the expression for its effect alone.
+    void run(Context& context) const
+    {
+        enter();
+        doRun(context);
+    }
+
     /// The variable or member that the expression names, or null if it names none.
     virtual const Name* name() const { return nullptr; }
+
+    // What a node may read in place of running this child: a number written in the score, or the
+    // name of a plain variable.
+    virtual const double* constantNumber() const { return nullptr; }
+    virtual Name* variableName() const { return nullptr; }
     const char* nameOr(const char* otherwise) const { return name() ? name()->c_str() : otherwise; }
 
     /// Executes the expression for the sake of its symbol, and gives `holder` the struct in which
@@ -80,6 +100,10 @@ public:
 
 private:
     virtual ZizoValue doExct(Context& context) const = 0;
+
+    // Nodes that can skip making the value override these.
+    virtual bool doIsTrue(Context& context) const { return doExct(context).isTrue(); }
+    virtual void doRun(Context& context) const { doExct(context); }
 };
 
 class Statement : public Node {

@@ -69,16 +69,4 @@ std::string_view nameFromMangledName(std::string_view name)
     return name.starts_with('#') ? name.substr(1, name.find("$$") - 1) : name;
 }
 
-Symbol& SymbolTable::installSymbol(Name& name, bool global)
-{
-    if (global || atGlobalScope())
-        return name._global.emplace(Symbol{&name, {}});
-    if (_localCount == std::ssize(_locals))
-        _locals.push_back(std::make_unique<Local>());
-    Local& local = *_locals[_localCount];
-    local.symbol.name = &name;
-    local.hidden = std::exchange(name._local, _localCount++);
-    return local.symbol;
-}
-
 }  // namespace vornic

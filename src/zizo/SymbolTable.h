@@ -106,7 +106,17 @@ public:
     }
 
     /// A new, void symbol in the global or the current scope, which must not have one of that name.
-    Symbol& installSymbol(Name& name, bool global);
+    Symbol& installSymbol(Name& name, bool global)
+    {
+        if (global || atGlobalScope())
+            return name._global.emplace(Symbol{&name, {}});
+        if (_localCount == std::ssize(_locals)) [[unlikely]]
+            _locals.push_back(std::make_unique<Local>());
+        Local& local = *_locals[_localCount];
+        local.symbol.name = &name;
+        local.hidden = std::exchange(name._local, _localCount++);
+        return local.symbol;
+    }
 
     Symbol& lookupOrAutodeclare(Name& name, bool inFunctionCall)
     {

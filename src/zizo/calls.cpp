@@ -176,6 +176,16 @@ public:
 
     const Name* name() const override { return &_name; }
 
+    /// A call takes its own reference to the function, so a variable is not copied here.
+    Symbol* locate(Context& context, ZizoValue& holder) const override
+    {
+        enter();
+        Symbol* variable = context.symbols.lookupSymbol(_name);
+        if (!variable)
+            holder = _name.literal();
+        return variable;
+    }
+
 private:
     ZizoValue doExct(Context& context) const override
     {
@@ -189,7 +199,8 @@ private:
 class NodeCall final : public Expression {
 public:
     NodeCall(ExpressionPtr callee, Expressions arguments)
-        : _callee(adopt(std::move(callee))), _arguments(adopt(std::move(arguments)))
+        : _callee(adopt(std::move(callee))), _calleeName(_callee->name()),
+          _arguments(adopt(std::move(arguments)))
     {
     }
 
@@ -207,8 +218,10 @@ private:
         if (callee.dataType() != ZizoFunctionType)
             zizo_die("variable is not a function or instrument");
 
-        const bool isMethod = symbol && symbol->name != _callee->name();
-        const char* const name = isMethod ? symbol->name->c_str() : _callee->nameOr("temp lhs");
+        const bool isMethod = symbol && symbol->name != _calleeName;
+        const char* const name = isMethod      ? symbol->name->c_str()
+                                 : _calleeName ? _calleeName->c_str()
+                                               : "temp lhs";
         const ZizoFunction* function = callee.as<ZizoFunction>();
         if (!function)
             zizo_die("mfunction variable '%s' is NULL", name);
@@ -222,6 +235,7 @@ private:
     }
 
     const ExpressionPtr _callee;
+    const Name* const _calleeName;  // what the callee names, which is fixed
     const Expressions _arguments;
 };
 

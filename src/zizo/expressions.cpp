@@ -2,43 +2,137 @@
 
 #include "zizo/subscripts.h"
 
+#include <utility>
+
 namespace vornic {
 namespace {
 
 class NodeConstant final : public Expression {
 public:
-    explicit NodeConstant(ZizoValue value) : _value(std::move(value)) {}
+    explicit NodeConstant(ZizoValue value) : _value(std::move(value)), _number(_value.number()) {}
+
+    const double* constantNumber() const override { return _value.isFloat() ? &_number : nullptr; }
 
 private:
     ZizoValue doExct(Context&) const override { return _value; }
 
     const ZizoValue _value;
+    const double _number;
 };
 
-template <bool kAutoDeclare>
-class NodeLoadSym final : public Expression {
+/// A variable that must have been declared, found as the score runs.
+class VariableRead {
 public:
-    explicit NodeLoadSym(Name* name) : _name(*name) {}
+    VariableRead(Name& name, int line) : _name(name), _line(line) {}
 
-    const Name* name() const override { return &_name; }
-
-    Symbol* locate(Context& context, ZizoValue&) const override { return &symbol(context); }
+    Name& name() const { return _name; }
 
     Symbol& symbol(Context& context) const
     {
-        enter();
-        if (kAutoDeclare)
-            return context.symbols.lookupOrAutodeclare(_name, scorePosition.callDepth > 0);
+        scorePosition.executedLine = _line;
         Symbol* found = context.symbols.lookupSymbol(_name);
-        if (!found)
+        if (!found) [[unlikely]]
             zizo_die("'%s' is not declared", _name.c_str());
         return *found;
     }
 
 private:
-    ZizoValue doExct(Context& context) const override { return symbol(context).value; }
-
     Name& _name;
+    const int _line;
+};
+
+class NodeLoadSym final : public Expression {
+public:
+    explicit NodeLoadSym(Name* name) : _variable(*name, line()) {}
+
+    const Name* name() const override { return &_variable.name(); }
+    Name* variableName() const override { return &_variable.name(); }
+
+    Symbol* locate(Context& context, ZizoValue&) const override
+    {
+        return &_variable.symbol(context);
+    }
+
+private:
+    ZizoValue doExct(Context& context) const override { return _variable.symbol(context).value; }
+
+    const VariableRead _variable;
+};
+
+/// `name = value`, which declares the variable if there is none.
+class NodeAssign final : public Expression {
+public:
+    NodeAssign(Name* variable, ExpressionPtr value)
+        : _variable(*variable), _value(adopt(std::move(value)))
+    {
+    }
+
+private:
+    ZizoValue doExct(Context& context) const override
+    {
+        ZizoValue value = _value->exct(context);
+        symbol(context).copyValue(value);
+        return value;
+    }
+
+    void doRun(Context& context) const override
+    {
+        const ZizoValue value = _value->exct(context);
+        symbol(context).copyValue(value);
+    }
+
+    Symbol& symbol(Context& context) const
+    {
+        enter();
+        return context.symbols.lookupOrAutodeclare(_variable, scorePosition.callDepth > 0);
+    }
+
+    Name& _variable;
+    const ExpressionPtr _value;
+};
+
+// The ways in which an operator reads an operand: by running it, or, for a number or a plain
+// variable, in place. Each sets the line that messages name just as the operand's own node would.
+
+class AnyOperand {
+public:
+    explicit AnyOperand(ExpressionPtr operand) : _operand(std::move(operand)) {}
+
+    ZizoValue get(Context& context) const { return _operand->exct(context); }
+
+private:
+    const ExpressionPtr _operand;
+};
+
+class NumberOperand {
+public:
+    explicit NumberOperand(const ExpressionPtr& operand)
+        : _number(*operand->constantNumber()), _line(operand->line())
+    {
+    }
+
+    ZizoValue get(Context&) const
+    {
+        scorePosition.executedLine = _line;
+        return _number;
+    }
+
+private:
+    const double _number;
+    const int _line;
+};
+
+class VariableOperand {
+public:
+    explicit VariableOperand(const ExpressionPtr& operand)
+        : _variable(*operand->variableName(), operand->line())
+    {
+    }
+
+    ZizoValue get(Context& context) const { return _variable.symbol(context).value; }
+
+private:
+    const VariableRead _variable;
 };
 
 class NodeMemberAccess final : public Expression {
@@ -149,18 +243,22 @@ class NodeStore final : public Node2Children {
     }
 };
 
+template <class Operand>
 class NodeOpAssign final : public Expression {
 public:
     NodeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
-        : _op(op), _variable(variable), _operand(adopt(std::move(operand)))
+        : _op(op), _variable(*variable, line()), _operand(adopt(std::move(operand)))
     {
     }
 
 private:
-    ZizoValue doExct(Context& context) const override
+    ZizoValue doExct(Context& context) const override { return assign(context); }
+    void doRun(Context& context) const override { assign(context); }
+
+    ZizoValue& assign(Context& context) const
     {
         ZizoValue& variable = _variable.symbol(context).value;
-        const ZizoValue operand = _operand->exct(context);
+        const ZizoValue operand = _operand.get(context);
         if (variable.isFloat() && operand.isFloat())
             variable = operateOnNumbers(_op, variable.number(), operand.number());
         else
@@ -170,39 +268,86 @@ private:
     }
 
     const OpKind _op;
-    const NodeLoadSym<false> _variable;
-    const ExpressionPtr _operand;
+    const VariableRead _variable;
+    const Operand _operand;
 };
 
-class NodeOp final : public Node2Children {
+/// Arithmetic or a comparison, with the operator fixed so that numbers take no detour.
+template <OpKind kOp, class Left, class Right>
+class NodeOp final : public Expression {
 public:
-    NodeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
-        : Node2Children(std::move(left), std::move(right)), _op(op)
+    NodeOp(ExpressionPtr left, ExpressionPtr right)
+        : _left(adopt(std::move(left))), _right(adopt(std::move(right)))
     {
     }
 
 private:
     ZizoValue doExct(Context& context) const override
     {
-        const ZizoValue left = _left->exct(context), right = _right->exct(context);
+        const ZizoValue left = _left.get(context), right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
-            return operateOnNumbers(_op, left.number(), right.number());
-        return operate(_op, left, right);
+            return operateOnNumbers(kOp, left.number(), right.number());
+        return operate(kOp, left, right);
     }
 
-    const OpKind _op;
+    bool doIsTrue(Context& context) const override
+    {
+        const ZizoValue left = _left.get(context), right = _right.get(context);
+        if (left.isFloat() && right.isFloat()) [[likely]]
+            return operateOnNumbers(kOp, left.number(), right.number()) != 0;
+        return operate(kOp, left, right).isTrue();
+    }
+
+    const Left _left;
+    const Right _right;
 };
+
+using MakeOp = ExpressionPtr (*)(ExpressionPtr, ExpressionPtr);
+
+template <OpKind kOp, class Left, class Right>
+ExpressionPtr newOp(ExpressionPtr left, ExpressionPtr right)
+{
+    return std::make_unique<NodeOp<kOp, Left, Right>>(std::move(left), std::move(right));
+}
+
+template <class Left, class Right, size_t... kOps>
+constexpr std::array<MakeOp, sizeof...(kOps)> opMakers(std::index_sequence<kOps...>)
+{
+    return {&newOp<static_cast<OpKind>(kOps), Left, Right>...};
+}
+
+/// The operators of binary expressions and negation, which come first among the kinds.
+constexpr size_t kOperators = static_cast<size_t>(OpKind::kGreaterEqual) + 1;
+
+template <class Left, class Right>
+ExpressionPtr makeOpReading(OpKind op, ExpressionPtr left, ExpressionPtr right)
+{
+    static constexpr auto kMakers = opMakers<Left, Right>(std::make_index_sequence<kOperators>());
+    return kMakers.at(static_cast<size_t>(op))(std::move(left), std::move(right));
+}
+
+template <class Left>
+ExpressionPtr makeOpReadingLeft(OpKind op, ExpressionPtr left, ExpressionPtr right)
+{
+    if (right->constantNumber())
+        return makeOpReading<Left, NumberOperand>(op, std::move(left), std::move(right));
+    if (right->variableName())
+        return makeOpReading<Left, VariableOperand>(op, std::move(left), std::move(right));
+    return makeOpReading<Left, AnyOperand>(op, std::move(left), std::move(right));
+}
 
 /// `and` or `or`: a left operand of the decisive truth settles it, and the right one does not run.
 template <bool kDecisive>
 class NodeLogical final : public Node2Children {
     using Node2Children::Node2Children;
 
-    ZizoValue doExct(Context& context) const override
+    ZizoValue doExct(Context& context) const override { return doIsTrue(context) ? 1.0 : 0.0; }
+
+    bool doIsTrue(Context& context) const override
     {
-        if (_left->exct(context).isTrue() == kDecisive)
-            return kDecisive ? 1.0 : 0.0;
-        return _right->exct(context).isTrue() ? 1.0 : 0.0;
+        if (_left->isTrue(context) == kDecisive)
+            return kDecisive;
+        return _right->isTrue(context);
     }
 };
 
@@ -211,10 +356,9 @@ public:
     explicit NodeNot(ExpressionPtr operand) : _operand(adopt(std::move(operand))) {}
 
 private:
-    ZizoValue doExct(Context& context) const override
-    {
-        return _operand->exct(context).isTrue() ? 0.0 : 1.0;
-    }
+    ZizoValue doExct(Context& context) const override { return doIsTrue(context) ? 1.0 : 0.0; }
+
+    bool doIsTrue(Context& context) const override { return !_operand->isTrue(context); }
 
     const ExpressionPtr _operand;
 };
@@ -228,12 +372,7 @@ ExpressionPtr makeConstant(ZizoValue value)
 
 ExpressionPtr makeLoadSym(Name* name)
 {
-    return std::make_unique<NodeLoadSym<false>>(name);
-}
-
-ExpressionPtr makeAutoDeclLoadSym(Name* name)
-{
-    return std::make_unique<NodeLoadSym<true>>(name);
+    return std::make_unique<NodeLoadSym>(name);
 }
 
 ExpressionPtr makeMemberAccess(ExpressionPtr object, Name* member)
@@ -252,19 +391,30 @@ ExpressionPtr makeSubscriptWrite(ExpressionPtr object, ExpressionPtr index, Expr
                                                 std::move(value));
 }
 
-ExpressionPtr makeStore(ExpressionPtr target, ExpressionPtr value)
+ExpressionPtr makeAssignment(Name* variable, ExpressionPtr value)
 {
-    return std::make_unique<NodeStore>(std::move(target), std::move(value));
+    return std::make_unique<NodeAssign>(variable, std::move(value));
+}
+
+ExpressionPtr makeStore(ExpressionPtr member, ExpressionPtr value)
+{
+    return std::make_unique<NodeStore>(std::move(member), std::move(value));
 }
 
 ExpressionPtr makeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
 {
-    return std::make_unique<NodeOpAssign>(op, variable, std::move(operand));
+    if (operand->constantNumber())
+        return std::make_unique<NodeOpAssign<NumberOperand>>(op, variable, std::move(operand));
+    return std::make_unique<NodeOpAssign<AnyOperand>>(op, variable, std::move(operand));
 }
 
 ExpressionPtr makeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
 {
-    return std::make_unique<NodeOp>(op, std::move(left), std::move(right));
+    if (left->constantNumber())
+        return makeOpReadingLeft<NumberOperand>(op, std::move(left), std::move(right));
+    if (left->variableName())
+        return makeOpReadingLeft<VariableOperand>(op, std::move(left), std::move(right));
+    return makeOpReadingLeft<AnyOperand>(op, std::move(left), std::move(right));
 }
 
 ExpressionPtr makeAnd(ExpressionPtr left, ExpressionPtr right)

@@ -10,15 +10,15 @@ ExpressionPtr makeConstant(ZizoValue value);
 
 ExpressionPtr makeLoadSym(Name* name);
 
-/// The target of an assignment, which declares the variable if there is none.
-ExpressionPtr makeAutoDeclLoadSym(Name* name);
-
 ExpressionPtr makeMemberAccess(ExpressionPtr object, Name* member);
 ExpressionPtr makeSubscriptRead(ExpressionPtr object, ExpressionPtr index);
 ExpressionPtr makeSubscriptWrite(ExpressionPtr object, ExpressionPtr index, ExpressionPtr value);
 
-/// `target` is a variable or a member.
-ExpressionPtr makeStore(ExpressionPtr target, ExpressionPtr value);
+/// Declares the variable if there is none.
+ExpressionPtr makeAssignment(Name* variable, ExpressionPtr value);
+
+/// `member` is a member access.
+ExpressionPtr makeStore(ExpressionPtr member, ExpressionPtr value);
 ExpressionPtr makeOpAssign(OpKind op, Name* variable, ExpressionPtr operand);
 
 /// Arithmetic or a comparison.

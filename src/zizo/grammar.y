@@ -202,7 +202,7 @@ fexpl
     ;
 
 rstmt
-    : id '=' exp               { $$ = makeStore(makeAutoDeclLoadSym($1), $3); }
+    : id '=' exp               { $$ = makeAssignment($1, $3); }
     | id TOK_PLUSEQU exp       { $$ = makeOpAssign(kPlus, $1, $3); }
     | id TOK_MINUSEQU exp      { $$ = makeOpAssign(kMinus, $1, $3); }
     | id TOK_MULEQU exp        { $$ = makeOpAssign(kMul, $1, $3); }

@@ -143,12 +143,9 @@ const char* opName(OpKind op)
     return kNames[static_cast<size_t>(op)];
 }
 
-double wholeRemainder(double a, double b)
+void refuseZeroDivisor()
 {
-    const auto divisor = saturate<int64_t>(b);
-    if (divisor == 0)
-        zizo_die("Illegal value for RHS of a modulo operation");
-    return divisor == -1 ? 0 : static_cast<double>(saturate<int64_t>(a) % divisor);
+    zizo_die("Illegal value for RHS of a modulo operation");
 }
 
 ZizoValue operate(OpKind op, const ZizoValue& left, const ZizoValue& right)

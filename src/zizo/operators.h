@@ -1,6 +1,7 @@
 // What the operators do with each pair of types.
 #pragma once
 
+#include "base/numeric.h"
 #include "zizo/ZizoValue.h"
 
 #include <cmath>
@@ -27,8 +28,23 @@ enum class OpKind {
 
 const char* opName(OpKind op);
 
+[[noreturn]] void refuseZeroDivisor();
+
 /// Of the operands' whole parts. A divisor without one is a score error.
-double wholeRemainder(double a, double b);
+inline double wholeRemainder(double a, double b)
+{
+    const auto divisor = saturate<int64_t>(b);
+    if (divisor == 0)
+        refuseZeroDivisor();
+    if (divisor == -1)
+        return 0;
+    const auto dividend = saturate<int64_t>(a);
+    // Where both fit, a 32-bit division gives the same remainder in a fraction of the time.
+    constexpr auto fits = [](int64_t x) { return x == static_cast<int32_t>(x); };
+    if (fits(dividend) && fits(divisor))
+        return static_cast<double>(static_cast<int32_t>(dividend) % static_cast<int32_t>(divisor));
+    return static_cast<double>(dividend % divisor);
+}
 
 /// Arithmetic and comparison of two numbers.
 inline double operateOnNumbers(OpKind op, double a, double b)

@@ -11,9 +11,10 @@ public:
 
     bool exct(Context& context, ZizoValue& result) const override
     {
-        ZizoValue value = _expression->exct(context);
         if (kReturns)
-            result = std::move(value);
+            result = _expression->exct(context);
+        else
+            _expression->run(context);
         return kReturns;
     }
 
@@ -57,7 +58,7 @@ public:
 
     bool exct(Context& context, ZizoValue& result) const override
     {
-        if (_condition->exct(context).isTrue())
+        if (_condition->isTrue(context))
             return _then->exct(context, result);
         return _otherwise && _otherwise->exct(context, result);
     }
@@ -79,7 +80,7 @@ public:
     {
         if (_start && _start->exct(context, result))
             return true;
-        while (_condition->exct(context).isTrue())
+        while (_condition->isTrue(context))
             if (_body->exct(context, result) || (_step && _step->exct(context, result)))
                 return true;
         return false;

@@ -74,6 +74,8 @@ TEST_F(Functions, MessagesNameTheLineThatRuns)
 {
     expectRefused({
         {"float f() {\n x = 1\n x = y + 1\n return x }\n\nf()", "not declared (near line 3)"},
+        // The line of the operand's node, not of the operator's, which is reduced a line later.
+        {"float f() {\n return y\n +\n 1 }\nf()", "not declared (near line 3)"},
         {"float f() {\n return 1 }\n\nprint(f(), y)", "not declared (near line 4)"},
         {"while 1 {\n x = y\n}", "not declared (near line 3)"},
     });

@@ -11,6 +11,10 @@ TEST_F(Values, Arithmetic)
 {
     expectPrinted({
         {"print(7 % 2.5, (-7) % 2, (-1.e30) % -1, 1 / 0, 1 / 3)", "1, -1, 0, inf, 0.333333333333"},
+        // Whole parts on either side of 32 bits, and beyond 64, which saturate.
+        {"print(5.e9 % 3, (-5.e9) % 7, 2147483648 % 10, (-2147483648) % 10, (-2147483649) % 10, "
+         "7 % 5.e9, 1.e30 % 10, (-1.e30) % 10, 2147483647 % (-2147483648))",
+         "2, -2, 8, -8, -9, 7, 7, -8, 2147483647"},
         {"print('a' + 1.5, 2 + 'a', 'a' + 1000000, 'a' + 'b')", R"("a1.5", "2a", "a1e+06", "ab")"},
         {"print({1, 's'} * 2, 10 - {1, 2}, {1} + {2, 3})", R"([2, "s"], [9, 8], [1, 2, 3])"},
         {"print(-{1}, {7} % 4, 7 % {4}, 2 ^ {3}, {3} ^ 2, 6 / {2})",
@@ -24,6 +28,26 @@ TEST_F(Values, Arithmetic)
         {"x = {4, 5} % 0.5", "Illegal value for RHS of a modulo operation"},
         {"x = 4 % {1, 0}", "Illegal value for RHS of a modulo operation"},
         {"x += 1", "'x' is not declared"},
+    });
+}
+
+TEST_F(Values, ConditionsTakeTheTruthOfEveryType)
+{
+    const std::string print = " print(1) else print(0)";
+    expectPrinted({
+        {"if 'a'" + print, "1"},
+        {"string s if s" + print, "0"},
+        {"if !{}" + print, "0"},
+        {"if 's' == 's'" + print, "1"},
+        {"if 's' < 1" + print,
+         warning("operator <: attempt to compare variables having different types - "
+                 "returning false") +
+             "0"},
+        // NaN is true, and equal to everything.
+        {"x = 0 / 0 if x" + print, "1"},
+        {"x = 0 / 0 if x == 1" + print, "1"},
+        {"if 0 || 0 / 0" + print, "1"},
+        {"i = 0 while i < 3 && 'a' { i += 1 } print(i)", "3"},
     });
 }
 
