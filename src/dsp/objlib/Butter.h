@@ -22,6 +22,15 @@ public:
     void setBandRejectFreq(double centre);
     void setBandRejectBandwidth(double bandwidth);
 
+    /// Takes the design of another section at the same rate, and keeps its own history.
+    void copyDesign(const Butter& other)
+    {
+        _type = other._type;
+        _centre = other._centre;
+        _bandwidth = other._bandwidth;
+        _c = other._c;
+    }
+
     void clear() { _s1 = _s2 = _lastOut = 0; }
 
     double tick(double x)
