@@ -59,35 +59,9 @@ void ButterCascade::design(double frequency, double bandwidth)
         section.copyDesign(first);
 }
 
-namespace {
-
-/// Two sections in series, sample by sample, on copies that stay in registers. Each section's
-/// recurrence waits on its own last sample only, so the two run side by side, where a section at
-/// a time waits on every sample in turn. With more than two, the path of a sample through them
-/// outgrows what the processor keeps in flight, and it is slower again.
-void pairInSeries(Butter& first, Butter& second, std::span<float> signal)
-{
-    Butter a = first, b = second;
-    for (float& x : signal)
-        x = static_cast<float>(b.tick(static_cast<float>(a.tick(x))));
-    first = a;
-    second = b;
-}
-
-}  // namespace
-
 void ButterCascade::process(std::span<float> signal)
 {
-    // A float passes from each section to the next, so pairs in turn give the samples of tick().
-    size_t k = 0;
-    for (; k + 1 < _sections.size(); k += 2)
-        pairInSeries(_sections[k], _sections[k + 1], signal);
-    if (k < _sections.size()) {
-        Butter last = _sections[k];
-        for (float& x : signal)
-            x = static_cast<float>(last.tick(x));
-        _sections[k] = last;
-    }
+    Butter::inSeries(_sections, signal);
 }
 
 }  // namespace vornic
