@@ -3,7 +3,6 @@
 #include "base/LiveString.h"
 #include "base/numeric.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
