@@ -2,7 +2,6 @@
 
 #include "dsp/wideInstructions.h"
 
-#include <cstring>
 #include <new>
 
 namespace vornic {
@@ -76,18 +75,6 @@ void Odelay::readSpanBetween(double fraction, std::span<float> out)
         _last = out[run - 1];
         _read += run;
         out = out.subspan(static_cast<size_t>(run));
-    }
-}
-
-void Odelay::putSpan(std::span<const float> samples)
-{
-    const int size = length();
-    while (!samples.empty()) {
-        const int head = _ring.head();
-        const size_t run = std::min<size_t>(samples.size(), static_cast<size_t>(size - head));
-        std::memcpy(&_ring[head], samples.data(), run * sizeof(float));
-        _ring.setHead(head + static_cast<int>(run) < size ? head + static_cast<int>(run) : 0);
-        samples = samples.subspan(run);
     }
 }
 

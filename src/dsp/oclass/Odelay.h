@@ -46,7 +46,27 @@ public:
     void clear() { fill(0); }
 
     /// putsamp() of each sample in turn.
-    void putSpan(std::span<const float> samples);
+    void putSpan(std::span<const float> samples)
+    {
+        putSpan(samples.size(), [&](float* into, size_t first, size_t count) {
+            std::copy_n(&samples[first], count, into);
+        });
+    }
+
+    /// putsamp() of `count` samples, which `fill(into, first, n)` writes straight into the line:
+    /// samples first to first + n - 1 of them, in a run at each side of the wrap.
+    template <typename Fill>
+    void putSpan(size_t count, Fill&& fill)
+    {
+        const int size = length();
+        for (size_t done = 0; done < count;) {
+            const int head = _ring.head();
+            const size_t run = std::min(count - done, static_cast<size_t>(size - head));
+            fill(&_ring[head], done, run);
+            _ring.setHead(head + static_cast<int>(run) < size ? head + static_cast<int>(run) : 0);
+            done += run;
+        }
+    }
 
     /// Grows to twice the length, or by `request` if that is more than twice the length. The
     /// samples keep their ages. Without the memory, the line stays as it is.

@@ -87,17 +87,18 @@ void FeedbackDelay::runAs(std::span<float> block, double lag, float regeneration
     constexpr size_t kLongestAhead = 256;
     const size_t count = block.size();
     if (count <= kLongestAhead && _line.setSpanDelay(lag, count)) {
-        std::array<float, kLongestAhead> delayed, entering;
+        std::array<float, kLongestAhead> delayed;
         _line.readSpan(std::span(delayed).first(count));
+        // All is read, so what enters can go straight into the line.
+        _line.putSpan(count, [&](float* entering, size_t first, size_t frames) {
 #ifdef __x86_64__
-        if (useAvx2())
-            regenerateWithAvx2<kAddInput>(delayed.data(), block.data(), entering.data(), count,
-                                          regeneration, gain);
-        else
+            if (useAvx2())
+                return regenerateWithAvx2<kAddInput>(&delayed[first], &block[first], entering,
+                                                     frames, regeneration, gain);
 #endif
-            regeneratePlain<kAddInput>(delayed.data(), block.data(), entering.data(), count,
+            regeneratePlain<kAddInput>(&delayed[first], &block[first], entering, frames,
                                        regeneration, gain);
-        _line.putSpan(std::span(entering).first(count));
+        });
         return;
     }
     float* x = block.data();
