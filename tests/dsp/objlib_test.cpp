@@ -12,6 +12,7 @@
 #include "dsp/objlib/WavShape.h"
 #include "dsp/objlib/ZComb.h"
 #include "dsp/oclass/Oequalizer.h"
+#include "dsp/wideInstructions.h"
 #include "support/measure.h"
 
 #include <gmock/gmock.h>
@@ -117,6 +118,35 @@ TEST(Butter, StaysStableAtAnySetting)
             EXPECT_TRUE(allFinite(output) && peak(output) < 2) << hz;
         }
     }
+}
+
+TEST(Butter, InSeriesTicksEachSectionInTurnToTheBit)
+{
+    // Sections of their own designs, so that a lane that took another's coefficients shows; the
+    // last outputs are doubles, so that an operation out of order shows too.
+    const Signal input = noise(600, 1, 9);
+    for (const bool wide : {true, false}) {
+        wideInstructions.allowed = wide;
+        for (const size_t count : {1, 2, 4, 6, 9})
+            for (const size_t span : {5, 23, 24, 25, 44, 256}) {
+                std::vector<Butter> spans(count, Butter(kRate));
+                for (size_t k = 0; k < count; ++k)
+                    spans[k].setBandPass(400.0 * (k + 1), 50.0 * (k + 1));
+                std::vector<Butter> ticks = spans;
+                Signal viaSpans = input, viaTicks = input;
+                for (size_t start = 0; start < input.size(); start += span)
+                    Butter::inSeries(spans, std::span(viaSpans).subspan(
+                                                start, std::min(span, input.size() - start)));
+                for (float& x : viaTicks)
+                    for (Butter& section : ticks)
+                        x = static_cast<float>(section.tick(x));
+                ASSERT_EQ(maxDifference(viaSpans, viaTicks), 0) << count << ", " << span;
+                for (size_t k = 0; k < count; ++k)
+                    ASSERT_EQ(spans[k].lastOut(), ticks[k].lastOut()) << count << ", " << span;
+                ASSERT_EQ(spans[0].tick(1), ticks[0].tick(1)) << "the history goes on";
+            }
+    }
+    wideInstructions.allowed = true;
 }
 
 TEST(QXOnePole, PeaksAtItsGain)

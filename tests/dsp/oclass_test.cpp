@@ -12,6 +12,7 @@
 #include "dsp/oclass/Oreson.h"
 #include "dsp/oclass/Ortgetin.h"
 #include "dsp/oclass/Ostrum.h"
+#include "dsp/wideInstructions.h"
 #include "support/measure.h"
 
 #include <gmock/gmock.h>
@@ -281,6 +282,42 @@ TEST(Odelay, RecirculatesAsGetsampThenPutsampWouldAcrossItsWraps)
             for (int age = 0; age < 7; ++age)
                 ASSERT_EQ(block.getsamp(age), sample.getsamp(age)) << lag << ", " << count;
         }
+}
+
+TEST(Odelay, ReadsASpanAheadAsGetsampThenPutsampWouldWhenTheLagIsLonger)
+{
+    const Signal in = noise(200, 1, 5);
+    const auto step = [](float delayed, float x) { return 0.7f * delayed + x; };
+    for (const bool wide : {true, false}) {
+        wideInstructions.allowed = wide;
+        for (const double lag : {3.25, 6.5, 9.0, 30.75})
+            for (const size_t count : {1, 3, 8, 29}) {
+                // The line is shorter than some of the lags, and grows at the first span.
+                Odelayi spans(7), sample(7);
+                for (size_t start = 0; start + count <= in.size(); start += count) {
+                    std::vector<float> out(count);
+                    const bool ahead = spans.setSpanDelay(lag, count);
+                    ASSERT_EQ(ahead, static_cast<size_t>(lag) > count) << lag << ", " << count;
+                    if (ahead) {
+                        spans.readSpan(out);
+                        for (size_t i = 0; i < count; ++i)
+                            out[i] = step(out[i], in[start + i]);
+                        spans.putSpan(out);
+                    } else {
+                        size_t i = start;
+                        spans.recirculate(lag, count,
+                                          [&](float delayed) { return step(delayed, in[i++]); });
+                    }
+                    for (size_t j = start; j < start + count; ++j)
+                        sample.putsamp(step(sample.getsamp(lag), in[j]));
+                    ASSERT_EQ(spans.last(), sample.last()) << lag << ", " << count;
+                }
+                ASSERT_EQ(spans.length(), sample.length());
+                for (int age = 0; age < sample.length(); ++age)
+                    ASSERT_EQ(spans.getsamp(age), sample.getsamp(age)) << lag << ", " << count;
+            }
+    }
+    wideInstructions.allowed = true;
 }
 
 TEST(Ocomb, EchoesAtItsLoopLength)

@@ -3,6 +3,8 @@
 #include "dsp/Biquad.h"
 #include "dsp/objlib/QXFilter.h"
 
+#include <span>
+
 namespace vornic {
 
 /// A second-order Butterworth section, which starts by passing its input unchanged. A cutoff or a
@@ -22,6 +24,15 @@ public:
     void setBandRejectFreq(double centre);
     void setBandRejectBandwidth(double bandwidth);
 
+    /// Takes the design of another section at the same rate, and keeps its own history.
+    void copyDesign(const Butter& other)
+    {
+        _type = other._type;
+        _centre = other._centre;
+        _bandwidth = other._bandwidth;
+        _c = other._c;
+    }
+
     void clear() { _s1 = _s2 = _lastOut = 0; }
 
     double tick(double x)
@@ -33,7 +44,13 @@ public:
         return _lastOut;
     }
 
+    /// Runs a signal through sections in series, with the same result as tick() of each in turn
+    /// on each sample, the signal being a float between them.
+    static void inSeries(std::span<Butter> sections, std::span<float> signal);
+
 private:
+    friend void skewedInSeries(std::span<Butter, 4> sections, std::span<float> signal);
+
     double prewarp(double frequency) const;
     double twiceCosine(double centre) const;
 

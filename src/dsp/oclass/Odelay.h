@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 
 namespace vornic {
 
@@ -43,6 +44,29 @@ public:
 
     void fill(double value) { _ring.fill(_last = static_cast<float>(value)); }
     void clear() { fill(0); }
+
+    /// putsamp() of each sample in turn.
+    void putSpan(std::span<const float> samples)
+    {
+        putSpan(samples.size(), [&](float* into, size_t first, size_t count) {
+            std::copy_n(&samples[first], count, into);
+        });
+    }
+
+    /// putsamp() of `count` samples, which `fill(into, first, n)` writes straight into the line:
+    /// samples first to first + n - 1 of them, in a run at each side of the wrap.
+    template <typename Fill>
+    void putSpan(size_t count, Fill&& fill)
+    {
+        const int size = length();
+        for (size_t done = 0; done < count;) {
+            const int head = _ring.head();
+            const size_t run = std::min(count - done, static_cast<size_t>(size - head));
+            fill(&_ring[head], done, run);
+            _ring.setHead(head + static_cast<int>(run) < size ? head + static_cast<int>(run) : 0);
+            done += run;
+        }
+    }
 
     /// Grows to twice the length, or by `request` if that is more than twice the length. The
     /// samples keep their ages. Without the memory, the line stays as it is.
@@ -100,6 +124,16 @@ protected:
         }
     }
 
+    /// The writes since that of the sample at the read position.
+    int readAge() const
+    {
+        const int age = _ring.head() - _read;
+        return age < 0 ? age + length() : age;
+    }
+
+    /// `out.size()` times readBetween(fraction), with no sample put between.
+    void readSpanBetween(double fraction, std::span<float> out);
+
     /// Reads between the next sample (fraction 1) and the one after it (fraction 0).
     float readBetween(double fraction)
     {
@@ -119,7 +153,7 @@ public:
     explicit Odelayi(long defaultLength = 1) : Odelay(defaultLength) {}
 
     using Odelay::clear, Odelay::fill, Odelay::last, Odelay::length, Odelay::putsamp;
-    using Odelay::reserve, Odelay::resize;
+    using Odelay::putSpan, Odelay::reserve, Odelay::resize;
 
     float getsamp(double lag)
     {
@@ -156,6 +190,19 @@ public:
         setdelay(lag);
         recirculateBetween(_fraction, count, step);
     }
+
+    /// Sets the lag for a span of `frames`, and tells whether the span can be read before it is
+    /// put: whether getsamp(lag) and putsamp() in turn, `frames` times, would read none of the
+    /// samples that they put, since the line is longer than the span. If so, readSpan() and then
+    /// putSpan() give the same samples.
+    bool setSpanDelay(double lag, size_t frames)
+    {
+        setdelay(lag);
+        return static_cast<size_t>(readAge()) > frames;
+    }
+
+    /// The next `out.size()` samples of getsamp() at the lag that setSpanDelay() has set.
+    void readSpan(std::span<float> out) { readSpanBetween(_fraction, out); }
 
     float delay() const { return static_cast<float>(Odelay::delay() + _fraction); }
 

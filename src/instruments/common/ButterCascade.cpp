@@ -36,29 +36,31 @@ ButterType butterTypeDuring(double field)
 
 void ButterCascade::design(double frequency, double bandwidth)
 {
-    for (Butter& section : _sections) {
-        switch (_type) {
-        case ButterType::kLowPass:
-            section.setLowPass(frequency);
-            break;
-        case ButterType::kHighPass:
-            section.setHighPass(frequency);
-            break;
-        case ButterType::kBandPass:
-            section.setBandPass(frequency, bandwidth);
-            break;
-        case ButterType::kBandReject:
-            section.setBandReject(frequency, bandwidth);
-            break;
-        }
+    if (_sections.empty())
+        return;
+    // The sections are identical, so one design serves them all.
+    Butter& first = _sections.front();
+    switch (_type) {
+    case ButterType::kLowPass:
+        first.setLowPass(frequency);
+        break;
+    case ButterType::kHighPass:
+        first.setHighPass(frequency);
+        break;
+    case ButterType::kBandPass:
+        first.setBandPass(frequency, bandwidth);
+        break;
+    case ButterType::kBandReject:
+        first.setBandReject(frequency, bandwidth);
+        break;
     }
+    for (Butter& section : std::span(_sections).subspan(1))
+        section.copyDesign(first);
 }
 
 void ButterCascade::process(std::span<float> signal)
 {
-    for (Butter& section : _sections)
-        for (float& x : signal)
-            x = static_cast<float>(section.tick(x));
+    Butter::inSeries(_sections, signal);
 }
 
 }  // namespace vornic

@@ -48,14 +48,7 @@ class DELAY final : public Processor {
     {
         return processSpans([&] { doupdate(); },
                             [&](std::span<float> mono) {
-                                std::array<float, kMaxSpan> scaled;
-                                const std::span<float> s = std::span(scaled).first(mono.size());
-                                for (size_t i = 0; i < mono.size(); ++i)
-                                    s[i] = mono[i] * _amp.value();
-                                std::ranges::copy(s, mono.begin());
-                                _delay.run(mono, _lag, _regeneration);
-                                for (size_t i = 0; i < mono.size(); ++i)
-                                    mono[i] += s[i];
+                                _delay.addEchoes(mono, _amp.value(), _lag, _regeneration);
                                 addPanned(mono, 1, _pan);
                             });
     }

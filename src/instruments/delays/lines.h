@@ -30,22 +30,16 @@ public:
 
     /// Replaces each sample of a block by the regenerated sample, which goes back into the line
     /// with the input.
-    void run(std::span<float> block, double lag, float regeneration)
-    {
-        float* x = block.data();
-        _line.recirculate(lag, block.size(), [&](float sample) {
-            const float delayed = sample * regeneration;
-            // A regeneration above 1 grows without end; this keeps it finite, and NaN out.
-            const float sum = delayed + *x;
-            const float above = -kLoudest < sum ? sum : -kLoudest;
-            const float entering = above < kLoudest ? above : kLoudest;
-            *x++ = delayed;
-            return entering;
-        });
-    }
+    void run(std::span<float> block, double lag, float regeneration);
+
+    /// Scales each sample of a block by `gain` and adds the regenerated sample to it; what goes
+    /// back into the line is the same as run() gives it for the scaled input.
+    void addEchoes(std::span<float> block, float gain, double lag, float regeneration);
 
 private:
-    static constexpr float kLoudest = 1e12f;
+    template <bool kAddInput>
+    void runAs(std::span<float> block, double lag, float regeneration, float gain);
+
     Odelayi _line;
 };
 

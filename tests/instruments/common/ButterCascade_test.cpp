@@ -1,11 +1,13 @@
 #include "instruments/common/ButterCascade.h"
 
 #include "base/LiveString.h"
+#include "dsp/wideInstructions.h"
 #include "support/measure.h"
 
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <numeric>
 
 namespace vornic::test {
 namespace {
@@ -93,13 +95,35 @@ TEST(ButterCascade, PassesItsInputUntilDesignedAndTicksAsItProcesses)
     ButterCascade cascade(kRate, 3);
     EXPECT_EQ(maxDifference(response(cascade), impulse(16384)), 0);
 
-    ButterCascade a(kRate, 3, ButterType::kBandPass), b = a;
-    a.design(500, 50);
-    b.design(500, 50);
-    const Signal input = noise(1000);
-    Signal spans = input;
-    a.process(spans);
-    EXPECT_EQ(maxDifference(spans, process(input, [&](float x) { return b.tick(x); })), 0);
+    // process() runs the sections side by side, in groups, with and without the wider
+    // instructions; tick() one after another. They agree to the bit, for every length of cascade,
+    // over spans of any length, with a new design before each span and the history going on.
+    const size_t spans[] = {44, 1, 256, 3, 700, 23, 24, 44};
+    const Signal input = noise(static_cast<int>(std::reduce(std::begin(spans), std::end(spans))));
+    for (const bool wide : {true, false}) {
+        wideInstructions.allowed = wide;
+        for (const int sections : {1, 2, 3, 4, 5, 7, 8, 30}) {
+            ButterCascade a(kRate, sections, ButterType::kBandPass), b = a;
+            Signal processed = input;
+            std::span<float> rest(processed);
+            for (double centre = 300; const size_t length : spans) {
+                a.design(centre, centre / 4);
+                a.process(rest.first(length));
+                rest = rest.subspan(length);
+                centre *= 1.7;
+            }
+            Signal ticked;
+            size_t at = 0;
+            for (double centre = 300; const size_t length : spans) {
+                b.design(centre, centre / 4);
+                for (size_t i = 0; i < length; ++i)
+                    ticked.push_back(b.tick(input[at++]));
+                centre *= 1.7;
+            }
+            EXPECT_EQ(maxDifference(processed, ticked), 0) << sections << " sections, " << wide;
+        }
+    }
+    wideInstructions.allowed = true;
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "base/numeric.h"
+#include "dsp/wideInstructions.h"
+#include "instruments/delays/lines.h"
 #include "support/Host.h"
 #include "support/timing.h"
 
 #include <gmock/gmock.h>
 
+#include <bit>
 #include <cstdio>
 
 namespace vornic::test {
@@ -31,6 +34,39 @@ TEST(DELAY, EchoesRepeatAtTheDelayLessOneFrameWithTheRegeneration)
     // Without a ring-down the echoes end with the input.
     EXPECT_THAT(echoes(host.play("DELAY(0, 0, 0.01, 2, 200 / 44100, 0.5)")[0]),
                 ElementsAre(0, 199, 398));
+}
+
+TEST(FeedbackDelay, GivesTheSameSamplesWhetherItReadsASpanAheadOrFrameByFrame)
+{
+    // Spans shorter than the lag are read ahead, in vectors; a block longer than any span goes
+    // frame by frame. A regeneration of 4 reaches the limit on what enters, and NaN comes in.
+    Signal in = noise(3000, 1, 7);
+    in[1000] = NAN;
+    for (const bool wide : {true, false}) {
+        wideInstructions.allowed = wide;
+        for (const bool addInput : {false, true}) {
+            auto line = makeLine(kRate, 100.5 / kRate, 100.5 / kRate);
+            ASSERT_TRUE(line);
+            FeedbackDelay ahead(*line), framewise(*line);
+            const auto play = [&](FeedbackDelay& delay, std::span<float> block) {
+                if (addInput)
+                    delay.addEchoes(block, 0.5f, 100.5, 4);
+                else
+                    delay.run(block, 100.5, 4);
+            };
+            Signal spans = in, whole = in;
+            for (size_t start = 0; start < in.size(); start += 44)
+                play(ahead,
+                     std::span(spans).subspan(start, std::min<size_t>(44, in.size() - start)));
+            for (size_t start = 0; start < in.size(); start += 300)
+                play(framewise, std::span(whole).subspan(start, 300));
+            for (size_t i = 0; i < in.size(); ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(spans[i]), std::bit_cast<uint32_t>(whole[i]))
+                    << wide << addInput << " at " << i;
+            EXPECT_GT(std::ranges::max(spans), 1e11) << "the limit is reached";
+        }
+    }
+    wideInstructions.allowed = true;
 }
 
 TEST(Echoes, ReachTheirChannelsAtTheirTimes)
