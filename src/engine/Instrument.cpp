@@ -152,6 +152,8 @@ void Instrument::runChunk(int offset, int frames)
         _framesToRun = std::min(frames - _chunkDone, RTBUFSAMPS);
         _outPtr = _outbuf = _buffer.data() + static_cast<size_t>(_chunkDone) * _outputChannels;
         _framesMixed = 0;
+        if (_mixInto)
+            findDirectBuses();
         run();
         if (_mixInto)
             mixRestOfRun();
@@ -159,9 +161,13 @@ void Instrument::runChunk(int offset, int frames)
     } while (_chunkDone < frames);
 }
 
-float* Instrument::directBus(int channel) const
+void Instrument::findDirectBuses()
 {
-    return _mixInto ? (*_mixInto)[_busSlot->outputs()[channel]].data() + outputOffset() : nullptr;
+    const std::vector<int>& buses = _busSlot->outputs();
+    if (buses.size() > _directBuses.size() || std::ssize(buses) != _outputChannels)
+        return;
+    for (size_t channel = 0; channel < buses.size(); ++channel)
+        _directBuses[channel] = (*_mixInto)[buses[channel]].data() + outputOffset();
 }
 
 void Instrument::mixRestOfRun()
@@ -203,6 +209,7 @@ bool Instrument::play(BusBuffers& buffers, FrameTime bufferStart)
     _mixInto = &buffers;
     runBuffer(bufferStart, bufferEnd);
     _mixInto = nullptr;
+    _directBuses = {};
     return _endSamp > bufferEnd;
 }
 

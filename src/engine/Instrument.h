@@ -4,6 +4,7 @@
 #include "fields/PFieldSet.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -177,11 +178,11 @@ protected:
 
     void increment(int frames = 1) { _currentFrame += frames; }
 
-    /// In a run that play() makes: the bus of output channel `channel` from the run's first frame
-    /// on; else null. A run may add its frames to the buses itself, from its first frame on and in
-    /// order, as long as it counts them with mixedDirectly(); the rest are mixed from the note
-    /// buffer when it returns.
-    float* directBus(int channel) const;
+    /// In a run that play() makes, of a note with one or two output channels: the bus of channel
+    /// 0 or 1 from the run's first frame on; else null. A run may add its frames to the buses
+    /// itself, from its first frame on and in order, as long as it counts them with
+    /// mixedDirectly(); the rest are mixed from the note buffer when it returns.
+    float* directBus(int channel) const { return _directBuses[channel]; }
     void mixedDirectly(int frames) { _framesMixed += frames; }
     int framesMixed() const { return _framesMixed; }
 
@@ -193,6 +194,7 @@ private:
     void followLink();
     void readBuses(std::span<float> in, int frames) const;
     void runBuffer(FrameTime bufferStart, FrameTime bufferEnd);
+    void findDirectBuses();
     void mixRestOfRun();
 
     PFieldSet _pfields;
@@ -211,6 +213,7 @@ private:
     int _chunkDone = 0;                      // how much of it earlier runs have rendered
     int _busesToMix = 0;                     // in this tick
     BusBuffers* _mixInto = nullptr;          // the buses that play() mixes into
+    std::array<float*, 2> _directBuses{};    // for this run, from play()
     int _framesMixed = 0;                    // of this run, by the run itself
     bool _configured = false, _claimed = false;
 

@@ -162,7 +162,10 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
         } else if (count == kLanes) {
             _mm256_storeu_ps(out.data(), samples);
         } else {
-            _mm256_maskstore_ps(out.data(), __m256i(kLane < uint32_t(count)), samples);
+            // Through a copy: a masked store is slow on some processors.
+            alignas(32) float last[kLanes];
+            _mm256_store_ps(last, samples);
+            std::copy_n(last, count, out.data());
         }
         if (count < kLanes)
             break;

@@ -135,7 +135,7 @@ int Generator::currentControlPeriod() const
 bool Generator::mixSpan(size_t frames, auto mono, auto left, auto right)
 {
     const int channels = outputChannels();
-    if (channels < 1 || channels > 2 || framesMixed() != _spanStart || !directBus(0))
+    if (!directBus(0) || framesMixed() != _spanStart)
         return false;
     float* const first = directBus(0) + _spanStart;
     if (channels == 1 && useAvx2())
