@@ -230,15 +230,17 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
         for (size_t k = 0; k < chunk.size(); k += kLanes) {
             const Phases block = Phases(_mm256_load_si256(reinterpret_cast<__m256i*>(&phases[k])));
             const size_t count = std::min(chunk.size() - k, kLanes);
-            alignas(32) float samples[kLanes];
-            __m256 all;
-            if (interpolate(_table.data(), period, block, all)) [[likely]] {
-                _mm256_store_ps(samples, all);
-            } else {
+            __m256 samples;
+            if (!interpolate(_table.data(), period, block, samples)) [[unlikely]] {
                 for (size_t lane = 0; lane < count; ++lane)
-                    samples[lane] = sampleAt(block[lane]);
+                    chunk[k + lane] = sampleAt(block[lane]);
+            } else if (count == kLanes) {
+                _mm256_storeu_ps(&chunk[k], samples);
+            } else {
+                alignas(32) float last[kLanes];
+                _mm256_store_ps(last, samples);
+                std::copy_n(last, count, &chunk[k]);
             }
-            std::copy_n(samples, count, &chunk[k]);
         }
     }
 }
