@@ -3,14 +3,10 @@
 namespace vornic {
 namespace {
 
-/// A sample that is not finite would spoil every note on the bus and every effect after it, so it
-/// goes in as silence. x - x is 0 for every finite x and NaN otherwise, and the test vectorises.
 inline void add(float* __restrict bus, const float* __restrict source, size_t stride, size_t frames)
 {
-    for (size_t i = 0; i < frames; ++i) {
-        const float x = source[i * stride];
-        bus[i] += x - x == 0 ? x : 0.0f;
-    }
+    for (size_t i = 0; i < frames; ++i)
+        bus[i] += audible(source[i * stride]);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ public:
     }
 
     int count() const { return static_cast<int>(_starts.size()); }
+    size_t frames() const { return _frames; }
     std::span<float> operator[](int bus) const { return {_starts[bus], _frames}; }
 
     /// One pointer per bus, as the devices take them.
@@ -32,6 +33,14 @@ private:
     std::vector<float*> _starts;
     size_t _frames = 0;
 };
+
+/// What a sample adds to a bus. One that is not finite would spoil every note on the bus and every
+/// effect after it, so it goes in as silence. x - x is 0 for every finite x and NaN otherwise, and
+/// the test vectorises.
+inline float audible(float x)
+{
+    return x - x == 0 ? x : 0.0f;
+}
 
 /// Adds one channel of interleaved frames to a stretch of a bus; `source` is its first sample.
 void addToBus(std::span<float> bus, const float* source, int stride);

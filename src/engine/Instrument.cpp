@@ -3,6 +3,7 @@
 #include "base/Option.h"
 #include "base/messages.h"
 #include "base/numeric.h"
+#include "engine/BusBuffers.h"
 #include "engine/Engine.h"
 #include "engine/busConfig.h"
 #include "fields/PFBusData.h"
@@ -150,24 +151,65 @@ void Instrument::runChunk(int offset, int frames)
     do {
         _framesToRun = std::min(frames - _chunkDone, RTBUFSAMPS);
         _outPtr = _outbuf = _buffer.data() + static_cast<size_t>(_chunkDone) * _outputChannels;
+        _framesMixed = 0;
+        if (_mixInto)
+            findDirectBuses();
         run();
+        if (_mixInto)
+            mixRestOfRun();
         _chunkDone += _framesToRun;
     } while (_chunkDone < frames);
+}
+
+void Instrument::findDirectBuses()
+{
+    const std::vector<int>& buses = _busSlot->outputs();
+    if (buses.size() > _directBuses.size() || std::ssize(buses) != _outputChannels)
+        return;
+    for (size_t channel = 0; channel < buses.size(); ++channel)
+        _directBuses[channel] = (*_mixInto)[buses[channel]].data() + outputOffset();
+}
+
+void Instrument::mixRestOfRun()
+{
+    const std::vector<int>& buses = _busSlot->outputs();
+    const int frames = _framesToRun - _framesMixed;
+    if (frames <= 0)
+        return;
+    const float* const rest = _outbuf + static_cast<size_t>(_framesMixed) * _outputChannels;
+    for (size_t channel = 0; channel < buses.size(); ++channel)
+        addToBus((*_mixInto)[buses[channel]].subspan(outputOffset() + _framesMixed, frames),
+                 rest + channel, _outputChannels);
+}
+
+void Instrument::runBuffer(FrameTime bufferStart, FrameTime bufferEnd)
+{
+    const FrameTime from = std::max(_endSamp - _nSamps, bufferStart);
+    const FrameTime to = std::clamp(_endSamp, from, bufferEnd);
+    runChunk(static_cast<int>(from - bufferStart), static_cast<int>(to - from));
 }
 
 bool Instrument::exec(int bus, std::span<float> buffer, FrameTime bufferStart)
 {
     const FrameTime bufferEnd = bufferStart + std::ssize(buffer);
     if (_busesToMix == 0) {
-        const FrameTime from = std::max(_endSamp - _nSamps, bufferStart);
-        const FrameTime to = std::clamp(_endSamp, from, bufferEnd);
-        runChunk(static_cast<int>(from - bufferStart), static_cast<int>(to - from));
+        runBuffer(bufferStart, bufferEnd);
         _busesToMix = _outputChannels;
     }
     --_busesToMix;
     const std::vector<int>& buses = _busSlot->outputs();
     const auto channel = std::ranges::find(buses, bus) - buses.begin();
     addToBus(buffer.subspan(_chunkOffset, _chunkFrames), &_buffer[channel], _outputChannels);
+    return _endSamp > bufferEnd;
+}
+
+bool Instrument::play(BusBuffers& buffers, FrameTime bufferStart)
+{
+    const FrameTime bufferEnd = bufferStart + static_cast<FrameTime>(buffers.frames());
+    _mixInto = &buffers;
+    runBuffer(bufferStart, bufferEnd);
+    _mixInto = nullptr;
+    _directBuses = {};
     return _endSamp > bufferEnd;
 }
 

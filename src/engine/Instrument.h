@@ -4,6 +4,7 @@
 #include "fields/PFieldSet.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -11,6 +12,7 @@
 
 namespace vornic {
 
+class BusBuffers;
 class InputFile;
 
 /// A frame's number on the engine's clock, which starts with the first tick.
@@ -129,6 +131,10 @@ public:
     /// The first of its buses in a tick makes it run. Returns whether it goes on after this tick.
     bool exec(int bus, std::span<float> buffer, FrameTime bufferStart);
 
+    /// What exec() does for all of the note's buses in `buffers` at once, in one pass: a run may
+    /// add its frames to the buses as it makes them. Returns whether the note goes on.
+    bool play(BusBuffers& buffers, FrameTime bufferStart);
+
     std::span<float> noteBuffer() { return _buffer; }
 
     /// Makes another note's buffer this one's input. 0, or -1 after a fatal error.
@@ -172,6 +178,14 @@ protected:
 
     void increment(int frames = 1) { _currentFrame += frames; }
 
+    /// In a run that play() makes, of a note with one or two output channels: the bus of channel
+    /// 0 or 1 from the run's first frame on; else null. A run may add its frames to the buses
+    /// itself, from its first frame on and in order, as long as it counts them with
+    /// mixedDirectly(); the rest are mixed from the note buffer when it returns.
+    float* directBus(int channel) const { return _directBuses[channel]; }
+    void mixedDirectly(int frames) { _framesMixed += frames; }
+    int framesMixed() const { return _framesMixed; }
+
     /// Where in the buses this run's first frame belongs.
     int outputOffset() const { return _chunkOffset + _chunkDone; }
 
@@ -179,6 +193,9 @@ private:
     void dispose() const override;
     void followLink();
     void readBuses(std::span<float> in, int frames) const;
+    void runBuffer(FrameTime bufferStart, FrameTime bufferEnd);
+    void findDirectBuses();
+    void mixRestOfRun();
 
     PFieldSet _pfields;
     Ref<BusSlot> _busSlot;
@@ -195,6 +212,9 @@ private:
     int _chunkOffset = 0, _chunkFrames = 0;  // the stretch of this tick that the note covers
     int _chunkDone = 0;                      // how much of it earlier runs have rendered
     int _busesToMix = 0;                     // in this tick
+    BusBuffers* _mixInto = nullptr;          // the buses that play() mixes into
+    std::array<float*, 2> _directBuses{};    // for this run, from play()
+    int _framesMixed = 0;                    // of this run, by the run itself
     bool _configured = false, _claimed = false;
 
     int _framesLeft = 0;

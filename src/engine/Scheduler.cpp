@@ -63,17 +63,57 @@ bool Scheduler::play(const PlayOrder& order, BusBuffers& aux, BusBuffers& out,
     if (_queued == 0)
         return false;
     for (Phase phase : {kToAux, kAuxToAux, kToOut}) {
-        for (int bus : order[phase]) {
-            RTQueue& queue = _queues[phase][bus];
-            if (queue.empty())
-                continue;
-            const std::span<float> buffer = phase == kToOut ? out[bus] : aux[bus];
-            for (Ref<Instrument>& note : queue)
-                if (note && !note->exec(bus, buffer, bufferStart))
-                    note = nullptr;
-            _queued -= std::erase(queue, nullptr);
-        }
+        BusBuffers& buffers = phase == kToOut ? out : aux;
+        if (!playTogether(phase, order[phase], buffers, bufferStart))
+            playBusByBus(phase, order[phase], buffers, bufferStart);
     }
+    return true;
+}
+
+void Scheduler::playBusByBus(Phase phase, const PlayList& order, BusBuffers& buffers,
+                             FrameTime bufferStart)
+{
+    for (int bus : order) {
+        RTQueue& queue = _queues[phase][bus];
+        for (Ref<Instrument>& note : queue)
+            if (note && !note->exec(bus, buffers[bus], bufferStart))
+                note = nullptr;
+        _queued -= std::erase(queue, nullptr);
+    }
+}
+
+// Bus by bus, each bus sums its notes in the order of its queue. When every bus of the phase has
+// the same queue, and its notes write no other bus, a note that adds to all of its buses as it
+// runs keeps that order. A note that reads an aux bus written in the same phase would hear the
+// difference, so the phase between aux buses always plays bus by bus.
+bool Scheduler::playTogether(Phase phase, const PlayList& order, BusBuffers& buffers,
+                             FrameTime bufferStart)
+{
+    if (phase == kAuxToAux)
+        return false;
+    std::array<RTQueue*, kMaxBuses> queues;
+    size_t count = 0;
+    for (int bus : order)
+        if (!_queues[phase][bus].empty())
+            queues[count++] = &_queues[phase][bus];
+    if (count == 0)
+        return true;
+    RTQueue& lead = *queues[0];
+    const auto alone = [&](const Ref<Instrument>& note) {
+        return note->busSlot().outputs().size() == count;
+    };
+    for (size_t k = 1; k < count; ++k)
+        if (*queues[k] != lead)
+            return false;
+    if (!std::ranges::all_of(lead, alone))
+        return false;
+
+    for (size_t i = 0; i < lead.size(); ++i)
+        if (!lead[i]->play(buffers, bufferStart))
+            for (size_t k = 0; k < count; ++k)
+                (*queues[k])[i] = nullptr;
+    for (size_t k = 0; k < count; ++k)
+        _queued -= std::erase(*queues[k], nullptr);
     return true;
 }
 

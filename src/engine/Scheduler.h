@@ -36,6 +36,13 @@ private:
     /// The notes playing on one bus. The order of arrival is the order of their starts.
     using RTQueue = std::vector<Ref<Instrument>>;
 
+    void playBusByBus(Phase phase, const PlayList& order, BusBuffers& buffers,
+                      FrameTime bufferStart);
+    /// Plays the phase with each note mixing into all of its buses at once, if that sounds the
+    /// same; returns whether it did.
+    bool playTogether(Phase phase, const PlayList& order, BusBuffers& buffers,
+                      FrameTime bufferStart);
+
     NoteHeap _heap;
     std::array<std::vector<RTQueue>, kPhases> _queues;
     size_t _queued = 0;  // entries in all queues

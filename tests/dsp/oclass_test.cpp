@@ -72,6 +72,29 @@ TEST(Ooscili, FillsWithTheVerySamplesOfNext)
         }
 }
 
+TEST(Ooscili, ModulatesWithTheVerySamplesOfSetfreqAndNext)
+{
+    // Deviations from none to many periods a sample, so that the phase runs both ways and wraps.
+    for (const int length : {1, 7, 4096, Ooscili::kMaxLength})
+        for (const float deviation : {0.0f, 300.0f, 5000.0f, 44100.0f, 1e7f, NAN}) {
+            const Signal values = noise(length);
+            const std::vector<double> table(values.begin(), values.end());
+            Ooscili filling(kRate, 440, table), stepping = filling;
+            const float hz = length == 7 ? -440.0f : 440.0f;
+            for (int frames = 0; frames < 80; frames += 3) {
+                const Signal modulator = noise(frames);
+                Signal block = modulator, wanted = modulator;
+                for (float& x : wanted) {
+                    stepping.setfreq(hz + x * deviation);
+                    x = stepping.next();
+                }
+                filling.fillModulated(block, hz, deviation);
+                ASSERT_EQ(block, wanted) << length << " entries, deviation " << deviation;
+            }
+            ASSERT_EQ(filling.next(), stepping.next()) << length << " entries, " << deviation;
+        }
+}
+
 TEST(Ooscili, ReadsAnEnvelope)
 {
     const std::vector<double> table = indexTable(11);

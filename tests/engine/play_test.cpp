@@ -92,6 +92,30 @@ TEST(Play, NotesOfOneBufferRunInTheOrderOfTheirStarts)
     EXPECT_THAT(host.valueLists, ElementsAre(ElementsAre(1)));
 }
 
+TEST(Play, EveryBusSumsItsNotesInTheOrderOfTheirStarts)
+{
+    // Notes start at frames 0, 1 and 2, with 2^25, then 1, then -2^25 on each bus that they
+    // write. In that order the 1 is lost in the rounding, and from frame 2 on a bus holds 0; in
+    // any other order it holds 1. The second note writes both buses, or only one, and it is heard
+    // alone in the ten frames after the others.
+    for (const std::string middle : {"out 0-1", "out 1", "out 0"}) {
+        Host host;
+        const double side = 0x1p25;
+        const Sound sound =
+            host.play(level(0, 100, 2 * side) +
+                      formatted(R"(bus_config("WAVETABLE", "%s") )", middle.c_str()) +
+                      level(1, 109, middle == "out 0-1" ? 2 : 1) +
+                      R"(bus_config("WAVETABLE", "out 0-1") )" + level(2, 98, -2 * side));
+        for (int bus = 0; bus < 2; ++bus) {
+            const Samples channel(sound[bus]);
+            const float alone = middle == "out 0-1" || middle.back() == '0' + bus ? 1 : 0;
+            EXPECT_THAT(channel.first(3), ElementsAre(side, side, 0)) << middle;
+            EXPECT_EQ(peak(channel.subspan(2, 98)), 0) << middle;
+            EXPECT_THAT(channel.subspan(100, 10), testing::Each(alone)) << middle;
+        }
+    }
+}
+
 TEST(Play, ManyNotesGivenOutOfOrderEachFindTheirFrame)
 {
     Host host({.channels = 1});

@@ -38,57 +38,211 @@ void Ooscili::setPhaseRadians(double radians)
 }
 
 #ifdef __x86_64__
+namespace {
 
-// Eight frames at a time. An entry and its neighbour come in one load, which beats two gathers.
+constexpr size_t kLanes = 8;
+using Phases = uint32_t __attribute__((vector_size(kLanes * sizeof(uint32_t))));
+constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
+
+/// Ooscili::sum in each lane.
+[[gnu::target("avx2")]] inline Phases wrappedSum(Phases a, Phases b, uint32_t period)
+{
+    const Phases whole = a + b;
+    return Phases(_mm256_min_epu32(__m256i(whole), __m256i(whole - period)));
+}
+
+/// Moves each lane `lanes` up, and fills the lowest with 0.
+[[gnu::target("avx2")]] inline Phases shiftUp(Phases phases, uint32_t lanes)
+{
+    const __m256i moved = _mm256_permutevar8x32_epi32(__m256i(phases), __m256i(kLane - lanes));
+    return Phases(moved) & Phases(kLane >= lanes);
+}
+
+/// Turns a sum of steps, less than a period either way, into a phase of one period.
+[[gnu::target("avx2")]] inline Phases wrapSteps(__m256i sum, uint32_t period)
+{
+    const __m256i negative = _mm256_cmpgt_epi32(__m256i{}, sum);
+    return Phases(
+        _mm256_add_epi32(sum, _mm256_and_si256(negative, _mm256_set1_epi32(int(period)))));
+}
+
+/// In each lane, the sums of the increments before it and through it, each wrapped into one period.
+///
+/// An increment stands for a step forwards or backwards by less than half a period. Eight steps of
+/// less than an eighth each sum, as plain integers, to less than a period either way, and need to
+/// wrap only at the end; the usual case takes that short way.
+[[gnu::target("avx2")]] inline void sumIncrements(Phases increments, uint32_t period,
+                                                  Phases& before, Phases& through)
+{
+    const __m256i backwards =
+        _mm256_cmpgt_epi32(__m256i(increments), _mm256_set1_epi32(int(period / 2 - 1)));
+    const __m256i steps = _mm256_sub_epi32(
+        __m256i(increments), _mm256_and_si256(backwards, _mm256_set1_epi32(int(period))));
+    const __m256i bound = _mm256_set1_epi32(int(period / kLanes));
+    const __m256i small =
+        _mm256_and_si256(_mm256_cmpgt_epi32(bound, steps),
+                         _mm256_cmpgt_epi32(steps, _mm256_sub_epi32(__m256i{}, bound)));
+    if (_mm256_movemask_epi8(small) == -1) [[likely]] {
+        // Within each half, then the lower half's total onto the upper half.
+        __m256i sums = _mm256_add_epi32(steps, _mm256_slli_si256(steps, 4));
+        sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
+        const __m256i lastOfHalf = _mm256_shuffle_epi32(sums, 0xFF);
+        sums = _mm256_add_epi32(sums, _mm256_permute2x128_si256(lastOfHalf, lastOfHalf, 0x08));
+        through = wrapSteps(sums, period);
+        before = wrapSteps(_mm256_sub_epi32(sums, steps), period);
+        return;
+    }
+    before = shiftUp(increments, 1);
+    for (uint32_t lanes = 1; lanes < kLanes; lanes *= 2)
+        before = wrappedSum(before, shiftUp(before, lanes), period);
+    through = wrappedSum(before, increments, period);
+}
+
+/// Interpolates at eight phases of one period, as Ooscili::sampleAt does, unless one of them lies
+/// on the last entry, whose neighbour is not next to it; then it returns false. An entry and its
+/// neighbour come in one load, which beats two gathers.
+[[gnu::target("avx2")]] inline bool interpolate(const double* table, uint32_t period, Phases phases,
+                                                __m256& samples)
+{
+    const Phases i = phases / Ooscili::kFracShift;
+    if (_mm256_movemask_epi8(__m256i(i == period / Ooscili::kFracShift - 1))) [[unlikely]]
+        return false;
+    const __m256i fractions = __m256i(phases % Ooscili::kFracShift);
+    __m128 halves[2];
+    for (int half = 0, k = 0; half < 2; ++half, k += 4) {
+        const __m256d even = _mm256_loadu2_m128d(table + i[k + 2], table + i[k]);
+        const __m256d odd = _mm256_loadu2_m128d(table + i[k + 3], table + i[k + 1]);
+        const __m256d here = _mm256_unpacklo_pd(even, odd);
+        const __m256d there = _mm256_unpackhi_pd(even, odd);
+        const __m256d fraction = _mm256_cvtepi32_pd(half ? _mm256_extracti128_si256(fractions, 1)
+                                                         : _mm256_castsi256_si128(fractions));
+        halves[half] =
+            _mm256_cvtpd_ps(here + (there - here) * (fraction * (1.0 / Ooscili::kFracShift)));
+    }
+    samples = _mm256_set_m128(halves[1], halves[0]);
+    return true;
+}
+
+/// Converts four fixed-point values as Ooscili::wrapFixed does, where all lie within one period of
+/// 0; false if one does not, or is not a number.
+[[gnu::target("avx2")]] inline bool wrapWithinPeriod(__m256d values, uint32_t period,
+                                                     __m128i& wrapped)
+{
+    const __m256d magnitudes = _mm256_andnot_pd(_mm256_set1_pd(-0.0), values);
+    const __m256d inside = _mm256_cmp_pd(magnitudes, _mm256_set1_pd(period), _CMP_LT_OQ);
+    if (_mm256_movemask_pd(inside) != 0xF) [[unlikely]]
+        return false;
+    const __m128i whole = _mm256_cvttpd_epi32(values);
+    const __m128i below = _mm_cmpgt_epi32(_mm_setzero_si128(), whole);
+    wrapped = _mm_add_epi32(whole, _mm_and_si128(below, _mm_set1_epi32(int(period))));
+    return true;
+}
+
+}  // namespace
+
+// Eight frames at a time.
 [[gnu::target("avx2")]] void Ooscili::fillWithAvx2(std::span<float> out)
 {
-    constexpr size_t kLanes = 8;
-    using Phases = uint32_t __attribute__((vector_size(kLanes * sizeof(uint32_t))));
-    const double* table = _table.data();
     const uint32_t period = _period;
 
     // Lane k runs k increments ahead, summed bit by bit. That leaves a stride of eight increments.
-    constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
     Phases phases = Phases{} + _phase;
     uint32_t stride = _increment;
     for (uint32_t bit = 1; bit < kLanes; bit *= 2) {
-        phases += Phases((kLane & bit) != 0) & stride;
-        phases = Phases(_mm256_min_epu32(__m256i(phases), __m256i(phases - period)));
+        phases = wrappedSum(phases, Phases((kLane & bit) != 0) & stride, period);
         stride = sum(stride, stride);
     }
 
     for (;; out = out.subspan(kLanes)) {
-        const Phases i = phases / kFracShift;
         const size_t count = std::min(out.size(), kLanes);
-        if (_mm256_movemask_epi8(__m256i(i == period / kFracShift - 1))) [[unlikely]] {
-            for (size_t k = 0; k < count; ++k)  // the last entry's neighbour is not next to it
+        __m256 samples;
+        if (!interpolate(_table.data(), period, phases, samples)) {
+            for (size_t k = 0; k < count; ++k)
                 out[k] = sampleAt(phases[k]);
+        } else if (count == kLanes) {
+            _mm256_storeu_ps(out.data(), samples);
         } else {
-            const __m256i fractions = __m256i(phases % kFracShift);
-            __m128 samples[2];
-            for (int half = 0, k = 0; half < 2; ++half, k += 4) {
-                const __m256d even = _mm256_loadu2_m128d(table + i[k + 2], table + i[k]);
-                const __m256d odd = _mm256_loadu2_m128d(table + i[k + 3], table + i[k + 1]);
-                const __m256d here = _mm256_unpacklo_pd(even, odd);
-                const __m256d there = _mm256_unpackhi_pd(even, odd);
-                const __m256d fraction =
-                    _mm256_cvtepi32_pd(half ? _mm256_extracti128_si256(fractions, 1)
-                                            : _mm256_castsi256_si128(fractions));
-                samples[half] =
-                    _mm256_cvtpd_ps(here + (there - here) * (fraction * (1.0 / kFracShift)));
-            }
-            const __m256 all = _mm256_set_m128(samples[1], samples[0]);
-            if (count == kLanes)
-                _mm256_storeu_ps(out.data(), all);
-            else
-                _mm256_maskstore_ps(out.data(), __m256i(kLane < uint32_t(count)), all);
+            // Through a copy: a masked store is slow on some processors.
+            alignas(32) float last[kLanes];
+            _mm256_store_ps(last, samples);
+            std::copy_n(last, count, out.data());
         }
         if (count < kLanes)
             break;
-        phases += stride;
-        phases = Phases(_mm256_min_epu32(__m256i(phases), __m256i(phases - period)));
+        phases = wrappedSum(phases, Phases{} + stride, period);
     }
     _phase = phases[out.size()];
+}
+
+// In two passes over up to 64 frames: first the phases, eight at a time, which are the first one
+// plus the sums of the increments before each; in one period the sum does not depend on the order
+// of the terms, so they are the very phases that next() reaches. Then the samples at those phases,
+// as fill() finds them. Apart, the passes keep short chains from one block to the next.
+[[gnu::target("avx2")]] void Ooscili::fillModulatedWithAvx2(std::span<float> signal, float hz,
+                                                            float deviation)
+{
+    constexpr size_t kChunk = 64;
+    const uint32_t period = _period;
+    const __m256 center = _mm256_set1_ps(hz), depth = _mm256_set1_ps(deviation);
+    const __m256d fixedPerHertz = _mm256_set1_pd(_fixedPerHertz);
+    alignas(32) uint32_t phases[kChunk + kLanes];
+    while (!signal.empty()) {
+        const std::span<float> chunk = signal.first(std::min(signal.size(), kChunk));
+        signal = signal.subspan(chunk.size());
+
+        Phases start = Phases{} + _phase;  // before the block, in every lane
+        Phases increments = Phases{} + _increment;
+        size_t lastLane = 0;  // of `increments`, for the last sample so far
+        for (size_t done = 0; done < chunk.size(); done += kLanes) {
+            // A short last block reads zeros into its idle lanes, which come after the others.
+            const size_t count = std::min(chunk.size() - done, kLanes);
+            alignas(32) float padded[kLanes] = {};
+            const float* const x = count == kLanes ? &chunk[done] : padded;
+            if (count < kLanes)
+                std::copy_n(&chunk[done], count, padded);
+            const __m256 hzs = _mm256_add_ps(center, _mm256_mul_ps(_mm256_loadu_ps(x), depth));
+            const __m256d low = _mm256_cvtps_pd(_mm256_castps256_ps128(hzs)) * fixedPerHertz;
+            const __m256d high = _mm256_cvtps_pd(_mm256_extractf128_ps(hzs, 1)) * fixedPerHertz;
+            __m128i lowIncrements, highIncrements;
+            if (!wrapWithinPeriod(low, period, lowIncrements) ||
+                !wrapWithinPeriod(high, period, highIncrements)) [[unlikely]] {
+                _phase = start[0];
+                phasesOneByOne(chunk.subspan(done, count), hz, deviation, &phases[done]);
+                start = Phases{} + _phase;
+                increments = Phases{} + _increment;
+                lastLane = 0;
+                continue;
+            }
+            increments = Phases(_mm256_set_m128i(highIncrements, lowIncrements));
+            lastLane = count - 1;
+            Phases before, through;
+            sumIncrements(increments, period, before, through);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(&phases[done]),
+                               __m256i(wrappedSum(start, before, period)));
+            const __m256i last = _mm256_set1_epi32(static_cast<int>(lastLane));
+            start = wrappedSum(start, Phases(_mm256_permutevar8x32_epi32(__m256i(through), last)),
+                               period);
+        }
+        _phase = start[0];
+        _increment = increments[lastLane];
+        std::fill_n(&phases[chunk.size()], kLanes, 0);  // idle lanes of a short last block
+
+        for (size_t k = 0; k < chunk.size(); k += kLanes) {
+            const Phases block = Phases(_mm256_load_si256(reinterpret_cast<__m256i*>(&phases[k])));
+            const size_t count = std::min(chunk.size() - k, kLanes);
+            __m256 samples;
+            if (!interpolate(_table.data(), period, block, samples)) [[unlikely]] {
+                for (size_t lane = 0; lane < count; ++lane)
+                    chunk[k + lane] = sampleAt(block[lane]);
+            } else if (count == kLanes) {
+                _mm256_storeu_ps(&chunk[k], samples);
+            } else {
+                alignas(32) float last[kLanes];
+                _mm256_store_ps(last, samples);
+                std::copy_n(last, count, &chunk[k]);
+            }
+        }
+    }
 }
 
 #endif
@@ -96,13 +250,43 @@ void Ooscili::setPhaseRadians(double radians)
 void Ooscili::fill(std::span<float> out)
 {
 #ifdef __x86_64__
-    if (out.size() >= 8 && useAvx2())
+    if (out.size() >= kLanes && useAvx2())
         return fillWithAvx2(out);
 #endif
     Ooscili local = *this;
     for (float& sample : out)
         sample = local.next();
     _phase = local._phase;
+}
+
+void Ooscili::fillModulated(std::span<float> signal, float hz, float deviation)
+{
+#ifdef __x86_64__
+    if (signal.size() >= kLanes && useAvx2())
+        return fillModulatedWithAvx2(signal, hz, deviation);
+#endif
+    fillModulatedOneByOne(signal, hz, deviation);
+}
+
+void Ooscili::phasesOneByOne(std::span<const float> signal, float hz, float deviation,
+                             uint32_t* phases)
+{
+    for (const float sample : signal) {
+        setfreq(hz + sample * deviation);
+        *phases++ = _phase;
+        _phase = sum(_phase, _increment);
+    }
+}
+
+void Ooscili::fillModulatedOneByOne(std::span<float> signal, float hz, float deviation)
+{
+    Ooscili local = *this;  // kept in registers through the loop
+    for (float& sample : signal) {
+        local.setfreq(hz + sample * deviation);
+        sample = local.next();
+    }
+    _phase = local._phase;
+    _increment = local._increment;
 }
 
 }  // namespace vornic

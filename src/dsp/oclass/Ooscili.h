@@ -49,6 +49,10 @@ public:
     /// The same samples as a next() for each, several times faster.
     void fill(std::span<float> out);
 
+    /// Frequency modulation: replaces each x of `signal` by what setfreq(hz + x * deviation) and
+    /// then next() would give, and leaves the oscillator as they would.
+    void fillModulated(std::span<float> signal, float hz, float deviation);
+
     /// Reads the table as an envelope, which spans the note if the frequency given to the
     /// constructor or to init() was 1 ÷ duration. The phase plays no part, so the table may be
     /// of any length.
@@ -80,6 +84,10 @@ private:
     }
 
     void fillWithAvx2(std::span<float> out);
+    void fillModulatedOneByOne(std::span<float> signal, float hz, float deviation);
+    /// Steps as fillModulatedOneByOne() does, and gives the phase at each sample in place of it.
+    void phasesOneByOne(std::span<const float> signal, float hz, float deviation, uint32_t* phases);
+    void fillModulatedWithAvx2(std::span<float> signal, float hz, float deviation);
 
     std::span<const double> _table = kSilentTable;
     std::span<const double> _envelope = kSilentTable;  // the table, even if it is too long to play

@@ -2,6 +2,8 @@
 
 #include "base/Option.h"
 #include "dsp/oclass/Ooscili.h"
+#include "dsp/wideInstructions.h"
+#include "engine/BusBuffers.h"
 
 #include <cstdarg>
 
@@ -34,6 +36,34 @@ void writeFrames(std::span<float> out, size_t channels, size_t frames, auto mono
         interleave(out.data(), 2, frames, left, right);
     else if (channels > 2)
         interleave(out.data(), channels, frames, left, right);
+}
+
+/// Adds frames to one bus, or to two, as addToBus() would add them from the note buffer.
+inline void addFrames(float* __restrict bus, size_t frames, auto sample)
+{
+    for (size_t i = 0; i < frames; ++i)
+        bus[i] += audible(sample(i));
+}
+
+inline void addFrames(float* __restrict first, float* __restrict second, size_t frames, auto left,
+                      auto right)
+{
+    for (size_t i = 0; i < frames; ++i) {
+        first[i] += audible(left(i));
+        second[i] += audible(right(i));
+    }
+}
+
+/// The same loops, eight frames at a time.
+[[gnu::target("avx2")]] void addFramesWithAvx2(float* bus, size_t frames, auto sample)
+{
+    addFrames(bus, frames, sample);
+}
+
+[[gnu::target("avx2")]] void addFramesWithAvx2(float* first, float* second, size_t frames,
+                                               auto left, auto right)
+{
+    addFrames(first, second, frames, left, right);
 }
 
 }  // namespace
@@ -102,19 +132,39 @@ int Generator::currentControlPeriod() const
     return saturate(SR / static_cast<float>(resetval));
 }
 
+bool Generator::mixSpan(size_t frames, auto mono, auto left, auto right)
+{
+    const int channels = outputChannels();
+    if (!directBus(0) || framesMixed() != _spanStart)
+        return false;
+    float* const first = directBus(0) + _spanStart;
+    if (channels == 1 && useAvx2())
+        addFramesWithAvx2(first, frames, mono);
+    else if (channels == 1)
+        addFrames(first, frames, mono);
+    else if (useAvx2())
+        addFramesWithAvx2(first, directBus(1) + _spanStart, frames, left, right);
+    else
+        addFrames(first, directBus(1) + _spanStart, frames, left, right);
+    mixedDirectly(static_cast<int>(frames));
+    return true;
+}
+
 void Generator::addPanned(std::span<const float> mono, float amp, float pan)
 {
     const auto sample = [=](size_t i) { return mono[i] * amp; };
-    writeFrames(
-        output(), outputChannels(), mono.size(), sample, [=](size_t i) { return sample(i) * pan; },
-        [=](size_t i) { return sample(i) * (1 - pan); });
+    const auto left = [=](size_t i) { return sample(i) * pan; };
+    const auto right = [=](size_t i) { return sample(i) * (1 - pan); };
+    if (!mixSpan(mono.size(), sample, left, right))
+        writeFrames(output(), outputChannels(), mono.size(), sample, left, right);
 }
 
 void Generator::addStereo(std::span<const float> left, std::span<const float> right)
 {
     const auto first = [=](size_t i) { return left[i]; };
-    writeFrames(output(), outputChannels(), left.size(), first, first,
-                [=](size_t i) { return right[i]; });
+    const auto second = [=](size_t i) { return right[i]; };
+    if (!mixSpan(left.size(), first, first, second))
+        writeFrames(output(), outputChannels(), left.size(), first, first, second);
 }
 
 }  // namespace vornic

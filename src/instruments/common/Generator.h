@@ -143,13 +143,17 @@ protected:
     }
 
     /// Writes the span as `mono` times `amp`. In stereo, channel 0 gets the share `pan` and channel
-    /// 1 the rest; any further channels stay silent.
+    /// 1 the rest; any further channels stay silent. Where it can, it adds them straight to the
+    /// note's buses, which is the same sound in one pass.
     void addPanned(std::span<const float> mono, float amp, float pan);
 
     /// Writes the span as two channels, of which a mono output takes the first.
     void addStereo(std::span<const float> left, std::span<const float> right);
 
 private:
+    /// Adds the span's frames to the buses, if this run may and has so far; else false.
+    bool mixSpan(size_t frames, auto mono, auto left, auto right);
+
     const char* _reportAs = nullptr;
     const int _controlPeriod = currentControlPeriod();
     int _countdown = 0;  // frames to the next control point

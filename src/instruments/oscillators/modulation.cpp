@@ -198,13 +198,7 @@ class FMINST final : public Generator {
     void render(std::span<float> mono)
     {
         _modulator.fill(mono);
-        const float carrierHz = _carrierPitch.hz(), deviation = _deviation;
-        Ooscili carrier = _carrier;  // kept in registers through the loop
-        for (float& sample : mono) {
-            carrier.setfreq(carrierHz + sample * deviation);
-            sample = carrier.next();
-        }
-        _carrier = carrier;
+        _carrier.fillModulated(mono, _carrierPitch.hz(), _deviation);
         addPanned(mono, _amp.value(), _pan);
     }
 
