@@ -7,6 +7,7 @@
 #include "engine/busConfig.h"
 #include "fields/PFBusData.h"
 
+#include <array>
 #include <climits>
 
 namespace vornic {
@@ -20,6 +21,36 @@ double nearestFrame(float seconds, float rate)
 {
     return static_cast<double>(seconds * rate) + 0.5;
 }
+
+/// The kMaxArguments values that setup() hands to init(), zero beyond the note's own. Zeroing all
+/// of them took longer than the rest of a short note's set-up, so each thread keeps an array that
+/// is zero between notes, and a note clears the values it filled in, however init() returns. A
+/// setup() within another's init() has an array of its own.
+class InitValues {
+public:
+    explicit InitValues(int count) : _count(count)
+    {
+        if (std::exchange(sInUse, true))
+            _own.resize(kMaxArguments);
+    }
+    ~InitValues()
+    {
+        if (!_own.empty())
+            return;
+        std::fill_n(sValues.begin(), _count, 0.0);
+        sInUse = false;
+    }
+    InitValues(const InitValues&) = delete;
+    InitValues& operator=(const InitValues&) = delete;
+
+    double* values() { return _own.empty() ? sValues.data() : _own.data(); }
+
+private:
+    static thread_local inline std::array<double, kMaxArguments> sValues{};
+    static thread_local inline bool sInUse = false;
+    const int _count;
+    std::vector<double> _own;
+};
 
 }  // namespace
 
@@ -51,9 +82,10 @@ void Instrument::set_bus_config(const char* instrumentName)
 int Instrument::setup(PFieldSet fields)
 {
     _pfields = std::move(fields);
-    double p[kMaxArguments];
-    update(p, kMaxArguments);
-    const int result = init(p, std::min(_pfields.size(), kMaxArguments));
+    const int count = std::min(_pfields.size(), kMaxArguments);
+    InitValues p(count);
+    update(p.values(), count);
+    const int result = init(p.values(), count);
     const int period = saturate(SR / static_cast<float>(resetval));
     _skip = period < 1 ? 1 : std::min(period, _nSamps);
     return result;

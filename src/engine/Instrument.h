@@ -139,7 +139,8 @@ protected:
     ~Instrument() override;
 
     /// Checks the `n` p-fields and prepares the note. `p` has kMaxArguments values, zero from `n`
-    /// on. Returns nSamps(), or -1 after a fatal error.
+    /// on; init() may change the first `n`, and no other. Returns nSamps(), or -1 after a fatal
+    /// error.
     virtual int init(double* p, int n);
 
     /// Allocates what run() needs. Returns 0, or anything else to drop the note.
