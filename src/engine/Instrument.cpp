@@ -63,6 +63,7 @@ Instrument::Instrument()
 Instrument::~Instrument()
 {
     gone();
+    stopLending();
 }
 
 void Instrument::dispose() const
@@ -105,10 +106,39 @@ int Instrument::configure(int frames)
     return configure();
 }
 
+int Instrument::configure(int frames, NoteBuffers& lender)
+{
+    const size_t floats = static_cast<size_t>(frames) * _outputChannels;
+    if (_configured || floats == 0)
+        return configure(frames);
+    _configured = true;
+    lender.reserve(floats);
+    _lender = &lender;
+    _lentFloats = floats;
+    return configure();
+}
+
 void Instrument::makeRoom(int frames)
 {
-    if (_configured)
-        _buffer.resize(std::max(_buffer.size(), static_cast<size_t>(frames) * _outputChannels));
+    const size_t floats = static_cast<size_t>(frames) * _outputChannels;
+    if (!_configured || (_lender && floats <= _lentFloats))
+        return;
+    // A lent buffer has a size of its own, so a note that needs more keeps one of its own.
+    stopLending();
+    _ownBuffer.resize(std::max(_ownBuffer.size(), floats));
+    _buffer = _ownBuffer;
+}
+
+void Instrument::stopLending()
+{
+    if (!_lender)
+        return;
+    if (_buffer.empty())
+        _lender->cancel(_lentFloats);
+    else
+        _lender->giveBack(_buffer);
+    _lender = nullptr;
+    _buffer = {};
 }
 
 // ---- P-fields ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BusSlot.h"
+#include "engine/NoteBuffers.h"
 #include "fields/PFieldSet.h"
 
 #include <algorithm>
@@ -109,6 +110,15 @@ public:
 
     /// Makes the note buffer and calls configure(); 0 on success. Later calls do nothing.
     int configure(int frames);
+    /// The same for a note that waits to be played: its note buffer is reserved in `lender`, and
+    /// lent by startBuffer() when it starts. It goes back when the note is destroyed.
+    int configure(int frames, NoteBuffers& lender);
+    /// Takes the note buffer that configure() reserved, if it has not yet done so.
+    void startBuffer()
+    {
+        if (_lender && _buffer.empty())
+            _buffer = _lender->lend(_lentFloats);
+    }
 
     /// Enlarges the note buffer, if there is one, for a host whose buffers have grown.
     void makeRoom(int frames);
@@ -178,6 +188,7 @@ protected:
 
 private:
     void dispose() const override;
+    void stopLending();
     void followLink();
     void readBuses(std::span<float> in, int frames) const;
 
@@ -187,9 +198,12 @@ private:
     int _currentFrame = 0, _nSamps = 0, _framesToRun = 0, _skip = 0;
     const int _pfbusIndex;  // the p-field bus that may end the note, or -1
 
-    std::vector<float> _buffer;
-    float* _outbuf = nullptr;  // where this run's frames begin
-    float* _outPtr = nullptr;  // where rtaddout() writes next
+    std::span<float> _buffer;       // the note buffer: _ownBuffer, or one lent
+    std::vector<float> _ownBuffer;  // for a note that does not wait to be played
+    Ref<NoteBuffers> _lender;       // for one that does
+    size_t _lentFloats = 0;         // the size it reserved there
+    float* _outbuf = nullptr;       // where this run's frames begin
+    float* _outPtr = nullptr;       // where rtaddout() writes next
 
     float _start = 0, _dur = 0;
     FrameTime _endSamp = 0;

@@ -32,10 +32,14 @@ public:
 
     bool idle() const { return _queued == 0 && _heap.empty(); }
 
+    /// Where the notes that wait on the heap find their note buffers when they start.
+    NoteBuffers& noteBuffers() { return *_noteBuffers; }
+
 private:
     /// The notes playing on one bus. The order of arrival is the order of their starts.
     using RTQueue = std::vector<Ref<Instrument>>;
 
+    const Ref<NoteBuffers> _noteBuffers = makeRef<NoteBuffers>();
     NoteHeap _heap;
     std::array<std::vector<RTQueue>, kPhases> _queues;
     size_t _queued = 0;  // entries in all queues
