@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace vornic {
 namespace {
 
@@ -18,6 +20,13 @@ constexpr size_t kLinkFloats = sizeof(std::uintptr_t) / sizeof(float);
 constexpr size_t kAlignFloats = 4;
 
 }  // namespace
+
+void NoteBuffers::Unmap::operator()(float* block) const
+{
+    munmap(block, bytes);
+}
+
+NoteBuffers::~NoteBuffers() = default;
 
 NoteBuffers::Shelf::Shelf(size_t floats)
     : floats(floats),
@@ -54,11 +63,14 @@ void NoteBuffers::reserve(size_t floats)
         }
         // A shelf, once made, stays where it is, and its slot is constant.
         const size_t count = std::max<size_t>(1, kBlockBytes / sizeof(float) / shelf->slot);
-        // calloc leaves fresh pages untouched, where operator new and a fill would write them.
-        std::unique_ptr<float[], decltype(&std::free)> block(
-            static_cast<float*>(std::calloc(count * shelf->slot, sizeof(float))), &std::free);
-        if (!block)
+        // Straight from the system, which gives zeros and maps no page until it is written. From
+        // the heap, memory that was freed comes back, and is written over to clear it.
+        const size_t bytes = count * shelf->slot * sizeof(float);
+        void* const memory =
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
             throw std::bad_alloc();
+        std::unique_ptr<float, Unmap> block(static_cast<float*>(memory), {bytes});
         const std::span<float> stretch(block.get(), count * shelf->slot);
         // The first block is written here, so that the notes of an ordinary score never meet a
         // page in their tick that the system has yet to map.

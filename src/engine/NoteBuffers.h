@@ -2,7 +2,6 @@
 
 #include "base/RefCounted.h"
 
-#include <cstdlib>
 #include <memory>
 #include <span>
 #include <vector>
@@ -21,6 +20,9 @@ namespace vornic {
 /// Any thread: a lock guards the lists, and it is never held while memory is allocated.
 class VORNIC_API NoteBuffers final : public RefCounted {
 public:
+    NoteBuffers() = default;
+    ~NoteBuffers() override;
+
     /// Sets aside a buffer for a note that starts later; allocates if need be.
     void reserve(size_t floats);
 
@@ -34,6 +36,12 @@ public:
     void giveBack(std::span<float> buffer);
 
 private:
+    /// Returns a block to the system.
+    struct Unmap {
+        size_t bytes;
+        void operator()(float* block) const;
+    };
+
     /// The buffers of one size.
     struct Shelf {
         explicit Shelf(size_t floats);
@@ -44,7 +52,7 @@ private:
         size_t available = 0;       // on `returned`, or never lent
         float* returned = nullptr;  // buffers given back, each holding the address of the next
         std::vector<std::span<float>> neverLent;  // the stretches of blocks not yet lent
-        std::vector<std::unique_ptr<float[], decltype(&std::free)>> blocks;
+        std::vector<std::unique_ptr<float, Unmap>> blocks;
     };
 
     Shelf* find(size_t floats);
