@@ -111,8 +111,8 @@ int Instrument::configure(int frames, NoteBuffers& lender)
     const size_t floats = static_cast<size_t>(frames) * _outputChannels;
     if (_configured || floats == 0)
         return configure(frames);
-    _configured = true;
     lender.reserve(floats);
+    _configured = true;
     _lender = &lender;
     _lentFloats = floats;
     return configure();
