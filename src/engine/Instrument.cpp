@@ -8,6 +8,7 @@
 #include "engine/busConfig.h"
 #include "fields/PFBusData.h"
 
+#include <array>
 #include <climits>
 
 namespace vornic {
@@ -22,6 +23,36 @@ double nearestFrame(float seconds, float rate)
     return static_cast<double>(seconds * rate) + 0.5;
 }
 
+/// The kMaxArguments values that setup() hands to init(), zero beyond the note's own. Zeroing all
+/// of them took longer than the rest of a short note's set-up, so each thread keeps an array that
+/// is zero between notes, and a note clears the values it filled in, however init() returns. A
+/// setup() within another's init() has an array of its own.
+class InitValues {
+public:
+    explicit InitValues(int count) : _count(count)
+    {
+        if (std::exchange(sInUse, true))
+            _own.resize(kMaxArguments);
+    }
+    ~InitValues()
+    {
+        if (!_own.empty())
+            return;
+        std::fill_n(sValues.begin(), _count, 0.0);
+        sInUse = false;
+    }
+    InitValues(const InitValues&) = delete;
+    InitValues& operator=(const InitValues&) = delete;
+
+    double* values() { return _own.empty() ? sValues.data() : _own.data(); }
+
+private:
+    static thread_local inline std::array<double, kMaxArguments> sValues{};
+    static thread_local inline bool sInUse = false;
+    const int _count;
+    std::vector<double> _own;
+};
+
 }  // namespace
 
 Instrument::Instrument()
@@ -33,6 +64,7 @@ Instrument::Instrument()
 Instrument::~Instrument()
 {
     gone();
+    stopLending();
 }
 
 void Instrument::dispose() const
@@ -52,9 +84,10 @@ void Instrument::set_bus_config(const char* instrumentName)
 int Instrument::setup(PFieldSet fields)
 {
     _pfields = std::move(fields);
-    double p[kMaxArguments];
-    update(p, kMaxArguments);
-    const int result = init(p, std::min(_pfields.size(), kMaxArguments));
+    const int count = std::min(_pfields.size(), kMaxArguments);
+    InitValues p(count);
+    update(p.values(), count);
+    const int result = init(p.values(), count);
     const int period = saturate(SR / static_cast<float>(resetval));
     _skip = period < 1 ? 1 : std::min(period, _nSamps);
     return result;
@@ -74,10 +107,39 @@ int Instrument::configure(int frames)
     return configure();
 }
 
+int Instrument::configure(int frames, NoteBuffers& lender)
+{
+    const size_t floats = static_cast<size_t>(frames) * _outputChannels;
+    if (_configured || floats == 0)
+        return configure(frames);
+    lender.reserve(floats);
+    _configured = true;
+    _lender = &lender;
+    _lentFloats = floats;
+    return configure();
+}
+
 void Instrument::makeRoom(int frames)
 {
-    if (_configured)
-        _buffer.resize(std::max(_buffer.size(), static_cast<size_t>(frames) * _outputChannels));
+    const size_t floats = static_cast<size_t>(frames) * _outputChannels;
+    if (!_configured || (_lender && floats <= _lentFloats))
+        return;
+    // A lent buffer has a size of its own, so a note that needs more keeps one of its own.
+    stopLending();
+    _ownBuffer.resize(std::max(_ownBuffer.size(), floats));
+    _buffer = _ownBuffer;
+}
+
+void Instrument::stopLending()
+{
+    if (!_lender)
+        return;
+    if (_buffer.empty())
+        _lender->cancel(_lentFloats);
+    else
+        _lender->giveBack(_buffer);
+    _lender = nullptr;
+    _buffer = {};
 }
 
 // ---- P-fields ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BusSlot.h"
+#include "engine/NoteBuffers.h"
 #include "fields/PFieldSet.h"
 
 #include <algorithm>
@@ -111,6 +112,15 @@ public:
 
     /// Makes the note buffer and calls configure(); 0 on success. Later calls do nothing.
     int configure(int frames);
+    /// The same for a note that waits to be played: its note buffer is reserved in `lender`, and
+    /// lent by startBuffer() when it starts. It goes back when the note is destroyed.
+    int configure(int frames, NoteBuffers& lender);
+    /// Takes the note buffer that configure() reserved, if it has not yet done so.
+    void startBuffer()
+    {
+        if (_lender && _buffer.empty())
+            _buffer = _lender->lend(_lentFloats);
+    }
 
     /// Enlarges the note buffer, if there is one, for a host whose buffers have grown.
     void makeRoom(int frames);
@@ -145,7 +155,8 @@ protected:
     ~Instrument() override;
 
     /// Checks the `n` p-fields and prepares the note. `p` has kMaxArguments values, zero from `n`
-    /// on. Returns nSamps(), or -1 after a fatal error.
+    /// on; init() may change the first `n`, and no other. Returns nSamps(), or -1 after a fatal
+    /// error.
     virtual int init(double* p, int n);
 
     /// Allocates what run() needs. Returns 0, or anything else to drop the note.
@@ -191,6 +202,7 @@ protected:
 
 private:
     void dispose() const override;
+    void stopLending();
     void followLink();
     void readBuses(std::span<float> in, int frames) const;
     void runBuffer(FrameTime bufferStart, FrameTime bufferEnd);
@@ -203,9 +215,12 @@ private:
     int _currentFrame = 0, _nSamps = 0, _framesToRun = 0, _skip = 0;
     const int _pfbusIndex;  // the p-field bus that may end the note, or -1
 
-    std::vector<float> _buffer;
-    float* _outbuf = nullptr;  // where this run's frames begin
-    float* _outPtr = nullptr;  // where rtaddout() writes next
+    std::span<float> _buffer;       // the note buffer: _ownBuffer, or one lent
+    std::vector<float> _ownBuffer;  // for a note that does not wait to be played
+    Ref<NoteBuffers> _lender;       // for one that does
+    size_t _lentFloats = 0;         // the size it reserved there
+    float* _outbuf = nullptr;       // where this run's frames begin
+    float* _outPtr = nullptr;       // where rtaddout() writes next
 
     float _start = 0, _dur = 0;
     FrameTime _endSamp = 0;

@@ -124,7 +124,8 @@ int checkInsts(const char* name, Args args, Arg& result)
     if (!isPlayable(note->busSlot()))
         return VORNIC_PARAM_ERROR;
     if (Vornic::rtInteractive)
-        if (const int status = note->configure(Vornic::sBufferFrameCount))
+        if (const int status =
+                note->configure(Vornic::sBufferFrameCount, engine().scheduler.noteBuffers()))
             return status < 0 ? status : VORNIC_OTHER_ERROR;
 
     result = Handle(createInstHandle(note.get()));

@@ -25,9 +25,14 @@ NoteHeap::Slot NoteHeap::deleteMin(FrameTime maxKey)
     if (_slots.empty())
         return earliest;
 
+    // A large heap lies beyond the caches, so the children of the next level are fetched while
+    // this one is compared.
+    const size_t size = _slots.size();
     size_t hole = 0;
-    for (size_t child = 1; child < _slots.size(); child = 2 * hole + 1) {
-        child += child + 1 < _slots.size() && _slots[child + 1].key < _slots[child].key;
+    for (size_t child = 1; child < size; child = 2 * hole + 1) {
+        if (const size_t grandchild = 2 * child + 1; grandchild < size)
+            __builtin_prefetch(_slots.data() + grandchild, 1);
+        child += child + 1 < size && _slots[child + 1].key < _slots[child].key;
         if (_slots[child].key >= last.key)
             break;
         _slots[hole] = std::move(_slots[child]);

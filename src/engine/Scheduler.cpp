@@ -45,6 +45,7 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
             return;
         if (!configured(*note, frames))
             continue;
+        note->startBuffer();
         if (start < bufferStart)
             note->postponeTo(bufferStart);
         const BusSlot& slot = note->busSlot();

@@ -32,6 +32,9 @@ public:
 
     bool idle() const { return _queued == 0 && _heap.empty(); }
 
+    /// Where the notes that wait on the heap find their note buffers when they start.
+    NoteBuffers& noteBuffers() { return *_noteBuffers; }
+
 private:
     /// The notes playing on one bus. The order of arrival is the order of their starts.
     using RTQueue = std::vector<Ref<Instrument>>;
@@ -43,6 +46,7 @@ private:
     bool playTogether(Phase phase, const PlayList& order, BusBuffers& buffers,
                       FrameTime bufferStart);
 
+    const Ref<NoteBuffers> _noteBuffers = makeRef<NoteBuffers>();
     NoteHeap _heap;
     std::array<std::vector<RTQueue>, kPhases> _queues;
     size_t _queued = 0;  // entries in all queues

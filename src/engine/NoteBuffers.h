@@ -1,0 +1,64 @@
+#pragma once
+
+#include "base/RefCounted.h"
+
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace vornic {
+
+/// Lends note buffers to the notes that the scheduler plays, from their start to their end, so
+/// that a note waiting for its start holds no buffer of its own. Sizes are counts of floats.
+///
+/// A note reserves its buffer when it is scheduled, and the reservation is always there to take:
+/// lend() and giveBack() never allocate, so a tick allocates nothing. The buffers that come back
+/// are lent again first, and beyond the first block of each size, buffers not yet lent are memory
+/// that nobody has touched, which the system maps only when a note first writes it. So the memory
+/// in use follows the notes that sound at once, not the notes that wait.
+///
+/// Any thread: a lock guards the lists, and it is never held while memory is allocated.
+class VORNIC_API NoteBuffers final : public RefCounted {
+public:
+    NoteBuffers() = default;
+    ~NoteBuffers() override;
+
+    /// Sets aside a buffer for a note that starts later; allocates if need be.
+    void reserve(size_t floats);
+
+    /// Gives up a reservation that was never taken.
+    void cancel(size_t floats);
+
+    /// A zeroed buffer from a reservation.
+    std::span<float> lend(size_t floats);
+
+    /// Takes back a buffer that lend() gave, for the next note of its size.
+    void giveBack(std::span<float> buffer);
+
+private:
+    /// Returns a block to the system.
+    struct Unmap {
+        size_t bytes;
+        void operator()(float* block) const;
+    };
+
+    /// The buffers of one size.
+    struct Shelf {
+        explicit Shelf(size_t floats);
+
+        const size_t floats;
+        const size_t slot;          // floats from one buffer to the next, room for a link included
+        size_t promised = 0;        // reserved, and not yet lent
+        size_t available = 0;       // on `returned`, or never lent
+        float* returned = nullptr;  // buffers given back, each holding the address of the next
+        std::vector<std::span<float>> neverLent;  // the stretches of blocks not yet lent
+        std::vector<std::unique_ptr<float, Unmap>> blocks;
+    };
+
+    Shelf* find(size_t floats);
+
+    Lockable _lock;
+    std::vector<std::unique_ptr<Shelf>> _shelves;
+};
+
+}  // namespace vornic

@@ -1,0 +1,82 @@
+// The note buffers that waiting notes reserve and sounding notes hold: each one whole and zeroed,
+// none shared, and no allocation once reserved.
+#include "engine/NoteBuffers.h"
+#include "support/allocations.h"
+
+#include <gmock/gmock.h>
+
+#include <numeric>
+
+namespace vornic::test {
+namespace {
+
+using testing::Each;
+
+std::vector<float> contents(std::span<const float> buffer)
+{
+    return {buffer.begin(), buffer.end()};
+}
+
+TEST(NoteBuffers, LendsEveryReservedBufferZeroedAndApartWithoutAllocating)
+{
+    // More buffers of a stereo note of 256 frames than one block of memory holds.
+    constexpr size_t kFloats = 512, kNotes = 1200;
+    const Ref<NoteBuffers> lender = makeRef<NoteBuffers>();
+    for (size_t i = 0; i < kNotes; ++i)
+        lender->reserve(kFloats);
+    std::vector<std::span<float>> lent;
+    lent.reserve(kNotes);
+
+    long allocations = allocationsSoFar();
+    for (size_t i = 0; i < kNotes; ++i)
+        lent.push_back(lender->lend(kFloats));
+    allocations = allocationsSoFar() - allocations;
+    for (size_t i = 0; i < kNotes; ++i) {
+        ASSERT_EQ(lent[i].size(), kFloats);
+        ASSERT_THAT(contents(lent[i]), Each(0.0f)) << i;
+        std::ranges::fill(lent[i], static_cast<float>(i));
+    }
+    for (size_t i = 0; i < kNotes; ++i)
+        ASSERT_THAT(contents(lent[i]), Each(static_cast<float>(i))) << "overwritten";
+    const long before = allocationsSoFar();
+    for (std::span<float> buffer : lent)
+        lender->giveBack(buffer);
+    EXPECT_EQ(allocations + allocationsSoFar() - before, 0);
+}
+
+TEST(NoteBuffers, ABufferGivenBackIsTheNextLentAndComesZeroed)
+{
+    const Ref<NoteBuffers> lender = makeRef<NoteBuffers>();
+    lender->reserve(6);
+    lender->reserve(6);
+    const std::span<float> first = lender->lend(6), second = lender->lend(6);
+    std::iota(first.begin(), first.end(), 1.0f);
+    std::iota(second.begin(), second.end(), 1.0f);
+    lender->giveBack(first);
+    lender->reserve(6);
+    const std::span<float> again = lender->lend(6);
+    EXPECT_EQ(again.data(), first.data());
+    EXPECT_THAT(contents(again), Each(0.0f));
+    EXPECT_EQ(contents(second), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(NoteBuffers, KeepsEachSizeApartAndBuffersSmallerThanALink)
+{
+    const Ref<NoteBuffers> lender = makeRef<NoteBuffers>();
+    for (size_t floats : {1, 2, 1, 300})
+        lender->reserve(floats);
+    lender->cancel(2);
+    const std::span<float> one = lender->lend(1), other = lender->lend(1);
+    const std::span<float> large = lender->lend(300);
+    one[0] = 5;
+    other[0] = 6;
+    std::ranges::fill(large, 7.0f);
+    lender->giveBack(one);  // keeps its link beside the float it lends
+    EXPECT_EQ(other[0], 6);
+    EXPECT_THAT(contents(large), Each(7.0f));
+    lender->reserve(1);
+    EXPECT_EQ(lender->lend(1).data(), one.data());
+}
+
+}  // namespace
+}  // namespace vornic::test
