@@ -8,6 +8,7 @@
 #include "dsp/oclass/Ooscili.h"
 #include "functions/tables/tableUtilities.h"
 #include "instruments/common/Processor.h"
+#include "instruments/common/oldStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -458,7 +459,7 @@ class VOCODESYNTH final : public Processor {
         const double shift = p[kTranspose] != 0 ? octpch(p[kTranspose]) : 0;
         _inputFrames = saturate(SR * p[kDuration] + 0.5);
         endInputAtFrame(_inputFrames);
-        _envelope = Curve(kEnvelopeSlot, SR, static_cast<float>(p[kDuration]));
+        _envelope = spreadTable(kEnvelopeSlot, SR, p[kDuration]);
 
         const std::span<const double> wave = tableFrom(kWaveform, 2);
         if (!require(!wave.empty(), "Use the carrier waveform pfield (p18).") ||
@@ -532,7 +533,7 @@ class VOCODESYNTH final : public Processor {
             return;
         // As for any processor with a ring-down, a moving amplitude spans the input alone.
         const double amp = update(kAmp, _inputFrames);
-        _amp = static_cast<float>(amp) * _envelope.at(currentFrame(), 1);
+        _amp = static_cast<float>(_envelope ? _envelope->tick(currentFrame(), amp) : amp);
         _pan = static_cast<float>(given(kPan) ? read<kPan>()[kPan] : 0.5);
     }
 
@@ -601,7 +602,7 @@ class VOCODESYNTH final : public Processor {
 
     std::vector<Band> _bands;
     Butter _highpass{SR};
-    Curve _envelope;
+    std::optional<TableL> _envelope;
     int _channel = 0, _inputFrames = 0;
     float _amp = 0, _pan = 0.5f, _threshold = 0, _highpassAmount = 0;
     double _attackRate = 1, _releaseRate = 1;

@@ -95,6 +95,33 @@ TEST(VOCODESYNTH, PlaysTheBandsThatTheModulatorSoundsIn)
     }
 }
 
+TEST(VOCODESYNTH, ScalesItsAmplitudeByAOneShotReadOfTable1OverTheInput)
+{
+    // Table 1 = [0, 1] is read at index frame * 2 / (0.2 * 44100), interpolated, and holds its last
+    // value from index 1 on; the amplitude takes it at each control point (every 44 frames).
+    const auto play = [](const char* envelope) {
+        Host host({.channels = 1});
+        host.setInput({sine(500, 44100, 10000)});
+        return host.play(std::string("makegen(2, 10, 4096, 1)\nmakegen(3, 2, 2, 1, 1)\n") +
+                         "makegen(1, 2, 2, " + envelope + ")\n" +
+                         "VOCODESYNTH(0, 0, .2, 1, 1, 500, 2, 0, .2)")[0];
+    };
+    const Signal flat = play("1, 1"), rising = play("0, 1");
+    ASSERT_EQ(flat.size(), rising.size());
+    int compared = 0;
+    for (int frame = 100; frame < 8820; ++frame)
+        if (std::abs(flat[frame]) > 10) {
+            const double expected = std::min(frame / 44 * 44 / 4410.0, 1.0);
+            ASSERT_NEAR(rising[frame] / flat[frame], expected, 1e-5) << frame;
+            ++compared;
+        }
+    EXPECT_GT(compared, 4000);
+    EXPECT_NEAR(rising[2200] / flat[2200], 0.4989, 1e-4);
+    EXPECT_NEAR(rising[4400] / flat[4400], 0.9977, 1e-4);
+    EXPECT_NEAR(rising[6600] / flat[6600], 1.0, 1e-6);
+    EXPECT_NEAR(rising[8800] / flat[8800], 1.0, 1e-6);
+}
+
 TEST(VOCODESYNTH, GatesBandsOnTheirLevelAndRingsOnForTheRelease)
 {
     const std::string tables = "makegen(2, 10, 1000, 1)\nmakegen(3, 2, 2, 1, 1)\n";
