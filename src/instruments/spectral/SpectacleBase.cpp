@@ -80,6 +80,9 @@ int SpectacleBase::init(double* p, int n)
 
     _inAmp = _inCurve.at(0, 1);
     _outAmp = _outCurve.at(0, 1) * _amp;
+    // Input sample j reaches the analysis at the note's frame j + W, where the input curve is
+    // read at the note's control points; so it is read at the samples j with j + W on that grid.
+    _inCountdown = (period() - _window % period()) % period();
     return nSamps();
 }
 
@@ -136,8 +139,6 @@ bool SpectacleBase::makeDelays(double seconds)
 void SpectacleBase::control()
 {
     const int frame = currentFrame();
-    if (_inCurve)
-        _inAmp = _inCurve.at(frame);
     if (_outCurve && frame >= preRoll())
         _outAmp = _outCurve.at(frame - preRoll()) * _amp;
 }
@@ -151,6 +152,11 @@ void SpectacleBase::render(std::span<float> mono, bool useInput)
     const int first = currentFrame();
     for (size_t i = 0; i < mono.size(); ++i) {
         const int frame = first + static_cast<int>(i);
+        if (_inCountdown-- == 0) {
+            _inCountdown = period() - 1;
+            if (_inCurve)
+                _inAmp = _inCurve.at(frame);
+        }
         const float x = mono[i] * _inAmp;
         // The hop that this sample completes begins to sound L + 1 frames on.
         const int hopFrame = frame + _latency + 1;

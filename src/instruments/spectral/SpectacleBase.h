@@ -72,11 +72,13 @@ private:
     bool designWindows(int type);
     void control();
     void render(std::span<float> mono, bool useInput);
+    int period() const { return std::max(controlPeriod(), 1); }
 
     int _fft = 0, _window = 0, _overlap = 0, _hop = 0, _latency = 0;
     int _inputFrames = 0, _inputEnd = 0;
     float _inputSeconds = 0, _amp = 0;
     float _inAmp = 1, _outAmp = 1;
+    int _inCountdown = 0;  // input frames to the next reading of the input curve
     Curve _inCurve, _outCurve;
     std::optional<SpectralStream> _stream;
     Odelay _dry, _wet;

@@ -75,6 +75,28 @@ TEST(SPECTACLE, FollowsItsInputCurveOverTheInputAndItsOutputCurveAfterThePreRoll
     }
 }
 
+TEST(SPECTACLE, ReadsTheInputCurveAtTheNoteControlPointsForTheSampleThatArrivesThen)
+{
+    // A rectangular window with W = N = 128 and overlap 1 gives back input sample j at frame
+    // 128 + j. Sample j reaches the analysis at frame j + 128; the curve is read at the control
+    // points c (every 44 frames) from c = 128 on, as tablei(c - 128) = (c - 128) / 4409 over 0.1 s.
+    for (const std::string instrument : {"SPECTEQ", "SPECTACLE", "TVSPECTACLE"}) {
+        SCOPED_TRACE(instrument);
+        Host host({.channels = 1});
+        host.setInput({Signal(44100, 0.25f)});
+        const Signal out = host.play(kFlat + "makegen(1, 2, 2, 0, 1)\n" + instrument +
+                                     "(0, 0, 0.1, 1, 0, 128, 128, 2, 1)")[0];
+        for (int j = 0; j < 4000; ++j) {
+            const int control = (j + 128) / 44 * 44;
+            const double gain = std::max(control - 128, 0) / 4409.0;
+            ASSERT_NEAR(out[128 + j], 0.25 * gain, 1e-6) << j;
+        }
+        EXPECT_NEAR(out[128 + 4], 0.25 * 4 / 4409, 1e-7);
+        EXPECT_NEAR(out[128 + 47], 0.25 * 4 / 4409, 1e-7);
+        EXPECT_NEAR(out[128 + 48], 0.25 * 48 / 4409, 1e-7);
+    }
+}
+
 TEST(SPECTACLE, EchoesEachBinAtItsDelayWithItsFeedback)
 {
     // 0.5 s is 86 hops of 256 frames, lowered to 84 for an overlap of 4.
