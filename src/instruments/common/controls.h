@@ -6,6 +6,7 @@
 #include "dsp/procedural/pitch.h"
 #include "dsp/procedural/tables.h"
 #include "engine/Instrument.h"
+#include "instruments/common/readers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,30 +16,8 @@ namespace vornic {
 /// The numbered table that scales a note's amplitude, by convention.
 inline constexpr int kEnvelopeSlot = 1;
 
-/// A borrowed table spread over a duration and read by frame, with interpolation; or no table.
-class Curve {
-public:
-    Curve() = default;
-    Curve(std::span<const double> table, float rate, float seconds) : _table(table)
-    {
-        tableset(rate, seconds, static_cast<int>(table.size()), _state);
-    }
-    /// The numbered table in a slot, if there is one.
-    Curve(int slot, float rate, float seconds) : Curve(functionTable(slot), rate, seconds) {}
-
-    explicit operator bool() const { return !_table.empty(); }
-    float at(int frame) const { return tablei(frame, _table, _state); }
-    /// The entry at or before the frame's place, without interpolation.
-    float stepAt(int frame) const { return vornic_table(frame, _table, _state); }
-    float stepAt(int frame, float otherwise) const { return *this ? stepAt(frame) : otherwise; }
-
-    /// The value at a frame, or `otherwise` if there is no table.
-    float at(int frame, float otherwise) const { return *this ? at(frame) : otherwise; }
-
-private:
-    std::span<const double> _table;
-    TableState _state;
-};
+/// The former name of SpreadCurve.
+using Curve = SpreadCurve;
 
 /// A note's amplitude: its p-field, times the envelope in numbered table 1 if there is one.
 class VORNIC_API Amplitude {
@@ -72,7 +51,7 @@ public:
     float value() const { return _value; }
 
 private:
-    Curve _envelope;
+    SpreadCurve _envelope;
     float _value = 0, _constant = 0;
     bool _fast = false;
 };

@@ -1,11 +1,10 @@
-// The older ways in which scores choose settings: a type by its name or its number, and a setting
-// that the note does not give from a numbered table.
+// The older ways in which scores choose settings: a type by its name or its number.
 #pragma once
 
 #include "base/LiveString.h"
 #include "base/functionTables.h"
 #include "base/messages.h"
-#include "dsp/objlib/Oscil.h"
+#include "instruments/common/readers.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -30,32 +29,17 @@ inline std::optional<int> matchName(double field, std::initializer_list<const ch
     return std::nullopt;
 }
 
-/// The numbered table in `slot` spread over `seconds`, read by TableL (or TableN); nothing if
-/// there is none.
+/// The former name of oneShotTable.
 template <class Reader = TableL>
 std::optional<Reader> spreadTable(int slot, float rate, double seconds)
 {
-    const std::span<const double> table = functionTable(slot);
-    if (table.empty())
-        return std::nullopt;
-    return Reader(rate, seconds, table);
+    return oneShotTable<Reader>(slot, rate, seconds);
 }
 
-/// What a note says when it must spread a table over no time at all.
-inline constexpr const char* kNoTimeForTable =
-    "The duration must be greater than zero to read an old-style gen function.";
-
-/// Spreads the numbered table in `slot` into `table`, for a note called `name`. False, after a
-/// fatal error, if there is a table but no time to spread it over, or if there is none and the
-/// note needs one; then `missing` says what to do instead.
 inline bool spreadTable(std::optional<TableL>& table, const char* name, int slot, float rate,
                         double seconds, const char* missing = nullptr)
 {
-    table = spreadTable(slot, rate, seconds);
-    const char* fault = !table ? missing : seconds > 0 ? nullptr : kNoTimeForTable;
-    if (fault)
-        die(name, "%s", fault);
-    return !fault;
+    return oneShotTable(table, name, slot, rate, seconds, missing);
 }
 
 }  // namespace vornic
