@@ -11,6 +11,10 @@
 //   table oscillators  Ooscili, OscilL and oscili() read one cycle again and again at a frequency;
 //                      the first entry follows the last.
 //   entryAt            a plain index, the end entries beyond the ends.
+//
+// Elsewhere: a table p-field is read by update(), at the share of the note (or of the frames
+// given) that has passed; evset/evp read a rise and a decay table at the note's two ends; wshape
+// and WavShape read a transfer function at the place that the signal gives.
 #pragma once
 
 #include "base/functionTables.h"
