@@ -16,9 +16,6 @@ namespace vornic {
 /// The numbered table that scales a note's amplitude, by convention.
 inline constexpr int kEnvelopeSlot = 1;
 
-/// The former name of SpreadCurve.
-using Curve = SpreadCurve;
-
 /// A note's amplitude: its p-field, times the envelope in numbered table 1 if there is one.
 class VORNIC_API Amplitude {
 public:

@@ -4,7 +4,6 @@
 #include "base/LiveString.h"
 #include "base/functionTables.h"
 #include "base/messages.h"
-#include "instruments/common/readers.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -27,19 +26,6 @@ inline std::optional<int> matchName(double field, std::initializer_list<const ch
         ++index;
     }
     return std::nullopt;
-}
-
-/// The former name of oneShotTable.
-template <class Reader = TableL>
-std::optional<Reader> spreadTable(int slot, float rate, double seconds)
-{
-    return oneShotTable<Reader>(slot, rate, seconds);
-}
-
-inline bool spreadTable(std::optional<TableL>& table, const char* name, int slot, float rate,
-                        double seconds, const char* missing = nullptr)
-{
-    return oneShotTable(table, name, slot, rate, seconds, missing);
 }
 
 }  // namespace vornic

@@ -189,7 +189,7 @@ class QCHOR final : public Processor {
     std::vector<float> _grain;
     std::span<const float> _block;
     std::vector<Voice> _voices;
-    Curve _envelope, _grainEnvelope;
+    SpreadCurve _envelope, _grainEnvelope;
     double _ratio = 1;
     int _inputChannel = 0, _index = 0, _frames = 0;
     float _seed = 0, _amp = 1, _leastAmp = 0, _ampRange = 0, _leastWait = 0, _waitRange = 0;

@@ -71,7 +71,7 @@ class COMBIT final : public Processor {
     }
 
     std::optional<Ocombi> _comb;
-    Curve _envelope;
+    SpreadCurve _envelope;
     Watched<> _frequency, _reverb;
     float _loop = 0, _longestLoop = 0, _amp = 0, _pan = 0;
 };
@@ -142,7 +142,7 @@ class MULTICOMB final : public Processor {
 
     std::vector<Ocomb> _combs;
     std::array<float, kCombs> _loops{};
-    Curve _envelope;
+    SpreadCurve _envelope;
     Watched<> _reverb;
     float _amp = 0;
 };

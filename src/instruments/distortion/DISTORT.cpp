@@ -1,7 +1,7 @@
 #include "dsp/oclass/Odistort.h"
 #include "instruments/common/ButterCascade.h"
 #include "instruments/common/Processor.h"
-#include "instruments/common/oldStyle.h"
+#include "instruments/common/readers.h"
 
 #include <array>
 
@@ -42,7 +42,7 @@ class DISTORT final : public Processor {
             _cutoff.changesTo(cutoff);
             _lowpass.design(_cutoff);
         }
-        if (!spreadTable(_envelope, name(), kEnvelopeSlot, SR, p[kDuration]))
+        if (!oneShotTable(_envelope, name(), kEnvelopeSlot, SR, p[kDuration]))
             return kRefused;
         return nSamps();
     }

@@ -136,7 +136,7 @@ class COMPLIMIT final : public Processor {
     }
 
     // Settings
-    Curve _curve;
+    SpreadCurve _curve;
     int _channel = 0, _window = 0, _lookAhead = 0;
     int _attackFrames = 0, _releaseFrames = 0;
     Detector _detector = Detector::kPeak;

@@ -119,7 +119,7 @@ class BUTTER final : public Processor {
     ButterCascade _filter;
     Balance _balancer{SR};
     Amplitude _amp;
-    Curve _frequencyCurve, _bandwidthCurve;
+    SpreadCurve _frequencyCurve, _bandwidthCurve;
     Watched<> _frequency, _bandwidth;
     float _gain = 1, _pan = 0.5f;
     bool _typeIsString = false, _balance = true, _bypass = false;

@@ -54,24 +54,25 @@ class EQ final : public Processor {
         _type = *type;
 
         const double seconds = p[kDuration];
-        if (!spreadTable(_envelope, name(), kEnvelopeSlot, SR, seconds))
+        if (!oneShotTable(_envelope, name(), kEnvelopeSlot, SR, seconds))
             return kRefused;
         if (!given(kFrequency) &&
-            !spreadTable(_frequencyTable, name(), 2, SR, seconds,
-                         "Either use the EQ frequency pfield (p8) or make an old-style gen "
-                         "function in slot 2."))
+            !oneShotTable(_frequencyTable, name(), 2, SR, seconds,
+                          "Either use the EQ frequency pfield (p8) or make an old-style gen "
+                          "function in slot 2."))
             return kRefused;
-        if (!given(kQ) && !spreadTable(_qTable, name(), 3, SR, seconds,
-                                       "Either use the EQ Q pfield (p9) or make an old-style gen "
-                                       "function in slot 3."))
+        if (!given(kQ) && !oneShotTable(_qTable, name(), 3, SR, seconds,
+                                        "Either use the EQ Q pfield (p9) or make an old-style gen "
+                                        "function in slot 3."))
             return kRefused;
         // Lowpass and highpass make do without a gain.
         const bool needsGain = _type != EQType::kLowPass && _type != EQType::kHighPass;
         if (!given(kGain) &&
-            !spreadTable(_gainTable, name(), 4, SR, seconds,
-                         needsGain ? "Either use the EQ gain pfield (p10) or make an old-style gen "
-                                     "function in slot 4."
-                                   : nullptr))
+            !oneShotTable(_gainTable, name(), 4, SR, seconds,
+                          needsGain
+                              ? "Either use the EQ gain pfield (p10) or make an old-style gen "
+                                "function in slot 4."
+                              : nullptr))
             return kRefused;
         _equalizer = Equalizer(SR, _type);
         return nSamps();

@@ -98,7 +98,7 @@ class FILTSWEEP final : public Processor {
     std::vector<QXBiQuad> _sections;
     Balance _balancer{SR};
     Amplitude _amp;
-    Curve _frequencyCurve, _bandwidthCurve;
+    SpreadCurve _frequencyCurve, _bandwidthCurve;
     Watched<> _frequency, _bandwidth;
     float _sectionGain = 1, _pan = 0.5f;
     bool _balance = true, _bypass = false;

@@ -86,7 +86,7 @@ class MOOGVCF final : public Processor {
     }
 
     Amplitude _amp;
-    Curve _cutoffCurve, _resonanceCurve;
+    SpreadCurve _cutoffCurve, _resonanceCurve;
     Watched<> _cutoff, _resonance;
     float _p = 0, _k = 0, _q = 0;
     float _b0 = 0, _b1 = 0, _b2 = 0, _b3 = 0, _b4 = 0;

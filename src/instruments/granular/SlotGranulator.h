@@ -55,7 +55,7 @@ protected:
     {
         _ampField = amp;
         _amp = amp;
-        _phrase = Curve(kEnvelopeSlot, this->SR, this->dur());
+        _phrase = SpreadCurve(kEnvelopeSlot, this->SR, this->dur());
         if (!_phrase)
             vornic_advise(this->name(), "Setting phrase curve to all 1's.");
         _grainEnvelope = functionTable(grainSlot);
@@ -94,7 +94,7 @@ protected:
         int length = 0;  // frames, after it
         int offset = 0;
         float pan = 0;
-        Curve envelope;  // spread over the whole grain
+        SpreadCurve envelope;  // spread over the whole grain
     };
 
     /// What both draw after the grain's pitch, in this order: its duration, place and pan.
@@ -153,7 +153,7 @@ private:
     }
 
     Spread _places, _durations, _pans;
-    Curve _phrase;
+    SpreadCurve _phrase;
     std::span<const double> _grainEnvelope;
     float _rate = 1, _ampField = 0, _amp = 0;
     int _period = 0, _phraseCountdown = 0;

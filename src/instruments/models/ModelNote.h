@@ -50,14 +50,6 @@ protected:
     /// What the delay lines of the reeds, the brass and the strings are made for, in Hz.
     static constexpr double kLowestFrequency = 50;
 
-    /// A numbered table spread over the note, if there is one.
-    std::optional<Ooscili> curveIn(int slot) const
-    {
-        if (functionTable(slot).empty())
-            return std::nullopt;
-        return Ooscili(SR, 1 / _applied[kDuration], slot);
-    }
-
     /// Hands the model the first values of its settings, from this p-field on.
     void applySettings(int firstField = 0)
     {
@@ -93,9 +85,9 @@ private:
             return kRefused;
         std::copy_n(p, _applied.size(), _applied.begin());
         if (Note::kHasEnvelope)
-            _envelope = curveIn(kEnvelopeSlot);
+            _envelope = oscillatorCurve(kEnvelopeSlot, SR, _applied[kDuration]);
         if (isExcited())
-            _excitationCurve = curveIn(Note::kExcitationSlot);
+            _excitationCurve = oscillatorCurve(Note::kExcitationSlot, SR, _applied[kDuration]);
         return note().start(p) ? nSamps() : kRefused;
     }
 

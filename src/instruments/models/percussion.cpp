@@ -37,7 +37,7 @@ struct MBANDEDWG final : ModelNote<MBANDEDWG, BandedWG> {
 
     bool start(const double*)
     {
-        if (!given(kExcitation) && !curveIn(kExcitationSlot))
+        if (!given(kExcitation) && functionTable(kExcitationSlot).empty())
             vornic_advise(name(), "Setting velocity curve to all 1's.");
         return true;
     }

@@ -89,7 +89,7 @@ private:
     {
         if (given(field))
             return true;
-        curve = curveIn(slot);
+        curve = oscillatorCurve(slot, SR, _applied[kDuration]);
         return require(curve.has_value(), "no bow %s in function slot %d or p%d", setting, slot,
                        field);
     }

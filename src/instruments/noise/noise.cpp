@@ -24,7 +24,7 @@ class NOISE final : public NoiseNote<NOISE> {
             x *= _amp;
     }
 
-    Curve _envelope;
+    SpreadCurve _envelope;
 };
 
 /// A random walk between -8 and 8, scaled to ±amplitude.

@@ -2,7 +2,7 @@
 #include "dsp/objlib/Oscil.h"
 #include "instruments/common/ButterCascade.h"
 #include "instruments/common/Generator.h"
-#include "instruments/common/oldStyle.h"
+#include "instruments/common/readers.h"
 
 #include <optional>
 
@@ -40,8 +40,8 @@ class WIGGLE final : public Generator {
     static constexpr const char* kMissing =
         "Either use the %s pfield (p%d), or make an old-style gen function in slot %d.";
 
-    using Curve = std::optional<TableL>;
-    using SteppedCurve = std::optional<TableN>;
+    using OneShot = std::optional<TableL>;
+    using SteppedOneShot = std::optional<TableN>;
 
     /// Scores rely on a bad type being reported and then played as none.
     template <class Type>
@@ -80,12 +80,12 @@ class WIGGLE final : public Generator {
                                     _filterType == Filter::kLowPass ? ButterType::kLowPass
                                                                     : ButterType::kHighPass);
 
-        _ampCurve = spreadTable(kEnvelopeSlot, SR, seconds);
+        _ampCurve = oneShotTable(kEnvelopeSlot, SR, seconds);
         const auto carrier = tableFrom(kCarrierTable, kCarrierSlot);
         if (!require(!carrier.empty(), kMissing, "carrier wavetable", kCarrierTable, kCarrierSlot))
             return kRefused;
         _carrier = OscilL(SR, 0, carrier);
-        _glissando = spreadTable<TableN>(kGlissandoSlot, SR, seconds);
+        _glissando = oneShotTable<TableN>(kGlissandoSlot, SR, seconds);
 
         if (_depthType != Depth::kNone) {
             const auto modulator = tableFrom(kModulatorTable, kModulatorSlot);
@@ -93,8 +93,8 @@ class WIGGLE final : public Generator {
                          kModulatorSlot))
                 return kRefused;
             _modulator = OscilL(SR, 0, modulator);
-            _modulatorHzCurve = spreadTable(kModulatorHzSlot, SR, seconds);
-            _depthCurve = spreadTable(kDepthSlot, SR, seconds);
+            _modulatorHzCurve = oneShotTable(kModulatorHzSlot, SR, seconds);
+            _depthCurve = oneShotTable(kDepthSlot, SR, seconds);
             if (!require(_modulatorHzCurve || n > kModulatorHz, kMissing, "modulator frequency",
                          kModulatorHz, kModulatorHzSlot) ||
                 !require(_depthCurve || n > kDepth, kMissing, "modulator depth", kDepth,
@@ -102,13 +102,13 @@ class WIGGLE final : public Generator {
                 return kRefused;
         }
         if (_filterType != Filter::kNone) {
-            _cutoffCurve = spreadTable(kCutoffSlot, SR, seconds);
+            _cutoffCurve = oneShotTable(kCutoffSlot, SR, seconds);
             if (!require(_cutoffCurve || n > kCutoff, kMissing, "filter cutoff frequency", kCutoff,
                          kCutoffSlot))
                 return kRefused;
         }
         if (outputChannels() == 2) {
-            _panCurve = spreadTable<TableN>(kPanSlot, SR, seconds);
+            _panCurve = oneShotTable<TableN>(kPanSlot, SR, seconds);
             if (!require(_panCurve || n > kPan, kMissing, "pan", kPan, kPanSlot))
                 return kRefused;
         }
@@ -176,8 +176,8 @@ class WIGGLE final : public Generator {
     OscilL _carrier{1}, _modulator{1};
     ButterCascade _filter;
     std::optional<Balance> _balancer;
-    Curve _ampCurve, _modulatorHzCurve, _depthCurve, _cutoffCurve;
-    SteppedCurve _glissando, _panCurve;
+    OneShot _ampCurve, _modulatorHzCurve, _depthCurve, _cutoffCurve;
+    SteppedOneShot _glissando, _panCurve;
     Watched<> _pitch;
     float _amp = 0, _baseHz = 0, _carrierHz = 0, _modulatorHz = 0, _depth = 0, _pan = 0;
     const float _nyquist = SR * 0.5f;

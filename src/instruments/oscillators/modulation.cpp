@@ -23,7 +23,7 @@ class AM final : public Processor {
             return kRefused;
         _modulator = Ooscili(SR, p[kModulatorHz], wavetable);
         if (p[kModulatorHz] == 0) {
-            _frequencyCurve = Curve(kFrequencySlot, SR, p[kDuration]);
+            _frequencyCurve = SpreadCurve(kFrequencySlot, SR, p[kDuration]);
             if (!require(bool(_frequencyCurve), "If p4 is zero, old-style gen table 3 must "
                                                 "contain modulator frequency curve."))
                 return kRefused;
@@ -53,7 +53,7 @@ class AM final : public Processor {
     }
 
     Amplitude _amp;
-    Curve _frequencyCurve;
+    SpreadCurve _frequencyCurve;
     Ooscili _modulator;
     float _pan = 0;
 };
@@ -81,7 +81,7 @@ class AMINST final : public Generator {
         _amp.init(*this, p[kDuration]);
         _depthFromField = n > kDepth;
         if (!_depthFromField) {
-            _depthCurve = Curve(kDepthSlot, SR, p[kDuration]);
+            _depthCurve = SpreadCurve(kDepthSlot, SR, p[kDuration]);
             if (!_depthCurve)
                 vornic_advise(name(), "no modulator amp (p6) present, defaulting to 1.0");
         }
@@ -123,7 +123,7 @@ class AMINST final : public Generator {
     }
 
     Amplitude _amp;
-    Curve _depthCurve;
+    SpreadCurve _depthCurve;
     Ooscili _carrier, _modulator;
     float _depth = 1, _pan = 0;
     bool _depthFromField = false;
@@ -160,7 +160,7 @@ class FMINST final : public Generator {
         _modulator = Ooscili(SR, _modulatorPitch.hz(), wavetable);
         _guideFromField = n > kGuide;
         if (!_guideFromField) {
-            _guideCurve = Curve(kGuideSlot, SR, p[kDuration]);
+            _guideCurve = SpreadCurve(kGuideSlot, SR, p[kDuration]);
             if (!require(bool(_guideCurve), kFieldOrSlot, "index guide", kGuide, kGuideSlot))
                 return kRefused;
         }
@@ -209,7 +209,7 @@ class FMINST final : public Generator {
 
     Amplitude _amp;
     Pitch _carrierPitch, _modulatorPitch;
-    Curve _guideCurve;
+    SpreadCurve _guideCurve;
     Ooscili _carrier, _modulator;
     double _minIndex = 0, _indexRange = 0, _startGuide = 0;
     float _deviation = 0, _pan = 0;

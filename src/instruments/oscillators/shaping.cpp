@@ -25,7 +25,7 @@ class SCULPT final : public Generator {
         _waveform = functionTable(kWaveformSlot);
         if (!require(!_waveform.empty(), "You need to store a waveform in function 2."))
             return kRefused;
-        _envelope = Curve(kEnvelopeSlot, SR, seconds);
+        _envelope = SpreadCurve(kEnvelopeSlot, SR, seconds);
         if (!_envelope)
             vornic_advise(name(), "Setting phrase curve to all 1's.");
         _frequencies = functionTable(kFrequencySlot);
@@ -66,7 +66,7 @@ class SCULPT final : public Generator {
     }
 
     std::span<const double> _waveform, _frequencies, _levels;
-    Curve _envelope;
+    SpreadCurve _envelope;
     float _amp = 0, _pan = 0, _stepAmp = 0;
     float _phase = 0, _increment = 0;  // in entries of the waveform
     int _stepFrames = 0, _countdown = 0;
@@ -109,7 +109,7 @@ class WAVESHAPE final : public Generator {
             return kRefused;
         _guideFromField = n > kGuide;
         if (!_guideFromField) {
-            _guideCurve = Curve(kGuideSlot, SR, p[kDuration]);
+            _guideCurve = SpreadCurve(kGuideSlot, SR, p[kDuration]);
             if (!require(bool(_guideCurve), kFieldOrSlot, "index", kGuide, kGuideSlot))
                 return kRefused;
         }
@@ -164,7 +164,7 @@ class WAVESHAPE final : public Generator {
 
     Pitch _pitch;
     Amplitude _amp;
-    Curve _guideCurve;
+    SpreadCurve _guideCurve;
     Ooscili _oscillator;
     std::span<const double> _transfer;
     float _index = 0, _level = 0, _pan = 0;

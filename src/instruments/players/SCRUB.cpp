@@ -170,7 +170,7 @@ class SCRUB final : public Processor {
     std::vector<float> _sinc, _difference, _window, _resampled;
     int64_t _startFrame = 0, _wrap = 1, _windowStart = 0, _windowEnd = 0;
     float _position = kHalf;
-    Curve _envelope;
+    SpreadCurve _envelope;
     float _speed = 0, _amp = 0, _pan = 0.5f;
     bool _backwards = false;
     Once _filled;

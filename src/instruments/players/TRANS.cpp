@@ -203,7 +203,7 @@ class Bend final : public Transposer<Interpolation::kQuadratic> {
         return framesToRun();
     }
 
-    Curve _curve, _envelope;
+    SpreadCurve _curve, _envelope;
     double _increment = 0;
     float _amp = 0, _level = 0, _pan = 0.5f;
     int _countdown = 0;

@@ -155,7 +155,7 @@ private:
     float _inputDuration = 0;
     int _inputLength = 0;
     float _ampField = 0, _amp = 0;
-    Curve _envelope;
+    SpreadCurve _envelope;
     int _countdown = 0;
     std::vector<float> _mono;
 

@@ -245,7 +245,7 @@ class MROOM final : public Processor {
     std::array<float, kPaths> _delays{}, _gains{};
     DelayState _delay;
     std::array<ReverbState, 2> _reverbs;
-    Curve _envelope;
+    SpreadCurve _envelope;
     int _ampPeriod = 1, _trajectoryPeriod = 1;
     int _ampCountdown = 0, _trajectoryCountdown = 0;
 };

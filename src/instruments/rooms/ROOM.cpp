@@ -206,7 +206,7 @@ class ROOM final : public Processor {
     std::array<float, kPaths> _left{}, _right{};
     std::vector<float> _line;
     int _write = 0;
-    Curve _envelope;
+    SpreadCurve _envelope;
 };
 
 }  // namespace

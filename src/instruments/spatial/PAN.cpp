@@ -56,7 +56,7 @@ class PAN final : public Processor {
                             });
     }
 
-    Curve _envelope, _panCurve;
+    SpreadCurve _envelope, _panCurve;
     Watched<> _position;
     float _amp = 0, _left = 0, _right = 0;
 };

@@ -225,7 +225,7 @@ class TVSPECTACLE final : public SPECTACLE {
             }
             if (changed)
                 vornic_warn(note.name(), "%s", table.clamped);
-            curve = Curve(values, note.SR, seconds);
+            curve = SpreadCurve(values, note.SR, seconds);
             value = static_cast<float>(values[0]);
         }
         void at(int frame)
@@ -233,7 +233,7 @@ class TVSPECTACLE final : public SPECTACLE {
             if (curve)
                 value = curve.at(frame);
         }
-        Curve curve;
+        SpreadCurve curve;
         float value = 0;
     };
 

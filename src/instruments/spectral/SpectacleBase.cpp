@@ -56,10 +56,10 @@ int SpectacleBase::init(double* p, int n)
     if (!preInit(p, n))
         return kRefused;
 
-    _inCurve = Curve(1, SR, _inputSeconds);
+    _inCurve = SpreadCurve(1, SR, _inputSeconds);
     if (!_inCurve)
         vornic_advise(name(), "Setting input amplitude curve to all 1's.");
-    _outCurve = Curve(2, SR, _inputSeconds + _ringDown);
+    _outCurve = SpreadCurve(2, SR, _inputSeconds + _ringDown);
     if (!_outCurve)
         vornic_advise(name(), "Setting output amplitude curve to all 1's.");
 

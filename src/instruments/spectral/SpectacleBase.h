@@ -79,7 +79,7 @@ private:
     float _inputSeconds = 0, _amp = 0;
     float _inAmp = 1, _outAmp = 1;
     int _inCountdown = 0;  // input frames to the next reading of the input curve
-    Curve _inCurve, _outCurve;
+    SpreadCurve _inCurve, _outCurve;
     std::optional<SpectralStream> _stream;
     Odelay _dry, _wet;
 };

@@ -8,7 +8,7 @@
 #include "dsp/oclass/Ooscili.h"
 #include "functions/tables/tableUtilities.h"
 #include "instruments/common/Processor.h"
-#include "instruments/common/oldStyle.h"
+#include "instruments/common/readers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -459,7 +459,7 @@ class VOCODESYNTH final : public Processor {
         const double shift = p[kTranspose] != 0 ? octpch(p[kTranspose]) : 0;
         _inputFrames = saturate(SR * p[kDuration] + 0.5);
         endInputAtFrame(_inputFrames);
-        _envelope = spreadTable(kEnvelopeSlot, SR, p[kDuration]);
+        _envelope = oneShotTable(kEnvelopeSlot, SR, p[kDuration]);
 
         const std::span<const double> wave = tableFrom(kWaveform, 2);
         if (!require(!wave.empty(), "Use the carrier waveform pfield (p18).") ||

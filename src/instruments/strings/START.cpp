@@ -158,7 +158,7 @@ class Strum final : public Generator {
         if (!(kLayout.plucks ? pluck(p) : takeCurrent()))
             return kRefused;
 
-        _envelope = Curve(kEnvelope, SR, dur());
+        _envelope = SpreadCurve(kEnvelope, SR, dur());
         if (!_envelope)
             vornic_advise(name(), "Setting phrase curve to all 1's.");
         _ampFactor = kLayout.amp == kNo ? 1 : static_cast<float>(p[kLayout.amp]);
@@ -167,7 +167,7 @@ class Strum final : public Generator {
         if (kLayout.glides) {
             _endPitch = static_cast<float>(cpspch(p[kLayout.endPitch]));
             const int slot = saturate(p[kLayout.glissando]);
-            _glissando = Curve(slot, SR, dur());
+            _glissando = SpreadCurve(slot, SR, dur());
             if (!require(static_cast<bool>(_glissando),
                          "You haven't made the glissando function (table %d).", slot))
                 return kRefused;
@@ -229,7 +229,7 @@ class Strum final : public Generator {
         _incrementSpread = static_cast<float>(_lowestIncrement - length * p[kLayout.highRate] / SR);
         if (kLayout.seed != kNo)
             srrand(static_cast<uint32_t>(saturate<int64_t>(p[kLayout.seed])));
-        _depthCurve = Curve(kVibratoDepth, SR, dur());
+        _depthCurve = SpreadCurve(kVibratoDepth, SR, dur());
         _depth = static_cast<float>(p[kLayout.depth]);
         return require(static_cast<bool>(_depthCurve),
                        "You need to store a vibrato amp. envelope in gen num. 3.");
@@ -322,7 +322,7 @@ class Strum final : public Generator {
 
     Ref<SharedString> _string;
     Ref<FeedbackDelay> _delay;
-    Curve _envelope, _glissando, _depthCurve;
+    SpreadCurve _envelope, _glissando, _depthCurve;
     float _pitch = 0, _endPitch = 0, _fundamentalDecay = 0, _nyquistDecay = 0;
     float _amp = 1, _ampFactor = 1, _pan = 0;
     int _period = 0;  // frames between retunings, for those that glide or vibrate

@@ -19,7 +19,7 @@ class CLAR final : public Generator {
             vornic_advise(name(), "Setting noise amp curve to all 1's.");
         else
             tableset(SR, dur(), static_cast<int>(_breathTable.size()), _breathState);
-        _output = Curve(kOutputSlot, SR, dur());
+        _output = SpreadCurve(kOutputSlot, SR, dur());
         if (!_output)
             vornic_advise(name(), "Setting output amp curve to all 1's.");
         _noise = static_cast<float>(p[kNoise]);
@@ -70,7 +70,7 @@ class CLAR final : public Generator {
     WindLine _line1, _line2;
     std::span<const double> _breathTable;
     TableState _breathState;
-    Curve _output;
+    SpreadCurve _output;
     float _breath = 1, _outputLevel = 1;
     float _noise = 0, _amp = 0, _share = 0, _pan = 0;
     int _length1 = 0, _length2 = 0;

@@ -77,9 +77,9 @@ class Flute final : public Generator {
         return nSamps();
     }
 
-    bool requireCurve(Curve& curve, int slot, const char* complaint)
+    bool requireCurve(SpreadCurve& curve, int slot, const char* complaint)
     {
-        curve = Curve(slot, SR, dur());
+        curve = SpreadCurve(slot, SR, dur());
         return require(static_cast<bool>(curve), "%s", complaint);
     }
 
@@ -170,7 +170,7 @@ class Flute final : public Generator {
     }
 
     Ref<Bores> _bores;
-    Curve _breath, _output, _curve1, _curve2;
+    SpreadCurve _breath, _output, _curve1, _curve2;
     float _pressure = 0, _outputLevel = 0;
     float _noise = 0, _amp = 0, _pan = 0;
     float _state = 0;  // of the low-pass
