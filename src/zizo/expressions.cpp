@@ -65,6 +65,7 @@ public:
     NodeAssign(Name* variable, ExpressionPtr value)
         : _variable(*variable), _value(adopt(std::move(value)))
     {
+        useScope(kAutodeclares);
     }
 
 private:
