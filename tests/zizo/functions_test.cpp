@@ -37,6 +37,7 @@ TEST_F(Functions, ABlockHasAScopeWhereAnythingInItCouldTell)
         {"float f(float n) { if n > 0 { return n + f(n - 1) } return 0 } print(f(10))", "55"},
         {"float f() { x = 1 { x = 2 { y = 3 } } return x } print(f())", "2"},
         {"float f() { z = 3 return z } { print(f()) }", "3"},
+        {"x = 1 float f() { x = 2 return 0 } { f() } print(x)", "2"},
         {"x = 1 { { float x x = 2 } print(x) }",
          warning("variable 'x' also defined at enclosing scope") + "1"},
         {"{ " + sum(996) + " } print(x)", "997"},
