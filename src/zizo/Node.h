@@ -28,17 +28,34 @@ public:
     /// Nodes run and are destroyed recursively, so a taller tree is a score error.
     static constexpr int kMaxHeight = 1000;
 
+    /// What running a node, its children included, may do to the innermost scope.
+    enum ScopeUse : unsigned char {
+        kLeavesScope = 0,
+        kAutodeclares = 1,  // an assignment, which declares a local when a function runs it
+        kUsesScope = 2,     // a declaration or definition, which adds to the scope or asks about it
+    };
+
     virtual ~Node() = default;
     int height() const { return _height; }
     int line() const { return _line; }
+    int scopeUse() const { return _scopeUse; }
+
+    /// Counts the level of a parent that is left out of the tree, as the parent would have.
+    void addLevel()
+    {
+        if (++_height > kMaxHeight)
+            zizo_die("expression is too long or too deeply nested");
+    }
 
 protected:
     /// A node passes each of its children through here in its constructor.
     template <class Child>
     std::unique_ptr<Child> adopt(std::unique_ptr<Child> child)
     {
-        if (child)
+        if (child) {
             _height = std::max(_height, child->height() + 1);
+            _scopeUse |= child->scopeUse();
+        }
         if (_height > kMaxHeight)
             zizo_die("expression is too long or too deeply nested");
         return child;
@@ -53,10 +70,12 @@ protected:
     }
 
     void enter() const { scorePosition.executedLine = _line; }
+    void useScope(ScopeUse use) { _scopeUse |= use; }
 
 private:
     const int _line = scorePosition.scannedLine;
     int _height = 1;
+    unsigned char _scopeUse = kLeavesScope;
 };
 
 class Expression : public Node {

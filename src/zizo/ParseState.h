@@ -13,6 +13,8 @@ public:
     void open() { ++_level; }
     void close() { --_level; }
 
+    bool inFunction() const { return _inFunction; }
+
     /// Runs a complete statement of the main score and is done with it. An inner one is given back.
     StatementPtr go(StatementPtr statement);
 

@@ -2,6 +2,7 @@
 
 #include "zizo/subscripts.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace vornic {
@@ -65,6 +66,7 @@ public:
     NodeAssign(Name* variable, ExpressionPtr value)
         : _variable(*variable), _value(adopt(std::move(value)))
     {
+        useScope(kAutodeclares);
     }
 
 private:
@@ -93,9 +95,12 @@ private:
 
 // The ways in which an operator reads an operand: by running it, or, for a number or a plain
 // variable, in place. Each sets the line that messages name just as the operand's own node would.
+// An operand read in place is handed out by reference, which only running code could change.
 
 class AnyOperand {
 public:
+    static constexpr bool kRuns = true;
+
     explicit AnyOperand(ExpressionPtr operand) : _operand(std::move(operand)) {}
 
     ZizoValue get(Context& context) const { return _operand->exct(context); }
@@ -106,30 +111,34 @@ private:
 
 class NumberOperand {
 public:
+    static constexpr bool kRuns = false;
+
     explicit NumberOperand(const ExpressionPtr& operand)
         : _number(*operand->constantNumber()), _line(operand->line())
     {
     }
 
-    ZizoValue get(Context&) const
+    const ZizoValue& get(Context&) const
     {
         scorePosition.executedLine = _line;
         return _number;
     }
 
 private:
-    const double _number;
+    const ZizoValue _number;
     const int _line;
 };
 
 class VariableOperand {
 public:
+    static constexpr bool kRuns = false;
+
     explicit VariableOperand(const ExpressionPtr& operand)
         : _variable(*operand->variableName(), operand->line())
     {
     }
 
-    ZizoValue get(Context& context) const { return _variable.symbol(context).value; }
+    const ZizoValue& get(Context& context) const { return _variable.symbol(context).value; }
 
 private:
     const VariableRead _variable;
@@ -243,11 +252,11 @@ class NodeStore final : public Node2Children {
     }
 };
 
-template <class Operand>
+template <OpKind kOp, class Operand>
 class NodeOpAssign final : public Expression {
 public:
-    NodeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
-        : _op(op), _variable(*variable, line()), _operand(adopt(std::move(operand)))
+    NodeOpAssign(Name* variable, ExpressionPtr operand)
+        : _variable(*variable, line()), _operand(adopt(std::move(operand)))
     {
     }
 
@@ -258,16 +267,15 @@ private:
     ZizoValue& assign(Context& context) const
     {
         ZizoValue& variable = _variable.symbol(context).value;
-        const ZizoValue operand = _operand.get(context);
-        if (variable.isFloat() && operand.isFloat())
-            variable = operateOnNumbers(_op, variable.number(), operand.number());
+        const ZizoValue& operand = _operand.get(context);
+        if (variable.isFloat() && operand.isFloat()) [[likely]]
+            variable = operateOnNumbers(kOp, variable.number(), operand.number());
         else
-            zizo_warn("can only use '%s%s' with numbers", opName(_op),
-                      _op < OpKind::kPlusPlus ? "=" : "");
+            zizo_warn("can only use '%s%s' with numbers", opName(kOp),
+                      kOp < OpKind::kPlusPlus ? "=" : "");
         return variable;
     }
 
-    const OpKind _op;
     const VariableRead _variable;
     const Operand _operand;
 };
@@ -282,9 +290,13 @@ public:
     }
 
 private:
+    // The left operand is copied where the right one runs code, which could change a variable.
+    using LeftValue = std::conditional_t<Right::kRuns, ZizoValue, const ZizoValue&>;
+
     ZizoValue doExct(Context& context) const override
     {
-        const ZizoValue left = _left.get(context), right = _right.get(context);
+        const LeftValue left = _left.get(context);
+        const ZizoValue& right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
             return operateOnNumbers(kOp, left.number(), right.number());
         return operate(kOp, left, right);
@@ -292,7 +304,8 @@ private:
 
     bool doIsTrue(Context& context) const override
     {
-        const ZizoValue left = _left.get(context), right = _right.get(context);
+        const LeftValue left = _left.get(context);
+        const ZizoValue& right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
             return operateOnNumbers(kOp, left.number(), right.number()) != 0;
         return operate(kOp, left, right).isTrue();
@@ -363,6 +376,30 @@ private:
     const ExpressionPtr _operand;
 };
 
+template <class Operand>
+ExpressionPtr makeOpAssignReading(OpKind op, Name* variable, ExpressionPtr operand)
+{
+    const auto make = [&]<OpKind kOp>() -> ExpressionPtr {
+        return std::make_unique<NodeOpAssign<kOp, Operand>>(variable, std::move(operand));
+    };
+    switch (op) {
+    case OpKind::kPlus:
+        return make.template operator()<OpKind::kPlus>();
+    case OpKind::kMinus:
+        return make.template operator()<OpKind::kMinus>();
+    case OpKind::kMul:
+        return make.template operator()<OpKind::kMul>();
+    case OpKind::kDiv:
+        return make.template operator()<OpKind::kDiv>();
+    case OpKind::kPlusPlus:
+        return make.template operator()<OpKind::kPlusPlus>();
+    case OpKind::kMinusMinus:
+        return make.template operator()<OpKind::kMinusMinus>();
+    default:
+        zizo_internal_error("operator %s cannot assign", opName(op));
+    }
+}
+
 }  // namespace
 
 ExpressionPtr makeConstant(ZizoValue value)
@@ -404,8 +441,10 @@ ExpressionPtr makeStore(ExpressionPtr member, ExpressionPtr value)
 ExpressionPtr makeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
 {
     if (operand->constantNumber())
-        return std::make_unique<NodeOpAssign<NumberOperand>>(op, variable, std::move(operand));
-    return std::make_unique<NodeOpAssign<AnyOperand>>(op, variable, std::move(operand));
+        return makeOpAssignReading<NumberOperand>(op, variable, std::move(operand));
+    if (operand->variableName())
+        return makeOpAssignReading<VariableOperand>(op, variable, std::move(operand));
+    return makeOpAssignReading<AnyOperand>(op, variable, std::move(operand));
 }
 
 ExpressionPtr makeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)

@@ -93,7 +93,10 @@ private:
 
 class NodeDecl final : public Statement {
 public:
-    NodeDecl(std::vector<Name*> names, ZizoDataType type) : _names(std::move(names)), _type(type) {}
+    NodeDecl(std::vector<Name*> names, ZizoDataType type) : _names(std::move(names)), _type(type)
+    {
+        useScope(kUsesScope);
+    }
 
     bool exct(Context& context, ZizoValue&) const override
     {
@@ -115,6 +118,7 @@ public:
         : _names(std::move(names)), _structName(*structName),
           _initializer(adopt(std::move(initializer)))
     {
+        useScope(kUsesScope);
     }
 
     bool exct(Context& context, ZizoValue&) const override
@@ -142,6 +146,7 @@ public:
     NodeFuncDef(Name* name, Ref<ZizoFunction> function)
         : _name(*name), _function(std::move(function))
     {
+        useScope(kUsesScope);
     }
 
     bool exct(Context& context, ZizoValue&) const override
@@ -167,6 +172,7 @@ public:
     NodeStructDef(Name* name, StructBody body)
         : NodeSeq(std::move(body.methods)), _name(*name), _members(std::move(body.members))
     {
+        useScope(kUsesScope);
     }
 
     bool exct(Context& context, ZizoValue& result) const override
@@ -211,9 +217,18 @@ StatementPtr makeSeq(Statements statements)
     return std::make_unique<NodeSeq>(std::move(statements));
 }
 
-StatementPtr makeBlock(Statements statements)
+StatementPtr makeBlock(Statements statements, bool inFunction)
 {
-    return std::make_unique<NodeBlock>(std::move(statements));
+    int use = Node::kLeavesScope;
+    for (const StatementPtr& statement : statements)
+        use |= statement->scopeUse();
+    if ((use & Node::kUsesScope) || ((use & Node::kAutodeclares) && inFunction))
+        return std::make_unique<NodeBlock>(std::move(statements));
+    // A scope that nothing adds to or asks about closes just as it was opened.
+    if (statements.size() != 1)
+        return std::make_unique<NodeSeq>(std::move(statements));
+    statements.front()->addLevel();
+    return std::move(statements.front());
 }
 
 StatementPtr makeIf(ExpressionPtr condition, StatementPtr then, StatementPtr otherwise)

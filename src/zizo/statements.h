@@ -10,8 +10,9 @@ StatementPtr makeEvaluation(ExpressionPtr expression);
 
 StatementPtr makeSeq(Statements statements);
 
-/// A sequence with a scope of its own.
-StatementPtr makeBlock(Statements statements);
+/// A sequence with a scope of its own, where anything in it could tell. Outside functions an
+/// assignment declares a global, and needs none.
+StatementPtr makeBlock(Statements statements, bool inFunction);
 
 StatementPtr makeIf(ExpressionPtr condition, StatementPtr then, StatementPtr otherwise = nullptr);
 

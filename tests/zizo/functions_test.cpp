@@ -28,6 +28,31 @@ TEST_F(Functions, Scopes)
     });
 }
 
+TEST_F(Functions, ABlockHasAScopeWhereAnythingInItCouldTell)
+{
+    // A block declaring nothing shares the scope around it, but still counts as a level.
+    const auto sum = [](int terms) { return "x = 1" + repeated(" + 1", terms); };
+    expectPrinted({
+        {"float f(float n) { s = 0 for (i = 0; i < n; ++i) { s += i } return s } print(f(4))", "6"},
+        {"float f(float n) { if n > 0 { return n + f(n - 1) } return 0 } print(f(10))", "55"},
+        {"float f() { x = 1 { x = 2 { y = 3 } } return x } print(f())", "2"},
+        {"float f() { z = 3 return z } { print(f()) }", "3"},
+        {"x = 1 float f() { x = 2 return 0 } { f() } print(x)", "2"},
+        {"x = 1 { { float x x = 2 } print(x) }",
+         warning("variable 'x' also defined at enclosing scope") + "1"},
+        {"{ " + sum(996) + " } print(x)", "997"},
+    });
+    expectRefused({
+        {"float f() { { y = 3 } if 1 { return y } return 0 } f()", "'y' is not declared"},
+        {"float f() { if 1 { float y y = 2 } return y } f()", "'y' is not declared"},
+        {"float f() { z = 3 return z } { f() } print(z)", "'z' is not declared"},
+        {"float f() {\n return y }\n{\n f()\n}", "not declared (near line 2)"},
+        {"if 1 { float f() { return 1 } }", "functions may only be declared at global scope"},
+        {"{ struct S { float a } }", "struct definitions only allowed in global scope for now"},
+        {"{ " + sum(997) + " }", "expression is too long or too deeply nested"},
+    });
+}
+
 TEST_F(Functions, RecursionKeepsEachCallsValues)
 {
     expectPrinted({

@@ -20,6 +20,9 @@ TEST_F(Values, Arithmetic)
         {"print(-{1}, {7} % 4, 7 % {4}, 2 ^ {3}, {3} ^ 2, 6 / {2})",
          "[-1], [3], [3], [8], [9], [3]"},
         {"x = 6 x += 2 x -= 1 x *= 4 x /= 2 print(++x, --x, x)", "15, 14, 14"},
+        {"x = 6 y = 4 x += y x *= x x -= y x /= y x += x print(x, y)", "48, 4"},
+        // A variable on the left is read before the right operand can change it.
+        {"x = 1 float f() { x = 10 return 1 } print(x + f(), x - x, f() + x)", "2, 0, 11"},
         {"string s list l print(s + 'a', s == '', l + {1}, l * 2, s, l)",
          R"("a", 1, [1], [], "", NULL)"},
     });
@@ -28,6 +31,7 @@ TEST_F(Values, Arithmetic)
         {"x = {4, 5} % 0.5", "Illegal value for RHS of a modulo operation"},
         {"x = 4 % {1, 0}", "Illegal value for RHS of a modulo operation"},
         {"x += 1", "'x' is not declared"},
+        {"x = 1 x += y", "'y' is not declared"},
     });
 }
 
@@ -71,6 +75,7 @@ TEST_F(Values, SenselessOperands)
         warns("type(h + 1)", "Null handle in binary operation", "\"handle\""),
         warns("type(h + h)", "Null handle(s) in binary operation", "\"handle\""),
         warns("x *= 'a'", "can only use '*=' with numbers", "1"),
+        warns("x -= h", "can only use '-=' with numbers", "1"),
         warns("--m", "can only use '--' with numbers", "NULL"),
         warns("'a' != 1",
               "operator !=: attempt to compare variables having different types - returning false",
