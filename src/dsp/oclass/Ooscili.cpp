@@ -68,6 +68,16 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
         _mm256_add_epi32(sum, _mm256_and_si256(negative, _mm256_set1_epi32(int(period)))));
 }
 
+/// In each lane, the plain sum of the lanes through it: within each half, then the lower half's
+/// total onto the upper half.
+[[gnu::target("avx2")]] inline __m256i runningSums(__m256i steps)
+{
+    __m256i sums = _mm256_add_epi32(steps, _mm256_slli_si256(steps, 4));
+    sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
+    const __m256i lastOfHalf = _mm256_shuffle_epi32(sums, 0xFF);
+    return _mm256_add_epi32(sums, _mm256_permute2x128_si256(lastOfHalf, lastOfHalf, 0x08));
+}
+
 /// In each lane, the sums of the increments before it and through it, each wrapped into one period.
 ///
 /// An increment stands for a step forwards or backwards by less than half a period. Eight steps of
@@ -85,11 +95,7 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
         _mm256_and_si256(_mm256_cmpgt_epi32(bound, steps),
                          _mm256_cmpgt_epi32(steps, _mm256_sub_epi32(__m256i{}, bound)));
     if (_mm256_movemask_epi8(small) == -1) [[likely]] {
-        // Within each half, then the lower half's total onto the upper half.
-        __m256i sums = _mm256_add_epi32(steps, _mm256_slli_si256(steps, 4));
-        sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
-        const __m256i lastOfHalf = _mm256_shuffle_epi32(sums, 0xFF);
-        sums = _mm256_add_epi32(sums, _mm256_permute2x128_si256(lastOfHalf, lastOfHalf, 0x08));
+        const __m256i sums = runningSums(steps);
         through = wrapSteps(sums, period);
         before = wrapSteps(_mm256_sub_epi32(sums, steps), period);
         return;
@@ -138,6 +144,21 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
     const __m128i below = _mm_cmpgt_epi32(_mm_setzero_si128(), whole);
     wrapped = _mm_add_epi32(whole, _mm_and_si128(below, _mm_set1_epi32(int(period))));
     return true;
+}
+
+/// hz + x × deviation for up to eight x, times the fixed-point increment of 1 Hz. A short block
+/// reads zeros into its idle lanes, which come after the others.
+[[gnu::target("avx2")]] inline void fixedFrequencies(std::span<const float> x, __m256 hz,
+                                                     __m256 deviation, __m256d fixedPerHertz,
+                                                     __m256d& low, __m256d& high)
+{
+    alignas(32) float padded[kLanes] = {};
+    if (x.size() < kLanes)
+        std::copy_n(x.data(), x.size(), padded);
+    const __m256 given = _mm256_loadu_ps(x.size() == kLanes ? x.data() : padded);
+    const __m256 hzs = _mm256_add_ps(hz, _mm256_mul_ps(given, deviation));
+    low = _mm256_cvtps_pd(_mm256_castps256_ps128(hzs)) * fixedPerHertz;
+    high = _mm256_cvtps_pd(_mm256_extractf128_ps(hzs, 1)) * fixedPerHertz;
 }
 
 /// Whether every frequency hz + x × deviation, for the x of `signal`, is certain to come to less
@@ -225,24 +246,17 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
         Phases increments = Phases{} + _increment;
         size_t lastLane = 0;  // of `increments`, for the last sample so far
         if (withinAnEighth(chunk, hz, deviation, _fixedPerHertz, period)) {
-            // The usual case, in which the steps are the truncations themselves.
+            // The usual case, in which the steps are the truncations themselves and need no
+            // check.
             __m256i steps{};
             for (size_t done = 0; done < chunk.size(); done += kLanes) {
                 const size_t count = std::min(chunk.size() - done, kLanes);
-                alignas(32) float padded[kLanes] = {};
-                const float* const x = count == kLanes ? &chunk[done] : padded;
-                if (count < kLanes)
-                    std::copy_n(&chunk[done], count, padded);
-                const __m256 hzs = _mm256_add_ps(center, _mm256_mul_ps(_mm256_loadu_ps(x), depth));
-                const __m256d low = _mm256_cvtps_pd(_mm256_castps256_ps128(hzs)) * fixedPerHertz;
-                const __m256d high = _mm256_cvtps_pd(_mm256_extractf128_ps(hzs, 1)) * fixedPerHertz;
+                __m256d low, high;
+                fixedFrequencies(chunk.subspan(done, count), center, depth, fixedPerHertz, low,
+                                 high);
                 steps = _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
                 lastLane = count - 1;
-                __m256i sums = _mm256_add_epi32(steps, _mm256_slli_si256(steps, 4));
-                sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
-                const __m256i lastOfHalf = _mm256_shuffle_epi32(sums, 0xFF);
-                sums =
-                    _mm256_add_epi32(sums, _mm256_permute2x128_si256(lastOfHalf, lastOfHalf, 0x08));
+                const __m256i sums = runningSums(steps);
                 const Phases before = wrapSteps(_mm256_sub_epi32(sums, steps), period);
                 _mm256_store_si256(reinterpret_cast<__m256i*>(&phases[done]),
                                    __m256i(wrappedSum(start, before, period)));
@@ -253,15 +267,10 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
             increments = wrapSteps(steps, period);
         } else {
             for (size_t done = 0; done < chunk.size(); done += kLanes) {
-                // A short last block reads zeros into its idle lanes, which come after the others.
                 const size_t count = std::min(chunk.size() - done, kLanes);
-                alignas(32) float padded[kLanes] = {};
-                const float* const x = count == kLanes ? &chunk[done] : padded;
-                if (count < kLanes)
-                    std::copy_n(&chunk[done], count, padded);
-                const __m256 hzs = _mm256_add_ps(center, _mm256_mul_ps(_mm256_loadu_ps(x), depth));
-                const __m256d low = _mm256_cvtps_pd(_mm256_castps256_ps128(hzs)) * fixedPerHertz;
-                const __m256d high = _mm256_cvtps_pd(_mm256_extractf128_ps(hzs, 1)) * fixedPerHertz;
+                __m256d low, high;
+                fixedFrequencies(chunk.subspan(done, count), center, depth, fixedPerHertz, low,
+                                 high);
                 __m128i lowIncrements, highIncrements;
                 if (!wrapWithinPeriod(low, period, lowIncrements) ||
                     !wrapWithinPeriod(high, period, highIncrements)) [[unlikely]] {
