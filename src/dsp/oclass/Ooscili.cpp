@@ -146,17 +146,22 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
     return true;
 }
 
+/// Up to eight floats, and zeros in the lanes after them.
+[[gnu::target("avx2")]] inline __m256 loadUpTo8(std::span<const float> x)
+{
+    if (x.size() == kLanes) [[likely]]
+        return _mm256_loadu_ps(x.data());
+    const __m256i present = _mm256_cmpgt_epi32(_mm256_set1_epi32(int(x.size())), __m256i(kLane));
+    return _mm256_maskload_ps(x.data(), present);
+}
+
 /// hz + x × deviation for up to eight x, times the fixed-point increment of 1 Hz. A short block
 /// reads zeros into its idle lanes, which come after the others.
 [[gnu::target("avx2")]] inline void fixedFrequencies(std::span<const float> x, __m256 hz,
                                                      __m256 deviation, __m256d fixedPerHertz,
                                                      __m256d& low, __m256d& high)
 {
-    alignas(32) float padded[kLanes] = {};
-    if (x.size() < kLanes)
-        std::copy_n(x.data(), x.size(), padded);
-    const __m256 given = _mm256_loadu_ps(x.size() == kLanes ? x.data() : padded);
-    const __m256 hzs = _mm256_add_ps(hz, _mm256_mul_ps(given, deviation));
+    const __m256 hzs = _mm256_add_ps(hz, _mm256_mul_ps(loadUpTo8(x), deviation));
     low = _mm256_cvtps_pd(_mm256_castps256_ps128(hzs)) * fixedPerHertz;
     high = _mm256_cvtps_pd(_mm256_extractf128_ps(hzs, 1)) * fixedPerHertz;
 }
@@ -172,22 +177,17 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
 {
     const __m256 sign = _mm256_set1_ps(-0.0f);
     __m256 peaks = _mm256_setzero_ps(), unordered = _mm256_setzero_ps();
-    size_t k = 0;
-    for (; k + kLanes <= signal.size(); k += kLanes) {
-        const __m256 x = _mm256_loadu_ps(&signal[k]);
+    for (size_t k = 0; k < signal.size(); k += kLanes) {
+        const __m256 x = loadUpTo8(signal.subspan(k, std::min(signal.size() - k, kLanes)));
         peaks = _mm256_max_ps(peaks, _mm256_andnot_ps(sign, x));
         unordered = _mm256_or_ps(unordered, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
     }
-    alignas(32) float lanes[kLanes];
-    _mm256_store_ps(lanes, peaks);
-    float peak = *std::max_element(lanes, lanes + kLanes);
-    bool finite = _mm256_movemask_ps(unordered) == 0;
-    for (; k < signal.size(); ++k) {
-        finite = finite && !std::isnan(signal[k]);
-        peak = std::max(peak, std::abs(signal[k]));
-    }
-    const float reach = std::abs(hz) + peak * std::abs(deviation);
-    return finite && static_cast<double>(reach) * fixedPerHertz < period / kLanes;
+    __m128 peak = _mm_max_ps(_mm256_castps256_ps128(peaks), _mm256_extractf128_ps(peaks, 1));
+    peak = _mm_max_ps(peak, _mm_movehl_ps(peak, peak));
+    peak = _mm_max_ss(peak, _mm_movehdup_ps(peak));
+    const float reach = std::abs(hz) + _mm_cvtss_f32(peak) * std::abs(deviation);
+    return _mm256_testz_ps(unordered, unordered) &&
+           static_cast<double>(reach) * fixedPerHertz < period / kLanes;
 }
 
 }  // namespace
