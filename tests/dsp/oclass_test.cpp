@@ -95,6 +95,29 @@ TEST(Ooscili, ModulatesWithTheVerySamplesOfSetfreqAndNext)
         }
 }
 
+TEST(Ooscili, ModulatesExactlyAroundAnEighthOfAPeriodASample)
+{
+    // At 440 + 5072.5 Hz a step is exactly an eighth of the period (5512.5 Hz at 44100), the
+    // largest that the oscillator may take without wrapping each increment on its own.
+    const Signal values = noise(4096);
+    const std::vector<double> table(values.begin(), values.end());
+    for (const float deviation : {5072.0f, 5072.5f, 5073.0f, -5072.5f})
+        for (const float peak : {1.0f, -1.0f}) {
+            Signal modulator(61);
+            for (size_t k = 0; k < modulator.size(); ++k)
+                modulator[k] = k % 3 == 1 ? peak : 0.5f * peak;
+            Ooscili filling(kRate, 440, table), stepping = filling;
+            Signal block = modulator, wanted = modulator;
+            for (float& x : wanted) {
+                stepping.setfreq(440 + x * deviation);
+                x = stepping.next();
+            }
+            filling.fillModulated(block, 440, deviation);
+            ASSERT_EQ(block, wanted) << deviation << " at " << peak;
+            ASSERT_EQ(filling.next(), stepping.next()) << deviation << " at " << peak;
+        }
+}
+
 TEST(Ooscili, ReadsAnEnvelope)
 {
     const std::vector<double> table = indexTable(11);

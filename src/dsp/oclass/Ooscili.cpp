@@ -3,6 +3,8 @@
 #include "base/functionTables.h"
 #include "dsp/wideInstructions.h"
 
+#include <cmath>
+
 #ifdef __x86_64__
 #include <immintrin.h>
 #endif
@@ -66,6 +68,16 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
         _mm256_add_epi32(sum, _mm256_and_si256(negative, _mm256_set1_epi32(int(period)))));
 }
 
+/// In each lane, the plain sum of the lanes through it: within each half, then the lower half's
+/// total onto the upper half.
+[[gnu::target("avx2")]] inline __m256i runningSums(__m256i steps)
+{
+    __m256i sums = _mm256_add_epi32(steps, _mm256_slli_si256(steps, 4));
+    sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
+    const __m256i lastOfHalf = _mm256_shuffle_epi32(sums, 0xFF);
+    return _mm256_add_epi32(sums, _mm256_permute2x128_si256(lastOfHalf, lastOfHalf, 0x08));
+}
+
 /// In each lane, the sums of the increments before it and through it, each wrapped into one period.
 ///
 /// An increment stands for a step forwards or backwards by less than half a period. Eight steps of
@@ -83,11 +95,7 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
         _mm256_and_si256(_mm256_cmpgt_epi32(bound, steps),
                          _mm256_cmpgt_epi32(steps, _mm256_sub_epi32(__m256i{}, bound)));
     if (_mm256_movemask_epi8(small) == -1) [[likely]] {
-        // Within each half, then the lower half's total onto the upper half.
-        __m256i sums = _mm256_add_epi32(steps, _mm256_slli_si256(steps, 4));
-        sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
-        const __m256i lastOfHalf = _mm256_shuffle_epi32(sums, 0xFF);
-        sums = _mm256_add_epi32(sums, _mm256_permute2x128_si256(lastOfHalf, lastOfHalf, 0x08));
+        const __m256i sums = runningSums(steps);
         through = wrapSteps(sums, period);
         before = wrapSteps(_mm256_sub_epi32(sums, steps), period);
         return;
@@ -136,6 +144,50 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
     const __m128i below = _mm_cmpgt_epi32(_mm_setzero_si128(), whole);
     wrapped = _mm_add_epi32(whole, _mm_and_si128(below, _mm_set1_epi32(int(period))));
     return true;
+}
+
+/// Up to eight floats, and zeros in the lanes after them.
+[[gnu::target("avx2")]] inline __m256 loadUpTo8(std::span<const float> x)
+{
+    if (x.size() == kLanes) [[likely]]
+        return _mm256_loadu_ps(x.data());
+    const __m256i present = _mm256_cmpgt_epi32(_mm256_set1_epi32(int(x.size())), __m256i(kLane));
+    return _mm256_maskload_ps(x.data(), present);
+}
+
+/// hz + x × deviation for up to eight x, times the fixed-point increment of 1 Hz. A short block
+/// reads zeros into its idle lanes, which come after the others.
+[[gnu::target("avx2")]] inline void fixedFrequencies(std::span<const float> x, __m256 hz,
+                                                     __m256 deviation, __m256d fixedPerHertz,
+                                                     __m256d& low, __m256d& high)
+{
+    const __m256 hzs = _mm256_add_ps(hz, _mm256_mul_ps(loadUpTo8(x), deviation));
+    low = _mm256_cvtps_pd(_mm256_castps256_ps128(hzs)) * fixedPerHertz;
+    high = _mm256_cvtps_pd(_mm256_extractf128_ps(hzs, 1)) * fixedPerHertz;
+}
+
+/// Whether every frequency hz + x × deviation, for the x of `signal`, is certain to come to less
+/// than an eighth of a period a sample: then each increment is its plain truncation, which needs
+/// neither wrapping nor checking. The bound is worked out with the very float and double
+/// operations of each sample, on the largest magnitudes; rounding keeps their order, so no sample
+/// can exceed it. Not a number anywhere fails.
+[[gnu::target("avx2")]] inline bool withinAnEighth(std::span<const float> signal, float hz,
+                                                   float deviation, double fixedPerHertz,
+                                                   uint32_t period)
+{
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    __m256 peaks = _mm256_setzero_ps(), unordered = _mm256_setzero_ps();
+    for (size_t k = 0; k < signal.size(); k += kLanes) {
+        const __m256 x = loadUpTo8(signal.subspan(k, std::min(signal.size() - k, kLanes)));
+        peaks = _mm256_max_ps(peaks, _mm256_andnot_ps(sign, x));
+        unordered = _mm256_or_ps(unordered, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
+    }
+    __m128 peak = _mm_max_ps(_mm256_castps256_ps128(peaks), _mm256_extractf128_ps(peaks, 1));
+    peak = _mm_max_ps(peak, _mm_movehl_ps(peak, peak));
+    peak = _mm_max_ss(peak, _mm_movehdup_ps(peak));
+    const float reach = std::abs(hz) + _mm_cvtss_f32(peak) * std::abs(deviation);
+    return _mm256_testz_ps(unordered, unordered) &&
+           static_cast<double>(reach) * fixedPerHertz < period / kLanes;
 }
 
 }  // namespace
@@ -193,35 +245,52 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
         Phases start = Phases{} + _phase;  // before the block, in every lane
         Phases increments = Phases{} + _increment;
         size_t lastLane = 0;  // of `increments`, for the last sample so far
-        for (size_t done = 0; done < chunk.size(); done += kLanes) {
-            // A short last block reads zeros into its idle lanes, which come after the others.
-            const size_t count = std::min(chunk.size() - done, kLanes);
-            alignas(32) float padded[kLanes] = {};
-            const float* const x = count == kLanes ? &chunk[done] : padded;
-            if (count < kLanes)
-                std::copy_n(&chunk[done], count, padded);
-            const __m256 hzs = _mm256_add_ps(center, _mm256_mul_ps(_mm256_loadu_ps(x), depth));
-            const __m256d low = _mm256_cvtps_pd(_mm256_castps256_ps128(hzs)) * fixedPerHertz;
-            const __m256d high = _mm256_cvtps_pd(_mm256_extractf128_ps(hzs, 1)) * fixedPerHertz;
-            __m128i lowIncrements, highIncrements;
-            if (!wrapWithinPeriod(low, period, lowIncrements) ||
-                !wrapWithinPeriod(high, period, highIncrements)) [[unlikely]] {
-                _phase = start[0];
-                phasesOneByOne(chunk.subspan(done, count), hz, deviation, &phases[done]);
-                start = Phases{} + _phase;
-                increments = Phases{} + _increment;
-                lastLane = 0;
-                continue;
+        if (withinAnEighth(chunk, hz, deviation, _fixedPerHertz, period)) {
+            // The usual case, in which the steps are the truncations themselves and need no
+            // check.
+            __m256i steps{};
+            for (size_t done = 0; done < chunk.size(); done += kLanes) {
+                const size_t count = std::min(chunk.size() - done, kLanes);
+                __m256d low, high;
+                fixedFrequencies(chunk.subspan(done, count), center, depth, fixedPerHertz, low,
+                                 high);
+                steps = _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
+                lastLane = count - 1;
+                const __m256i sums = runningSums(steps);
+                const Phases before = wrapSteps(_mm256_sub_epi32(sums, steps), period);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(&phases[done]),
+                                   __m256i(wrappedSum(start, before, period)));
+                const __m256i last = _mm256_set1_epi32(static_cast<int>(lastLane));
+                const Phases through = wrapSteps(_mm256_permutevar8x32_epi32(sums, last), period);
+                start = wrappedSum(start, through, period);
             }
-            increments = Phases(_mm256_set_m128i(highIncrements, lowIncrements));
-            lastLane = count - 1;
-            Phases before, through;
-            sumIncrements(increments, period, before, through);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(&phases[done]),
-                               __m256i(wrappedSum(start, before, period)));
-            const __m256i last = _mm256_set1_epi32(static_cast<int>(lastLane));
-            start = wrappedSum(start, Phases(_mm256_permutevar8x32_epi32(__m256i(through), last)),
-                               period);
+            increments = wrapSteps(steps, period);
+        } else {
+            for (size_t done = 0; done < chunk.size(); done += kLanes) {
+                const size_t count = std::min(chunk.size() - done, kLanes);
+                __m256d low, high;
+                fixedFrequencies(chunk.subspan(done, count), center, depth, fixedPerHertz, low,
+                                 high);
+                __m128i lowIncrements, highIncrements;
+                if (!wrapWithinPeriod(low, period, lowIncrements) ||
+                    !wrapWithinPeriod(high, period, highIncrements)) [[unlikely]] {
+                    _phase = start[0];
+                    phasesOneByOne(chunk.subspan(done, count), hz, deviation, &phases[done]);
+                    start = Phases{} + _phase;
+                    increments = Phases{} + _increment;
+                    lastLane = 0;
+                    continue;
+                }
+                increments = Phases(_mm256_set_m128i(highIncrements, lowIncrements));
+                lastLane = count - 1;
+                Phases before, through;
+                sumIncrements(increments, period, before, through);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(&phases[done]),
+                                   __m256i(wrappedSum(start, before, period)));
+                const __m256i last = _mm256_set1_epi32(static_cast<int>(lastLane));
+                start = wrappedSum(
+                    start, Phases(_mm256_permutevar8x32_epi32(__m256i(through), last)), period);
+            }
         }
         _phase = start[0];
         _increment = increments[lastLane];
