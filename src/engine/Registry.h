@@ -47,8 +47,14 @@ public:
     void clear() { _entries.clear(); }
 
 private:
-    struct Hash : std::hash<std::string_view> {
+    /// Not declared noexcept, which leads the table to keep each name's hash beside it: a look-up
+    /// then hashes the name sought alone, rather than every name that it passes in the bucket.
+    struct Hash {
         using is_transparent = void;
+        size_t operator()(std::string_view name) const
+        {
+            return std::hash<std::string_view>{}(name);
+        }
     };
 
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> _entries;

@@ -8,11 +8,13 @@
 namespace vornic {
 namespace {
 
-/// The arguments of one call, in the engine's form.
+/// The arguments of one call, in the engine's form. A score calls the engine once for every note,
+/// so the arrays are kept for the next calls of the thread rather than freed; a call made within
+/// another's takes an array of its own.
 class ArgumentList {
 public:
     ArgumentList(SymbolTable& symbols, const char* function, ZizoValues values)
-        : _symbols(symbols), _function(function)
+        : _symbols(symbols), _function(function), _args(takeArray())
     {
         _args.reserve(values.size());
         for (const ZizoValue& value : values) {
@@ -26,9 +28,26 @@ public:
         }
     }
 
+    ~ArgumentList()
+    {
+        _args.clear();
+        sSpare.push_back(std::move(_args));
+    }
+    ArgumentList(const ArgumentList&) = delete;
+    ArgumentList& operator=(const ArgumentList&) = delete;
+
     Args args() const { return _args; }
 
 private:
+    static std::vector<Arg> takeArray()
+    {
+        if (sSpare.empty())
+            return {};
+        std::vector<Arg> array = std::move(sSpare.back());
+        sSpare.pop_back();
+        return array;
+    }
+
     [[noreturn]] void refuse(const char* what) const
     {
         zizo_die("can't pass %s (arg %zu) to Vornic function %s()", what, _args.size(), _function);
@@ -85,6 +104,8 @@ private:
     SymbolTable& _symbols;
     const char* const _function;
     std::vector<Arg> _args;
+
+    static thread_local inline std::vector<std::vector<Arg>> sSpare;
 };
 
 }  // namespace
