@@ -59,14 +59,13 @@ public:
     /// in `mask` (bit i % 32 for p-field i).
     void update(double* p, int n, unsigned mask = 0)
     {
-        const double percent = _currentFrame == 0 ? 0 : double(_currentFrame) / _nSamps;
+        const double percent = fieldPosition();
         const int given = std::min(n, _pfields.size());
         for (int i = 0; i < given; ++i)
             if (mask == 0 || (mask >> (i % 32) & 1))
                 p[i] = _pfields.value(i, percent);
         std::fill(p + given, p + n, 0.0);
-        if (_pfbusIndex >= 0)
-            followLink();
+        endReading();
     }
 
     /// Reads one p-field, spread over `totalFrames` (0: the note), at `frame` (negative: now).
@@ -199,6 +198,25 @@ protected:
 
     /// Where in the buses this run's first frame belongs.
     int outputOffset() const { return _chunkOffset + _chunkDone; }
+
+    // ---- The parts of update(), for a note that reads a fixed set of p-fields ----
+
+    /// The share of the note that has passed, at which p-fields are read now.
+    double fieldPosition() const
+    {
+        return _currentFrame == 0 ? 0 : double(_currentFrame) / _nSamps;
+    }
+    /// Reads p-field `index` at `percent`; 0 if the score did not give it.
+    double fieldAt(int index, double percent) const
+    {
+        return index < _pfields.size() ? _pfields.value(index, percent) : 0;
+    }
+    /// What follows a reading of p-fields: the note ends if its p-field bus says so.
+    void endReading()
+    {
+        if (_pfbusIndex >= 0)
+            followLink();
+    }
 
 private:
     void dispose() const override;

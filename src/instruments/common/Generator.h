@@ -5,6 +5,7 @@
 #include "instruments/common/controls.h"
 
 #include <array>
+#include <utility>
 
 /// Defines the factory of the instrument whose class has its score name.
 #define VORNIC_INSTRUMENT(NAME) VORNIC_INSTRUMENT_AS(NAME, NAME)
@@ -89,12 +90,21 @@ protected:
     // ---- For control points ----
 
     /// The present values of these p-fields, each at its own index; the others are not read.
+    /// They are read in the order of their indices, each once, as update() reads them.
     template <int... kFields>
     auto read()
     {
-        static_assert(((kFields < 32) && ...), "a mask names p-fields 0 to 31");
-        std::array<double, std::max({kFields...}) + 1> p{};
-        update(p.data(), static_cast<int>(p.size()), ((1u << kFields) | ...));
+        static_assert(((kFields >= 0 && kFields < 32) && ...), "a mask names p-fields 0 to 31");
+        constexpr unsigned kMask = ((1u << kFields) | ...);
+        constexpr int kSize = std::max({kFields...}) + 1;
+        std::array<double, kSize> p{};
+        const double percent = fieldPosition();
+        [&]<int... kIndex>(std::integer_sequence<int, kIndex...>)
+        {
+            ((kMask >> kIndex & 1 ? void(p[kIndex] = fieldAt(kIndex, percent)) : void()), ...);
+        }
+        (std::make_integer_sequence<int, kSize>());
+        endReading();
         return p;
     }
 
