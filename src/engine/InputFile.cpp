@@ -11,12 +11,15 @@ namespace {
 /// One system call reads a usual buffer of stereo floats.
 using Scratch = std::array<uint8_t, 16384>;
 
+/// The samples that shareSamps() holds: a buffer of 1024 frames in every channel there can be.
+constexpr size_t kSharedSamples = 1024 * kMaxInputChannels;
+
 }  // namespace
 
 InputFile::InputFile(std::string name, SoundFile file, bool load)
     : _name(std::move(name)), _kind(Kind::kFile), _file(std::move(file)),
-      _rate(static_cast<float>(_file->samplingRate)), _block{nullptr, _file->frames(),
-                                                             _file->channels}
+      _rate(static_cast<float>(_file->samplingRate)),
+      _shared(kSharedSamples), _block{nullptr, _file->frames(), _file->channels}
 {
     if (load && !loadSamps())
         vornic_warn("InputFile",
@@ -25,8 +28,8 @@ InputFile::InputFile(std::string name, SoundFile file, bool load)
 }
 
 InputFile::InputFile(std::string name, SampleBlock block, float rate, float gain, int modTime)
-    : _name(std::move(name)), _kind(Kind::kHostBuffer), _rate(rate), _gain(gain), _block(block),
-      _modTime(modTime)
+    : _name(std::move(name)), _kind(Kind::kHostBuffer), _rate(rate), _gain(gain),
+      _shared(kSharedSamples), _block(block), _modTime(modTime)
 {
     vornic_debug("InputFile::initInputFile", "inBuffer %p, frames %lld, chans %d",
                  static_cast<const void*>(block.samples), block.frames, block.channels);
@@ -94,6 +97,28 @@ void InputFile::readSamps(long long frame, std::span<float> destination, int cha
     for (long long i = 0; i < frames; ++i)
         for (int channel = 0; channel < std::min(channels, _block.channels); ++channel)
             destination[i * channels + channel] = source[i * _block.channels + channel] * _gain;
+}
+
+std::span<const float> InputFile::shareSamps(long long frame, int frames, int channels)
+{
+    const size_t samples = static_cast<size_t>(frames) * channels;
+    if (samples > _shared.size())
+        return {};
+    const std::span<float> shared = std::span(_shared).first(samples);
+    // Taken before the read: samples that the host gives meanwhile make the next call read again.
+    const int modTime = [this] {
+        std::scoped_lock lock(_blockLock);
+        return _modTime;
+    }();
+    if (frame != _sharedFrame || frames != _sharedFrames || channels != _sharedChannels ||
+        modTime != _sharedModTime) {
+        readSamps(frame, shared, channels);
+        _sharedFrame = frame;
+        _sharedFrames = frames;
+        _sharedChannels = channels;
+        _sharedModTime = modTime;
+    }
+    return shared;
 }
 
 }  // namespace vornic

@@ -43,6 +43,11 @@ public:
     /// past the end, or in a channel that is not there, is silence.
     void readSamps(long long frame, std::span<float> destination, int channels) const;
 
+    /// The samples that readSamps() gives for `frames` frames from `frame` on, read once for all
+    /// the notes that ask for the same frames: they stay in a buffer of the input's own until the
+    /// next call. Empty if they would not fit. The audio thread's alone.
+    std::span<const float> shareSamps(long long frame, int frames, int channels);
+
     /// Gives a host buffer new samples, if they are newer. Once it returns, the old are not read.
     void reinit(SampleBlock block, int modTime);
 
@@ -60,6 +65,11 @@ private:
     const float _gain = 1;
     std::vector<float> _loaded;
     int _readers = 0;  // notes attached; under the table's lock
+
+    // What shareSamps() read last, and from which samples of the host.
+    std::vector<float> _shared;
+    long long _sharedFrame = 0;
+    int _sharedFrames = 0, _sharedChannels = 0, _sharedModTime = 0;
 
     Lockable _blockLock;
     SampleBlock _block;  // without samples, for a file that is read as needed

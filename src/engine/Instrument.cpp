@@ -348,6 +348,17 @@ int Instrument::rtgetin(float* in, int samples)
     return samples;
 }
 
+std::span<const float> Instrument::shareInput(int samples)
+{
+    const int frames = _inputChannels > 0 ? samples / _inputChannels : -1;
+    if (frames < 0 || frames > RTBUFSAMPS || !hasSeekableInput())
+        return {};
+    const std::span<const float> shared = _input->shareSamps(_inputFrame, frames, _inputChannels);
+    if (!shared.empty())
+        _inputFrame += frames;
+    return shared;
+}
+
 /// Leaves alone a channel that has no source: a bus that is not there, or a chain's missing link.
 void Instrument::readBuses(std::span<float> in, int frames) const
 {

@@ -86,6 +86,10 @@ public:
     /// buffer is read on from call to call. Buses and chains give this run's frames from their
     /// beginning each time, and silence after them. Returns `samples`, or -1.
     int rtgetin(float* in, int samples);
+    /// What rtgetin() reads from a file or a host buffer, without a copy of the note's own: the
+    /// notes that read the same frames in a tick read them once. Good until the next read of any
+    /// note. Empty, having read nothing, for any other input or a read that the input cannot share.
+    std::span<const float> shareInput(int samples);
 
     /// Moves the read position in a file or a host buffer; `whence` is SEEK_SET or SEEK_CUR.
     /// Returns 0, or a negative number after a warning.

@@ -159,6 +159,23 @@ TEST(HostBuffer, MayShrinkUnderAPlayingNote)
     EXPECT_EQ(peak(sound[1]), 0);
 }
 
+TEST(HostBuffer, GivesEachNoteItsOwnFramesThoughNotesShareTheirRead)
+{
+    Host host;
+    host.setInput({ramp(4000), ramp(4000, -1)});
+    // Two notes read the same frames, and a third until it ends inside a buffer. A fourth starts
+    // inside a buffer, 0.001 s in, and reads the other channel from 0.01 s on.
+    const Sound sound = host.play("MIX(0, 0, 0.05, 1, 0, -1) MIX(0, 0, 0.05, 1, 0, -1) "
+                                  "MIX(0, 0, 0.01, 1, 0, -1) MIX(0.001, 0.01, 0.02, 1, -1, 1)");
+    ASSERT_GE(sound[0].size(), 2205);
+    for (int i = 0; i < 2205; ++i)
+        ASSERT_EQ(sound[0][i], (i < 441 ? 3 : 2) * (i + 1.0f)) << i;
+    for (int i = 0; i < 2205; ++i) {
+        const int read = i - 44;
+        ASSERT_EQ(sound[1][i], read >= 0 && read < 882 ? -(441 + read + 1.0f) : 0) << i;
+    }
+}
+
 TEST(HostBuffer, ThatMakesNoSenseIsRefused)
 {
     const TempDir folder;

@@ -22,6 +22,10 @@ void Processor::fetchInput()
 {
     const int left = _inputFrames > currentFrame() ? _inputFrames - currentFrame() : 0;
     const int samples = std::min(left, framesToRun()) * inputChannels();
+    // Where the whole run has input, the notes that read the same frames share one read of them.
+    _shared = left >= framesToRun() ? shareInput(samples) : std::span<const float>();
+    if (!_shared.empty())
+        return;
     if (samples > 0)
         rtgetin(_in.data(), samples);
     std::fill(_in.begin() + samples, _in.begin() + framesToRun() * inputChannels(), 0.0f);
@@ -29,6 +33,7 @@ void Processor::fetchInput()
 
 std::span<const float> Processor::readBlock()
 {
+    _shared = {};
     const int frames = std::max(hasSeekableInput() ? RTBUFSAMPS : framesToRun(), 1);
     const std::span<float> block =
         std::span(_in).first(static_cast<size_t>(frames) * inputChannels());

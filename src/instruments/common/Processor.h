@@ -79,7 +79,8 @@ protected:
     /// All channels of the input from the present span's first frame on, interleaved.
     std::span<const float> input() const
     {
-        return std::span(_in).subspan(static_cast<size_t>(spanStart()) * inputChannels());
+        return (_shared.empty() ? std::span<const float>(_in) : _shared)
+            .subspan(static_cast<size_t>(spanStart()) * inputChannels());
     }
 
     /// One channel of the present span's input.
@@ -87,6 +88,7 @@ protected:
 
 private:
     std::vector<float> _in;
+    std::span<const float> _shared;  // this run's input where the source lends it, else empty
     int _channel = 0;
     int _inputFrames = INT_MAX;
 };
