@@ -50,24 +50,25 @@ double timeScore(const std::string& score, bool interactive)
 }
 
 /// `work` counts frames of all voices together, or turns of a loop. The machine's pace drifts, so
-/// the yardstick is measured again beside every run, and the quietest run counts.
+/// the yardstick is measured again beside every run; the quietest run of each counts.
 void workload(benchmark::State& state, const char* name, double work, double target,
               bool interactive)
 {
     std::ifstream file(SCORES + std::string(name) + ".sco");
     const std::string score(std::istreambuf_iterator<char>(file), {});
-    double best = INFINITY;
+    double best = INFINITY, unit = INFINITY;
     for (auto _ : state) {
-        const double unit = yardstickNow();
+        unit = std::min(unit, yardstickNow());
         const double seconds = timeScore(score, interactive);
         if (std::isnan(seconds))
             return state.SkipWithError("the score failed");
         state.SetIterationTime(seconds);
-        best = std::min(best, seconds / unit);
+        best = std::min(best, seconds);
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    state.counters["yardsticks"] = best / work;
+    state.counters["yardsticks"] = best / work / unit;
+    state.counters["yardstick_ns"] = unit * 1e9;
     state.counters["target"] = target;
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
 }
