@@ -77,11 +77,8 @@ private:
         return value;
     }
 
-    void doRun(Context& context) const override
-    {
-        const ZizoValue value = _value->exct(context);
-        symbol(context).copyValue(value);
-    }
+    // The class is final, so this reaches doExct() without a second virtual call.
+    void doRun(Context& context) const override { doExct(context); }
 
     Symbol& symbol(Context& context) const
     {
@@ -143,6 +140,17 @@ public:
 private:
     const VariableRead _variable;
 };
+
+/// Calls `make.template operator()<Operand>()` with the way to read `operand`: in place for a
+/// number or a plain variable, otherwise by running it.
+ExpressionPtr byReading(const ExpressionPtr& operand, auto&& make)
+{
+    if (operand->constantNumber())
+        return make.template operator()<NumberOperand>();
+    if (operand->variableName())
+        return make.template operator()<VariableOperand>();
+    return make.template operator()<AnyOperand>();
+}
 
 class NodeMemberAccess final : public Expression {
 public:
@@ -339,16 +347,6 @@ ExpressionPtr makeOpReading(OpKind op, ExpressionPtr left, ExpressionPtr right)
     return kMakers.at(static_cast<size_t>(op))(std::move(left), std::move(right));
 }
 
-template <class Left>
-ExpressionPtr makeOpReadingLeft(OpKind op, ExpressionPtr left, ExpressionPtr right)
-{
-    if (right->constantNumber())
-        return makeOpReading<Left, NumberOperand>(op, std::move(left), std::move(right));
-    if (right->variableName())
-        return makeOpReading<Left, VariableOperand>(op, std::move(left), std::move(right));
-    return makeOpReading<Left, AnyOperand>(op, std::move(left), std::move(right));
-}
-
 /// `and` or `or`: a left operand of the decisive truth settles it, and the right one does not run.
 template <bool kDecisive>
 class NodeLogical final : public Node2Children {
@@ -440,20 +438,18 @@ ExpressionPtr makeStore(ExpressionPtr member, ExpressionPtr value)
 
 ExpressionPtr makeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
 {
-    if (operand->constantNumber())
-        return makeOpAssignReading<NumberOperand>(op, variable, std::move(operand));
-    if (operand->variableName())
-        return makeOpAssignReading<VariableOperand>(op, variable, std::move(operand));
-    return makeOpAssignReading<AnyOperand>(op, variable, std::move(operand));
+    return byReading(operand, [&]<class Operand>() {
+        return makeOpAssignReading<Operand>(op, variable, std::move(operand));
+    });
 }
 
 ExpressionPtr makeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
 {
-    if (left->constantNumber())
-        return makeOpReadingLeft<NumberOperand>(op, std::move(left), std::move(right));
-    if (left->variableName())
-        return makeOpReadingLeft<VariableOperand>(op, std::move(left), std::move(right));
-    return makeOpReadingLeft<AnyOperand>(op, std::move(left), std::move(right));
+    return byReading(left, [&]<class Left>() {
+        return byReading(right, [&]<class Right>() {
+            return makeOpReading<Left, Right>(op, std::move(left), std::move(right));
+        });
+    });
 }
 
 ExpressionPtr makeAnd(ExpressionPtr left, ExpressionPtr right)
