@@ -17,7 +17,8 @@ namespace vornic {
 /// that nobody has touched, which the system maps only when a note first writes it. So the memory
 /// in use follows the notes that sound at once, not the notes that wait.
 ///
-/// Any thread: a lock guards the lists, and it is never held while memory is allocated.
+/// Any thread: a lock guards the lists. It is never held while the system maps a block, but a list
+/// may grow under it in reserve(), so a tick's lend() can wait that long.
 class VORNIC_API NoteBuffers final : public RefCounted {
 public:
     NoteBuffers() = default;

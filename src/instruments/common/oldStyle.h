@@ -2,7 +2,6 @@
 #pragma once
 
 #include "base/LiveString.h"
-#include "base/functionTables.h"
 #include "base/messages.h"
 
 #include <cstring>

@@ -68,7 +68,7 @@ TEST_F(Readers, OscillatorCurveReachesItsLastEntryAtTheEnd)
 
 TEST(CycleAndIndexReaders, AnOscillatorWrapsFromItsLastEntryToItsFirst)
 {
-    // At a quarter of the rate over four entries, each frame moves one entry on.
+    // At an eighth of the rate over four entries, each frame moves half an entry on.
     const double cycle[] = {0, 1, 0, -1};
     Ooscili oscillator(kRate, kRate / 8, cycle);
     const float expected[] = {0, 0.5f, 1, 0.5f, 0, -0.5f, -1, -0.5f, 0, 0.5f};
