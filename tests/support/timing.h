@@ -12,7 +12,32 @@
 #include <span>
 #include <string>
 
+#include <time.h>
+
 namespace vornic::test {
+
+/// The processor time, in seconds, that this thread spends in `work`. Unlike the time on the wall
+/// it does not grow when other processes share the machine, so a bound on work that must not take
+/// for ever can hold in any build.
+inline double threadSecondsOf(auto&& work)
+{
+    const auto now = [] {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+    };
+    const double begin = now();
+    work();
+    return now() - begin;
+}
+
+/// How many times slower than other builds the code of this one runs: the thread sanitizer watches
+/// every access to memory, which costs about ten times the work itself.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr double kBuildSlowdown = 10;
+#else
+inline constexpr double kBuildSlowdown = 1;
+#endif
 
 /// Whether a test should hold a note to its speed.
 inline bool timingsCount()

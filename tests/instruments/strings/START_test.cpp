@@ -74,9 +74,9 @@ TEST(START, TheLowestPitchIsThatOfTheLongestLoopAndIsReportedOnce)
         EXPECT_EQ(messages.find("too low"), messages.rfind("too low")) << rates;
     }
     // However many passes of smoothing are asked for, the longest loop is plucked at once.
-    const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(host.parse("START(0, 0, 3.00, 1, 1, 10000, 999999999999)"), 0);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 1);
+    const double spent = threadSecondsOf(
+        [&] { EXPECT_EQ(host.parse("START(0, 0, 3.00, 1, 1, 10000, 999999999999)"), 0); });
+    EXPECT_LT(spent, 1 * kBuildSlowdown);
 
     const Signal low = host.play("START(0, 3, 3.00, 10, 10, 10000, 0)")[0];
     EXPECT_NEAR(strongestFrequency(between(low, 0.5, 3), 15, 30), kRate / 2001 * kSharpening, 0.05);
