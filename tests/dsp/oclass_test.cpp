@@ -12,7 +12,6 @@
 #include "dsp/oclass/Oreson.h"
 #include "dsp/oclass/Ortgetin.h"
 #include "dsp/oclass/Ostrum.h"
-#include "dsp/wideInstructions.h"
 #include "support/measure.h"
 
 #include <gmock/gmock.h>
@@ -330,40 +329,40 @@ TEST(Odelay, RecirculatesAsGetsampThenPutsampWouldAcrossItsWraps)
         }
 }
 
-TEST(Odelay, ReadsASpanAheadAsGetsampThenPutsampWouldWhenTheLagIsLonger)
+TEST(Odelay, RecirculatesASpanAheadAsGetsampThenPutsampWouldWhenTheLagIsLonger)
 {
     const Signal in = noise(200, 1, 5);
     const auto step = [](float delayed, float x) { return 0.7f * delayed + x; };
-    for (const bool wide : {true, false}) {
-        wideInstructions.allowed = wide;
-        for (const double lag : {3.25, 6.5, 9.0, 30.75})
-            for (const size_t count : {1, 3, 8, 29}) {
-                // The line is shorter than some of the lags, and grows at the first span.
-                Odelayi spans(7), sample(7);
-                for (size_t start = 0; start + count <= in.size(); start += count) {
-                    std::vector<float> out(count);
-                    const bool ahead = spans.setSpanDelay(lag, count);
-                    ASSERT_EQ(ahead, static_cast<size_t>(lag) > count) << lag << ", " << count;
-                    if (ahead) {
-                        spans.readSpan(out);
-                        for (size_t i = 0; i < count; ++i)
-                            out[i] = step(out[i], in[start + i]);
-                        spans.putSpan(out);
-                    } else {
-                        size_t i = start;
-                        spans.recirculate(lag, count,
-                                          [&](float delayed) { return step(delayed, in[i++]); });
-                    }
-                    for (size_t j = start; j < start + count; ++j)
-                        sample.putsamp(step(sample.getsamp(lag), in[j]));
-                    ASSERT_EQ(spans.last(), sample.last()) << lag << ", " << count;
+    for (const double lag : {3.25, 6.5, 9.0, 30.75})
+        for (const size_t count : {1, 3, 8, 29}) {
+            // The line is shorter than some of the lags, and grows at the first span; at 6.5 what
+            // enters lies just behind what is read.
+            Odelayi spans(7), sample(7);
+            for (size_t start = 0; start + count <= in.size(); start += count) {
+                const bool ahead = spans.setSpanDelay(lag, count);
+                ASSERT_EQ(ahead, static_cast<size_t>(lag) > count) << lag << ", " << count;
+                if (ahead) {
+                    // Each run is read whole before anything of it is written.
+                    spans.recirculateSpan(count, [&](const float* older, double fraction,
+                                                     float* entering, size_t first, size_t n) {
+                        const std::vector<float> pairs(older, older + n + 1);
+                        for (size_t i = 0; i < n; ++i)
+                            entering[i] = step(interpolated(pairs[i], pairs[i + 1], fraction),
+                                               in[start + first + i]);
+                    });
+                } else {
+                    size_t i = start;
+                    spans.recirculate(lag, count,
+                                      [&](float delayed) { return step(delayed, in[i++]); });
                 }
-                ASSERT_EQ(spans.length(), sample.length());
-                for (int age = 0; age < sample.length(); ++age)
-                    ASSERT_EQ(spans.getsamp(age), sample.getsamp(age)) << lag << ", " << count;
+                for (size_t j = start; j < start + count; ++j)
+                    sample.putsamp(step(sample.getsamp(lag), in[j]));
+                ASSERT_EQ(spans.last(), sample.last()) << lag << ", " << count;
             }
-    }
-    wideInstructions.allowed = true;
+            ASSERT_EQ(spans.length(), sample.length());
+            for (int age = 0; age < sample.length(); ++age)
+                ASSERT_EQ(spans.getsamp(age), sample.getsamp(age)) << lag << ", " << count;
+        }
 }
 
 TEST(Ocomb, EchoesAtItsLoopLength)

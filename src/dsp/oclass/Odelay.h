@@ -10,6 +10,13 @@
 
 namespace vornic {
 
+/// What an interpolating line reads between two neighbours: `newer` at a fraction of 0, `older`
+/// at 1, weighed in double precision.
+[[gnu::always_inline]] inline float interpolated(double older, double newer, double fraction)
+{
+    return static_cast<float>(newer - (newer - older) * fraction);
+}
+
 /// A delay line that grows when a lag outruns it. Lags are in samples, truncated, and held to 0 to
 /// kMaxDelay. Use either putsamp and getsamp, or setdelay and next.
 class VORNIC_API Odelay {
@@ -44,29 +51,6 @@ public:
 
     void fill(double value) { _ring.fill(_last = static_cast<float>(value)); }
     void clear() { fill(0); }
-
-    /// putsamp() of each sample in turn.
-    void putSpan(std::span<const float> samples)
-    {
-        putSpan(samples.size(), [&](float* into, size_t first, size_t count) {
-            std::copy_n(&samples[first], count, into);
-        });
-    }
-
-    /// putsamp() of `count` samples, which `fill(into, first, n)` writes straight into the line:
-    /// samples first to first + n - 1 of them, in a run at each side of the wrap.
-    template <typename Fill>
-    void putSpan(size_t count, Fill&& fill)
-    {
-        const int size = length();
-        for (size_t done = 0; done < count;) {
-            const int head = _ring.head();
-            const size_t run = std::min(count - done, static_cast<size_t>(size - head));
-            fill(&_ring[head], done, run);
-            _ring.setHead(head + static_cast<int>(run) < size ? head + static_cast<int>(run) : 0);
-            done += run;
-        }
-    }
 
     /// Grows to twice the length, or by `request` if that is more than twice the length. The
     /// samples keep their ages. Without the memory, the line stays as it is.
@@ -114,7 +98,7 @@ protected:
             float last = _last;
             for (int i = 0; i < run; ++i) {
                 const double older = samples[_read + i], newer = samples[_read + i + 1];
-                last = static_cast<float>(newer - (newer - older) * fraction);
+                last = interpolated(older, newer, fraction);
                 samples[head + i] = step(last);
             }
             _last = last;
@@ -131,14 +115,44 @@ protected:
         return age < 0 ? age + length() : age;
     }
 
-    /// `out.size()` times readBetween(fraction), with no sample put between.
-    void readSpanBetween(double fraction, std::span<float> out);
+    /// `count` times readBetween(fraction) and then putsamp(), for a read position at which none of
+    /// the samples put is read. `step(older, entering, first, n)` works out frames `first` to
+    /// `first + n - 1` of them from the n + 1 samples at `older`, a pair of neighbours for each,
+    /// and writes what enters the line at `entering`. What frame i writes may lie over samples
+    /// that frames before i read, but never over one that i or a later frame reads: a step that
+    /// reads a block of frames before it writes them is the same as one frame at a time.
+    template <typename Step>
+    void recirculateAhead(double fraction, size_t count, Step&& step)
+    {
+        const int size = length();
+        for (size_t done = 0; done < count;) {
+            const int head = _ring.head();
+            if (_read == size - 1) {  // the newer neighbour is in the first slot
+                const float pair[] = {_ring[_read], _ring[0]};
+                step(pair, &_ring[head], done, 1);
+                _last = interpolated(pair[0], pair[1], fraction);
+                _read = 0;
+                _ring.setHead(_ring.after(head));
+                ++done;
+                continue;
+            }
+            const int run = static_cast<int>(std::min<size_t>(
+                count - done, static_cast<size_t>(std::min(size - 1 - _read, size - head))));
+            const float* const older = &_ring[_read];
+            step(older, &_ring[head], done, static_cast<size_t>(run));
+            // The last frame's pair is still there: what a frame writes lies behind what it reads.
+            _last = interpolated(older[run - 1], older[run], fraction);
+            _read += run;
+            _ring.setHead(head + run < size ? head + run : 0);
+            done += static_cast<size_t>(run);
+        }
+    }
 
     /// Reads between the next sample (fraction 1) and the one after it (fraction 0).
     float readBetween(double fraction)
     {
         const double older = read(), newer = _ring[_read];
-        return _last = static_cast<float>(newer - (newer - older) * fraction);
+        return _last = interpolated(older, newer, fraction);
     }
 
 private:
@@ -153,7 +167,7 @@ public:
     explicit Odelayi(long defaultLength = 1) : Odelay(defaultLength) {}
 
     using Odelay::clear, Odelay::fill, Odelay::last, Odelay::length, Odelay::putsamp;
-    using Odelay::putSpan, Odelay::reserve, Odelay::resize;
+    using Odelay::reserve, Odelay::resize;
 
     float getsamp(double lag)
     {
@@ -193,16 +207,27 @@ public:
 
     /// Sets the lag for a span of `frames`, and tells whether the span can be read before it is
     /// put: whether getsamp(lag) and putsamp() in turn, `frames` times, would read none of the
-    /// samples that they put, since the line is longer than the span. If so, readSpan() and then
-    /// putSpan() give the same samples.
+    /// samples that they put, since the line is longer than the span. If so, recirculateSpan()
+    /// gives the same samples.
     bool setSpanDelay(double lag, size_t frames)
     {
         setdelay(lag);
         return static_cast<size_t>(readAge()) > frames;
     }
 
-    /// The next `out.size()` samples of getsamp() at the lag that setSpanDelay() has set.
-    void readSpan(std::span<float> out) { readSpanBetween(_fraction, out); }
+    /// The same as `frames` times getsamp() at the lag that setSpanDelay() has set and then
+    /// putsamp(), where `step(older, fraction, entering, first, n)` works out frames `first` to
+    /// `first + n - 1` from the pairs of neighbours at `older`, which interpolated() weighs with
+    /// `fraction`. What a frame writes at `entering` never lies over a sample that it or a later
+    /// frame reads, so a step may read a block of frames before it writes them.
+    template <typename Step>
+    void recirculateSpan(size_t frames, Step&& step)
+    {
+        recirculateAhead(_fraction, frames,
+                         [&](const float* older, float* entering, size_t first, size_t n) {
+                             step(older, _fraction, entering, first, n);
+                         });
+    }
 
     float delay() const { return static_cast<float>(Odelay::delay() + _fraction); }
 

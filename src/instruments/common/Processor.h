@@ -67,6 +67,19 @@ protected:
         });
     }
 
+    /// The same, but `render(input, mono)` gets the chosen channel as `input`: the input itself
+    /// where it has one channel, else a copy in `mono`, which is as long as the span either way.
+    int processSpansInPlace(auto&& control, auto&& render)
+    {
+        fetchInput();
+        return renderSpans(control, [&](std::span<float> mono) {
+            if (inputChannels() == 1)
+                return render(input().first(mono.size()), mono);
+            copyInput(_channel, mono);
+            render(std::span<const float>(mono), mono);
+        });
+    }
+
     /// Reads this run's input. For an instrument that calls renderSpans() itself.
     void fetchInput();
 

@@ -46,11 +46,12 @@ class DELAY final : public Processor {
 
     int run() override
     {
-        return processSpans([&] { doupdate(); },
-                            [&](std::span<float> mono) {
-                                _delay.addEchoes(mono, _amp.value(), _lag, _regeneration);
-                                addPanned(mono, 1, _pan);
-                            });
+        return processSpansInPlace([&] { doupdate(); },
+                                   [&](std::span<const float> input, std::span<float> mono) {
+                                       _delay.addEchoes(input, mono, _amp.value(), _lag,
+                                                        _regeneration);
+                                       addPanned(mono, 1, _pan);
+                                   });
     }
 
     Amplitude _amp;

@@ -32,13 +32,16 @@ public:
     /// with the input.
     void run(std::span<float> block, double lag, float regeneration);
 
-    /// Scales each sample of a block by `gain` and adds the regenerated sample to it; what goes
-    /// back into the line is the same as run() gives it for the scaled input.
-    void addEchoes(std::span<float> block, float gain, double lag, float regeneration);
+    /// Writes each sample of `input` scaled by `gain`, with the regenerated sample added, to `out`
+    /// (which may be `input` itself); what goes back into the line is the same as run() gives it
+    /// for the scaled input.
+    void addEchoes(std::span<const float> input, std::span<float> out, float gain, double lag,
+                   float regeneration);
 
 private:
     template <bool kAddInput>
-    void runAs(std::span<float> block, double lag, float regeneration, float gain);
+    void runAs(std::span<const float> input, std::span<float> out, double lag, float regeneration,
+               float gain);
 
     Odelayi _line;
 };

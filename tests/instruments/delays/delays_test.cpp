@@ -50,7 +50,7 @@ TEST(FeedbackDelay, GivesTheSameSamplesWhetherItReadsASpanAheadOrFrameByFrame)
             FeedbackDelay ahead(*line), framewise(*line);
             const auto play = [&](FeedbackDelay& delay, std::span<float> block) {
                 if (addInput)
-                    delay.addEchoes(block, 0.5f, 100.5, 4);
+                    delay.addEchoes(block, block, 0.5f, 100.5, 4);
                 else
                     delay.run(block, 100.5, 4);
             };
