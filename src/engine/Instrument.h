@@ -221,6 +221,8 @@ protected:
         if (_pfbusIndex >= 0)
             followLink();
     }
+    /// Whether a p-field bus may end the note, which a reading of p-fields finds out.
+    bool endsByPFieldBus() const { return _pfbusIndex >= 0; }
 
 private:
     void dispose() const override;

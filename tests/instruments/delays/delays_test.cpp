@@ -36,6 +36,33 @@ TEST(DELAY, EchoesRepeatAtTheDelayLessOneFrameWithTheRegeneration)
                 ElementsAre(0, 199, 398));
 }
 
+TEST(DELAY, SoundsTheSameWhetherItsFieldsAreNumbersOrCurvesThatStayPut)
+{
+    // Numbers let the note render from one control point in the longest spans; curves are read at
+    // every control point. The lags are shorter and longer than a span.
+    const auto flat = [](const char* value) {
+        return std::string(R"(maketable("literal", "nonorm", 2, )") + value + ", " + value + ")";
+    };
+    Host host;
+    host.setInput({noise(44100, 1000, 3)});
+    for (const char* lag : {"0.003", "0.013"}) {
+        const std::string numbers =
+            std::string("DELAY(0, 0, 0.2, 0.5, ") + lag + ", 0.7, 0.05, 0, 0.3)";
+        const std::string curves = "DELAY(0, 0, 0.2, " + flat("0.5") + ", " + flat(lag) + ", " +
+                                   flat("0.7") + ", 0.05, 0, " + flat("0.3") + ")";
+        const Sound steady = host.play(numbers), moving = host.play(curves);
+        ASSERT_EQ(steady.size(), 2u);
+        for (size_t channel = 0; channel < 2; ++channel) {
+            ASSERT_EQ(steady[channel].size(), moving[channel].size());
+            for (size_t i = 0; i < steady[channel].size(); ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(steady[channel][i]),
+                          std::bit_cast<uint32_t>(moving[channel][i]))
+                    << lag << " channel " << channel << " at " << i;
+        }
+        EXPECT_GT(rms(steady[1]), 10) << "it plays";
+    }
+}
+
 TEST(FeedbackDelay, GivesTheSameSamplesWhetherItReadsASpanAheadOrFrameByFrame)
 {
     // Spans shorter than the lag are read ahead, in vectors; a block longer than any span goes
