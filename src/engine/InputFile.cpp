@@ -65,12 +65,12 @@ bool InputFile::loadSamps()
 void InputFile::reinit(SampleBlock block, int modTime)
 {
     std::scoped_lock lock(_blockLock);
-    if (modTime <= _modTime)
+    if (modTime <= _modTime.load(std::memory_order_relaxed))
         return;
     vornic_debug("InputFile::reinit", "inBuffer %p, frames %lld, chans %d",
                  static_cast<const void*>(block.samples), block.frames, block.channels);
     _block = block;
-    _modTime = modTime;
+    _modTime.store(modTime, std::memory_order_release);
 }
 
 void InputFile::readSamps(long long frame, std::span<float> destination, int channels) const
@@ -106,10 +106,7 @@ std::span<const float> InputFile::shareSamps(long long frame, int frames, int ch
         return {};
     const std::span<float> shared = std::span(_shared).first(samples);
     // Taken before the read: samples that the host gives meanwhile make the next call read again.
-    const int modTime = [this] {
-        std::scoped_lock lock(_blockLock);
-        return _modTime;
-    }();
+    const int modTime = _modTime.load(std::memory_order_acquire);
     if (frame != _sharedFrame || frames != _sharedFrames || channels != _sharedChannels ||
         modTime != _sharedModTime) {
         readSamps(frame, shared, channels);

@@ -3,6 +3,7 @@
 #include "base/RefCounted.h"
 #include "sfile/SoundFile.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,8 @@ private:
 
     Lockable _blockLock;
     SampleBlock _block;  // without samples, for a file that is read as needed
-    int _modTime = 0;
+    // Of the block; set under the lock, and read without it by shareSamps() for every note.
+    std::atomic<int> _modTime = 0;
 };
 
 }  // namespace vornic
