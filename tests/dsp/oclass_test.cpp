@@ -339,7 +339,7 @@ TEST(Odelay, RecirculatesASpanAheadAsGetsampThenPutsampWouldWhenTheLagIsLonger)
             // enters lies just behind what is read.
             Odelayi spans(7), sample(7);
             for (size_t start = 0; start + count <= in.size(); start += count) {
-                const bool ahead = spans.setSpanDelay(lag, count);
+                const bool ahead = spans.setSpanDelay(lag) >= count;
                 ASSERT_EQ(ahead, static_cast<size_t>(lag) > count) << lag << ", " << count;
                 if (ahead) {
                     // Each run is read whole before anything of it is written.

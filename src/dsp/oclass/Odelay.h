@@ -205,14 +205,14 @@ public:
         recirculateBetween(_fraction, count, step);
     }
 
-    /// Sets the lag for a span of `frames`, and tells whether the span can be read before it is
-    /// put: whether getsamp(lag) and putsamp() in turn, `frames` times, would read none of the
-    /// samples that they put, since the line is longer than the span. If so, recirculateSpan()
-    /// gives the same samples.
-    bool setSpanDelay(double lag, size_t frames)
+    /// Sets the lag, and gives the longest span that can be read before it is put: the most frames
+    /// for which getsamp(lag) and putsamp() in turn would read none of the samples that they put.
+    /// For a span of up to that many, and then for each next one, recirculateSpan() gives the
+    /// same samples.
+    size_t setSpanDelay(double lag)
     {
         setdelay(lag);
-        return static_cast<size_t>(readAge()) > frames;
+        return static_cast<size_t>(std::max(readAge() - 1, 0));
     }
 
     /// The same as `frames` times getsamp() at the lag that setSpanDelay() has set and then

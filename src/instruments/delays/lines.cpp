@@ -150,18 +150,22 @@ void FeedbackDelay::runAs(std::span<const float> input, std::span<float> out, do
 {
     const size_t count = out.size();
     // A span that is shorter than the line reads none of the samples that it puts, so it can be
-    // worked out a block at a time.
-    if (_line.setSpanDelay(lag, count)) {
+    // worked out a block at a time; a longer one, in pieces as long as that, if they are blocks.
+    const size_t ahead = _line.setSpanDelay(lag);
+    if (ahead >= std::min<size_t>(count, 8)) {
 #ifdef __x86_64__
         const auto frames =
             useAvx2() ? recirculateWithAvx2<kAddInput> : recirculatePlain<kAddInput>;
 #else
         const auto frames = recirculatePlain<kAddInput>;
 #endif
-        _line.recirculateSpan(count, [&](const float* older, double fraction, float* entering,
-                                         size_t first, size_t n) {
-            frames(older, fraction, entering, &input[first], &out[first], n, regeneration, gain);
-        });
+        for (size_t done = 0; done < count; done += ahead)
+            _line.recirculateSpan(
+                std::min(ahead, count - done),
+                [&](const float* older, double fraction, float* entering, size_t first, size_t n) {
+                    frames(older, fraction, entering, &input[done + first], &out[done + first], n,
+                           regeneration, gain);
+                });
         return;
     }
     const float* x = input.data();

@@ -6,7 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 
 namespace vornic::test {
@@ -63,35 +65,48 @@ TEST(DELAY, SoundsTheSameWhetherItsFieldsAreNumbersOrCurvesThatStayPut)
     }
 }
 
-TEST(FeedbackDelay, GivesTheSameSamplesWhetherItReadsASpanAheadOrFrameByFrame)
+TEST(FeedbackDelay, GivesWhatGetsampAndPutsampGiveFrameByFrame)
 {
-    // Spans shorter than the lag are read ahead, in vectors; a block longer than any span goes
-    // frame by frame. A regeneration of 4 reaches the limit on what enters, and NaN comes in.
+    // A block shorter than the lag is worked out in vectors, a longer one in pieces as long as the
+    // lag allows, and one whose lag is shorter than eight frames frame by frame. A line as long as
+    // the lag, as the instruments make them, writes just behind where it reads; a longer one, far
+    // from its wrap. A regeneration of 4 reaches the limit on what enters, and NaN comes in.
     Signal in = noise(3000, 1, 7);
     in[1000] = NAN;
     for (const bool wide : {true, false}) {
         wideInstructions.allowed = wide;
-        for (const bool addInput : {false, true}) {
-            auto line = makeLine(kRate, 100.5 / kRate, 100.5 / kRate);
-            ASSERT_TRUE(line);
-            FeedbackDelay ahead(*line), framewise(*line);
-            const auto play = [&](FeedbackDelay& delay, std::span<float> block) {
-                if (addInput)
-                    delay.addEchoes(block, block, 0.5f, 100.5, 4);
-                else
-                    delay.run(block, 100.5, 4);
-            };
-            Signal spans = in, whole = in;
-            for (size_t start = 0; start < in.size(); start += 44)
-                play(ahead,
-                     std::span(spans).subspan(start, std::min<size_t>(44, in.size() - start)));
-            for (size_t start = 0; start < in.size(); start += 300)
-                play(framewise, std::span(whole).subspan(start, 300));
-            for (size_t i = 0; i < in.size(); ++i)
-                ASSERT_EQ(std::bit_cast<uint32_t>(spans[i]), std::bit_cast<uint32_t>(whole[i]))
-                    << wide << addInput << " at " << i;
-            EXPECT_GT(std::ranges::max(spans), 1e11) << "the limit is reached";
-        }
+        for (const bool addInput : {false, true})
+            for (const double lag : {5.5, 20.5, 100.5})
+                for (const auto& [block, length] : {std::pair{44, 1.0}, {300, 1.0}, {300, 7.0}}) {
+                    auto line = makeLine(kRate, length * lag / kRate, length * lag / kRate);
+                    ASSERT_TRUE(line);
+                    FeedbackDelay delay(*line);
+                    Odelayi reference(*line);
+                    Signal out = in;
+                    for (size_t start = 0; start < in.size(); start += block) {
+                        const auto span = std::span(out).subspan(
+                            start, std::min<size_t>(block, in.size() - start));
+                        if (addInput)
+                            delay.addEchoes(span, span, 0.5f, lag, 4);
+                        else
+                            delay.run(span, lag, 4);
+                    }
+                    for (size_t i = 0; i < in.size(); ++i) {
+                        const float echo = reference.getsamp(lag) * 4;
+                        const float sum = echo + (addInput ? in[i] * 0.5f : in[i]);
+                        reference.putsamp(std::isnan(sum) ? -1e12f
+                                                          : std::clamp(sum, -1e12f, 1e12f));
+                        const float expected = addInput ? sum : echo;
+                        ASSERT_EQ(std::bit_cast<uint32_t>(out[i]),
+                                  std::bit_cast<uint32_t>(expected))
+                            << wide << addInput << " lag " << lag << " block " << block << " at "
+                            << i;
+                    }
+                    EXPECT_GT(
+                        std::abs(std::ranges::max(out, {}, [](float x) { return std::abs(x); })),
+                        1e11)
+                        << "the limit is reached at lag " << lag;
+                }
     }
     wideInstructions.allowed = true;
 }
