@@ -215,11 +215,12 @@ public:
         return static_cast<size_t>(std::max(readAge() - 1, 0));
     }
 
-    /// The same as `frames` times getsamp() at the lag that setSpanDelay() has set and then
-    /// putsamp(), where `step(older, fraction, entering, first, n)` works out frames `first` to
-    /// `first + n - 1` from the pairs of neighbours at `older`, which interpolated() weighs with
-    /// `fraction`. What a frame writes at `entering` never lies over a sample that it or a later
-    /// frame reads, so a step may read a block of frames before it writes them.
+    /// For no more frames than setSpanDelay() gave: the same as `frames` times getsamp() at the
+    /// lag that it has set and then putsamp(), where `step(older, fraction, entering, first, n)`
+    /// works out frames `first` to `first + n - 1` from the pairs of neighbours at `older`, which
+    /// interpolated() weighs with `fraction`. What a frame writes at `entering` never lies over a
+    /// sample that it or a later frame reads, so a step may read a block of frames before it
+    /// writes them.
     template <typename Step>
     void recirculateSpan(size_t frames, Step&& step)
     {
