@@ -143,12 +143,50 @@ struct ZizoFunction final : RefCounted {
     };
 
     ZizoFunction(std::vector<Parameter> declared, StatementPtr statements)
-        : parameters(std::move(declared)), body(std::move(statements))
+        : parameters(std::move(declared)), body(std::move(statements)),
+          plainParameters(arePlain(parameters))
     {
     }
 
     const std::vector<Parameter> parameters;
     const StatementPtr body;
+
+    /// No parameter names a struct type, none is called `this`, and no two share a name, so that
+    /// binding arguments of the declared types can fail in no way.
+    const bool plainParameters;
+
+    // A running call keeps the body alive without a counted reference: the function is freed
+    // when the last reference and the last call are gone, whichever goes later.
+    void start() const { ++_running; }
+    void stop() const
+    {
+        if (--_running == 0 && _orphaned && references() == 0)
+            RefCounted::dispose();
+    }
+
+private:
+    void dispose() const override
+    {
+        if (_running > 0)
+            _orphaned = true;
+        else
+            RefCounted::dispose();
+    }
+
+    mutable int _running = 0;
+    mutable bool _orphaned = false;
+
+    static bool arePlain(const std::vector<Parameter>& parameters)
+    {
+        for (auto it = parameters.begin(); it != parameters.end(); ++it) {
+            if (it->structName || it->name->text.view() == "this")
+                return false;
+            if (std::any_of(parameters.begin(), it,
+                            [&](const Parameter& earlier) { return earlier.name == it->name; }))
+                return false;
+        }
+        return true;
+    }
 };
 
 }  // namespace vornic

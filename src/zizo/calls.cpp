@@ -49,6 +49,27 @@ private:
     std::vector<ZizoValue>& _values;
 };
 
+/// Marks a function as running for as long as this lives.
+class Running {
+public:
+    explicit Running(const ZizoFunction* function) : _function(function)
+    {
+        if (_function)
+            _function->start();
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    ~Running()
+    {
+        if (_function)
+            _function->stop();
+    }
+
+private:
+    const ZizoFunction* const _function;
+};
+
 /// One call of a script function, from the opening of its scope to the closing.
 class Activation {
 public:
@@ -74,6 +95,15 @@ public:
     void copyArguments(std::span<ZizoValue> arguments)
     {
         const auto& parameters = _function.parameters;
+        if (takesAsTheyAre(arguments)) [[likely]] {
+            // Nothing can be refused or warned about, so the checks below would only repeat this.
+            for (size_t i = 0; i < parameters.size(); ++i)
+                _context.symbols.installSymbol(*parameters[i].name, false).value =
+                    std::move(arguments[i]);
+            if (!parameters.empty())
+                scorePosition.executedLine = parameters.back().line;
+            return;
+        }
         for (size_t i = 0; i < parameters.size(); ++i) {
             Symbol& variable = declare(parameters[i]);
             if (arguments.size() > parameters.size())
@@ -103,6 +133,18 @@ public:
     }
 
 private:
+    /// One argument of the declared type for each parameter.
+    bool takesAsTheyAre(std::span<const ZizoValue> arguments) const
+    {
+        const auto& parameters = _function.parameters;
+        if (!_function.plainParameters || arguments.size() != parameters.size())
+            return false;
+        for (size_t i = 0; i < parameters.size(); ++i)
+            if (arguments[i].dataType() != parameters[i].type)
+                return false;
+        return true;
+    }
+
     Symbol& declare(const ZizoFunction::Parameter& parameter)
     {
         scorePosition.executedLine = parameter.line;
@@ -179,6 +221,12 @@ public:
     /// A call takes its own reference to the function, so a variable is not copied here.
     Symbol* locate(Context& context, ZizoValue& holder) const override
     {
+        return find(context, holder);
+    }
+
+    /// What locate() does, for a caller that knows the class.
+    Symbol* find(Context& context, ZizoValue& holder) const
+    {
         enter();
         Symbol* variable = context.symbols.lookupSymbol(_name);
         if (!variable)
@@ -200,6 +248,7 @@ class NodeCall final : public Expression {
 public:
     NodeCall(ExpressionPtr callee, Expressions arguments)
         : _callee(adopt(std::move(callee))), _calleeName(_callee->name()),
+          _byName(dynamic_cast<const NodeLoadFuncSym*>(_callee.get())),
           _arguments(adopt(std::move(arguments)))
     {
     }
@@ -208,21 +257,21 @@ private:
     ZizoValue doExct(Context& context) const override
     {
         ZizoValue holder;
-        const Symbol* symbol = _callee->locate(context, holder);
-        // The call keeps its own reference: the arguments or the body may overwrite the variable.
-        const ZizoValue callee = symbol ? symbol->value : holder;
+        const Symbol* symbol =
+            _byName ? _byName->find(context, holder) : _callee->locate(context, holder);
+        const ZizoValue& found = symbol ? symbol->value : holder;
+        if (found.dataType() != ZizoFunctionType) [[unlikely]]
+            return callOther(context, found);
+        // The arguments or the body may overwrite the variable, and with it the last reference.
+        const ZizoFunction* function = found.as<ZizoFunction>();
+        const Running running(function);
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
-        if (callee.isString())
-            return callBuiltinFunction(context.symbols, callee.as<ZizoString>(), arguments);
-        if (callee.dataType() != ZizoFunctionType)
-            zizo_die("variable is not a function or instrument");
 
         const bool isMethod = symbol && symbol->name != _calleeName;
         const char* const name = isMethod      ? symbol->name->c_str()
                                  : _calleeName ? _calleeName->c_str()
                                                : "temp lhs";
-        const ZizoFunction* function = callee.as<ZizoFunction>();
         if (!function)
             zizo_die("mfunction variable '%s' is NULL", name);
         if (Option::_print >= kPrintScoreOutput)
@@ -234,8 +283,19 @@ private:
         return activation.execute();
     }
 
+    /// A callee that is no function, which the call keeps a reference to.
+    ZizoValue callOther(Context& context, const ZizoValue callee) const
+    {
+        ListLevel level(context);
+        const std::span<ZizoValue> arguments = level.fill(_arguments);
+        if (callee.isString())
+            return callBuiltinFunction(context.symbols, callee.as<ZizoString>(), arguments);
+        zizo_die("variable is not a function or instrument");
+    }
+
     const ExpressionPtr _callee;
-    const Name* const _calleeName;  // what the callee names, which is fixed
+    const Name* const _calleeName;         // what the callee names, which is fixed
+    const NodeLoadFuncSym* const _byName;  // the callee, where it is a name alone
     const Expressions _arguments;
 };
 

@@ -111,7 +111,8 @@ public:
     static constexpr bool kRuns = false;
 
     explicit NumberOperand(const ExpressionPtr& operand)
-        : _number(*operand->constantNumber()), _line(operand->line())
+        : _number(*operand->constantNumber()), _line(operand->line()),
+          _divisor(wholeDivisor(_number.number()))
     {
     }
 
@@ -121,9 +122,13 @@ public:
         return _number;
     }
 
+    /// The number as the divisor of a remainder.
+    int64_t divisor() const { return _divisor; }
+
 private:
     const ZizoValue _number;
     const int _line;
+    const int64_t _divisor;
 };
 
 class VariableOperand {
@@ -306,7 +311,7 @@ private:
         const LeftValue left = _left.get(context);
         const ZizoValue& right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
-            return operateOnNumbers(kOp, left.number(), right.number());
+            return onNumbers(left.number(), right.number());
         return operate(kOp, left, right);
     }
 
@@ -315,8 +320,17 @@ private:
         const LeftValue left = _left.get(context);
         const ZizoValue& right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
-            return operateOnNumbers(kOp, left.number(), right.number()) != 0;
+            return onNumbers(left.number(), right.number()) != 0;
         return operate(kOp, left, right).isTrue();
+    }
+
+    double onNumbers(double a, double b) const
+    {
+        // A divisor written in the score is made whole once.
+        if constexpr (kOp == OpKind::kMod && std::is_same_v<Right, NumberOperand>)
+            return remainderByWhole(a, _right.divisor());
+        else
+            return operateOnNumbers(kOp, a, b);
     }
 
     const Left _left;

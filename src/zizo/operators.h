@@ -30,10 +30,15 @@ const char* opName(OpKind op);
 
 [[noreturn]] void refuseZeroDivisor();
 
-/// Of the operands' whole parts. A divisor without one is a score error.
-inline double wholeRemainder(double a, double b)
+/// The whole part of a divisor, as wholeRemainder() takes it.
+inline int64_t wholeDivisor(double b)
 {
-    const auto divisor = saturate<int64_t>(b);
+    return saturate<int64_t>(b);
+}
+
+/// Of the whole part of `a` and a divisor from wholeDivisor(). A divisor of 0 is a score error.
+inline double remainderByWhole(double a, int64_t divisor)
+{
     if (divisor == 0)
         refuseZeroDivisor();
     if (divisor == -1)
@@ -44,6 +49,12 @@ inline double wholeRemainder(double a, double b)
     if (fits(dividend) && fits(divisor))
         return static_cast<double>(static_cast<int32_t>(dividend) % static_cast<int32_t>(divisor));
     return static_cast<double>(dividend % divisor);
+}
+
+/// Of the operands' whole parts. A divisor without one is a score error.
+inline double wholeRemainder(double a, double b)
+{
+    return remainderByWhole(a, wholeDivisor(b));
 }
 
 /// Arithmetic and comparison of two numbers.

@@ -95,6 +95,22 @@ TEST_F(Functions, Calls)
     expectRefused({{add + "f(nothing())", "f() arg 0 ('a') is an unhandled type!"}}, -4);
 }
 
+TEST_F(Functions, ARunningCallOutlivesItsVariable)
+{
+    const std::string overwritten = warning("Overwriting function variable 'f' with float");
+    expectPrinted({
+        {"float f(float n) { if n > 0 { f = 0 return 5 } return f(1) + 1 } print(f(0), f)",
+         overwritten + "6, 0"},
+        {"float f(float n) { if n > 0 return n + f(n - 1) f = 7 return 0 } print(f(3), f)",
+         overwritten + "6, 7"},
+        {"float g() { return 2 } float f() { f = g return 1 } print(f(), f())", "1, 2"},
+        {"float f(float this) { return this + 1 } print(f(2))", "3"},
+    });
+    expectRefused({{"struct S { float a, method float m(float this) { return this } } "
+                    "struct S s s.m(1)",
+                    "argument variable 'this' already used"}});
+}
+
 TEST_F(Functions, MessagesNameTheLineThatRuns)
 {
     expectRefused({

@@ -15,6 +15,8 @@ TEST_F(Values, Arithmetic)
         {"print(5.e9 % 3, (-5.e9) % 7, 2147483648 % 10, (-2147483648) % 10, (-2147483649) % 10, "
          "7 % 5.e9, 1.e30 % 10, (-1.e30) % 10, 2147483647 % (-2147483648))",
          "2, -2, 8, -8, -9, 7, 7, -8, 2147483647"},
+        {"x = -5.e9 y = 2147483648 print(x % 7, y % 10, x % 5.e9, y % 2147483648, y % 1.9)",
+         "-2, 8, 0, 0, 0"},
         {"print('a' + 1.5, 2 + 'a', 'a' + 1000000, 'a' + 'b')", R"("a1.5", "2a", "a1e+06", "ab")"},
         {"print({1, 's'} * 2, 10 - {1, 2}, {1} + {2, 3})", R"([2, "s"], [9, 8], [1, 2, 3])"},
         {"print(-{1}, {7} % 4, 7 % {4}, 2 ^ {3}, {3} ^ 2, 6 / {2})",
@@ -28,6 +30,7 @@ TEST_F(Values, Arithmetic)
     });
     expectRefused({
         {"x = 7 % 0.5", "Illegal value for RHS of a modulo operation"},
+        {"x = 7\nx = x % -0.5", "Illegal value for RHS of a modulo operation (near line 2)"},
         {"x = {4, 5} % 0.5", "Illegal value for RHS of a modulo operation"},
         {"x = 4 % {1, 0}", "Illegal value for RHS of a modulo operation"},
         {"x += 1", "'x' is not declared"},
