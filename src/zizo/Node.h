@@ -78,12 +78,26 @@ private:
     unsigned char _scopeUse = kLeavesScope;
 };
 
-class Expression : public Node {
+class Statement : public Node {
+public:
+    /// True when a `return` was met, which has left its value in `result`.
+    virtual bool exct(Context& context, ZizoValue& result) const = 0;
+};
+
+/// An expression is also the statement that runs it for its effect and drops its value.
+class Expression : public Statement {
 public:
     ZizoValue exct(Context& context) const
     {
         enter();
         return doExct(context);
+    }
+
+    /// A node that is often a statement overrides this too, to spare the second virtual call.
+    bool exct(Context& context, ZizoValue&) const override
+    {
+        run(context);
+        return false;
     }
 
     /// The truth of the value, for a condition.
@@ -123,12 +137,6 @@ private:
     // Nodes that can skip making the value override these.
     virtual bool doIsTrue(Context& context) const { return doExct(context).isTrue(); }
     virtual void doRun(Context& context) const { doExct(context); }
-};
-
-class Statement : public Node {
-public:
-    /// True when a `return` was met, which has left its value in `result`.
-    virtual bool exct(Context& context, ZizoValue& result) const = 0;
 };
 
 using ExpressionPtr = std::unique_ptr<Expression>;

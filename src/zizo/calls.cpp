@@ -253,6 +253,13 @@ public:
     {
     }
 
+    // The class is final, so this reaches doExct() without a second virtual call.
+    bool exct(Context& context, ZizoValue&) const override
+    {
+        run(context);
+        return false;
+    }
+
 private:
     ZizoValue doExct(Context& context) const override
     {

@@ -77,8 +77,13 @@ private:
         return value;
     }
 
-    // The class is final, so this reaches doExct() without a second virtual call.
+    // The class is final, so these reach doExct() without a second virtual call.
     void doRun(Context& context) const override { doExct(context); }
+    bool exct(Context& context, ZizoValue&) const override
+    {
+        run(context);
+        return false;
+    }
 
     Symbol& symbol(Context& context) const
     {
@@ -276,6 +281,11 @@ public:
 private:
     ZizoValue doExct(Context& context) const override { return assign(context); }
     void doRun(Context& context) const override { assign(context); }
+    bool exct(Context& context, ZizoValue&) const override
+    {
+        run(context);
+        return false;
+    }
 
     ZizoValue& assign(Context& context) const
     {
