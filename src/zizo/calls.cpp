@@ -4,6 +4,7 @@
 #include "zizo/ValuePrinter.h"
 #include "zizo/builtins.h"
 #include "zizo/engineCalls.h"
+#include "zizo/expressions.h"
 #include "zizo/statements.h"
 
 namespace vornic {
@@ -27,17 +28,22 @@ public:
         --_context.pending;
     }
 
-    std::span<ZizoValue> fill(const Expressions& items)
+    /// The values of the items, which are expressions or arguments.
+    template <class Item>
+    std::span<ZizoValue> fill(const std::vector<Item>& items)
     {
-        for (const ExpressionPtr& item : items) {
+        for (const Item& item : items) {
             if (_values.size() == kMaxArguments)
                 zizo_die("exceeded maximum number of items for a list");
-            _values.push_back(item->exct(_context));
+            _values.push_back(valueOf(item));
         }
         return _values;
     }
 
 private:
+    ZizoValue valueOf(const ExpressionPtr& item) const { return item->exct(_context); }
+    ZizoValue valueOf(const class Argument& argument) const;
+
     static std::vector<ZizoValue>& push(Context& context)
     {
         if (context.pending == Context::kMaxPending)
@@ -48,6 +54,30 @@ private:
     Context& _context;
     std::vector<ZizoValue>& _values;
 };
+
+/// An argument of a call, which is read in place where it is a plain variable.
+class Argument {
+public:
+    explicit Argument(ExpressionPtr node) : _node(std::move(node))
+    {
+        if (Name* name = _node->variableName())
+            _variable.emplace(*name, _node->line());
+    }
+
+    ZizoValue value(Context& context) const
+    {
+        return _variable ? _variable->symbol(context).value : _node->exct(context);
+    }
+
+private:
+    ExpressionPtr _node;
+    std::optional<VariableRead> _variable;
+};
+
+inline ZizoValue ListLevel::valueOf(const Argument& argument) const
+{
+    return argument.value(_context);
+}
 
 /// Marks a function as running for as long as this lives.
 class Running {
@@ -249,7 +279,7 @@ public:
     NodeCall(ExpressionPtr callee, Expressions arguments)
         : _callee(adopt(std::move(callee))), _calleeName(_callee->name()),
           _byName(dynamic_cast<const NodeLoadFuncSym*>(_callee.get())),
-          _arguments(adopt(std::move(arguments)))
+          _arguments(asArguments(adopt(std::move(arguments))))
     {
     }
 
@@ -301,9 +331,18 @@ private:
     }
 
     const ExpressionPtr _callee;
+    static std::vector<Argument> asArguments(Expressions nodes)
+    {
+        std::vector<Argument> arguments;
+        arguments.reserve(nodes.size());
+        for (ExpressionPtr& node : nodes)
+            arguments.emplace_back(std::move(node));
+        return arguments;
+    }
+
     const Name* const _calleeName;         // what the callee names, which is fixed
     const NodeLoadFuncSym* const _byName;  // the callee, where it is a name alone
-    const Expressions _arguments;
+    const std::vector<Argument> _arguments;
 };
 
 }  // namespace
