@@ -35,14 +35,14 @@ public:
         for (const Item& item : items) {
             if (_values.size() == kMaxArguments)
                 zizo_die("exceeded maximum number of items for a list");
-            _values.push_back(valueOf(item));
+            add(item);
         }
         return _values;
     }
 
 private:
-    ZizoValue valueOf(const ExpressionPtr& item) const { return item->exct(_context); }
-    ZizoValue valueOf(const class Argument& argument) const;
+    void add(const ExpressionPtr& item) { _values.push_back(item->exct(_context)); }
+    void add(const class Argument& argument);
 
     static std::vector<ZizoValue>& push(Context& context)
     {
@@ -64,9 +64,13 @@ public:
             _variable.emplace(*name, _node->line());
     }
 
-    ZizoValue value(Context& context) const
+    /// Appends the value, copied straight from a variable.
+    void addTo(std::vector<ZizoValue>& values, Context& context) const
     {
-        return _variable ? _variable->symbol(context).value : _node->exct(context);
+        if (_variable)
+            values.push_back(_variable->symbol(context).value);
+        else
+            values.push_back(_node->exct(context));
     }
 
 private:
@@ -74,9 +78,9 @@ private:
     std::optional<VariableRead> _variable;
 };
 
-inline ZizoValue ListLevel::valueOf(const Argument& argument) const
+inline void ListLevel::add(const Argument& argument)
 {
-    return argument.value(_context);
+    argument.addTo(_values, _context);
 }
 
 /// Marks a function as running for as long as this lives.
@@ -125,16 +129,20 @@ public:
     void copyArguments(std::span<ZizoValue> arguments)
     {
         const auto& parameters = _function.parameters;
-        if (takesAsTheyAre(arguments)) [[likely]] {
-            // Nothing can be refused or warned about, so the checks below would only repeat this.
-            for (size_t i = 0; i < parameters.size(); ++i)
+        size_t i = 0;
+        if (_function.plainParameters && arguments.size() == parameters.size()) [[likely]] {
+            // While the types agree, nothing can be refused or warned about, and the checks
+            // below would only repeat this.
+            const size_t count = parameters.size();
+            while (i < count && arguments[i].dataType() == parameters[i].type) {
                 _context.symbols.installSymbol(*parameters[i].name, false).value =
                     std::move(arguments[i]);
-            if (!parameters.empty())
-                scorePosition.executedLine = parameters.back().line;
-            return;
+                ++i;
+            }
+            if (i > 0)
+                scorePosition.executedLine = parameters[i - 1].line;
         }
-        for (size_t i = 0; i < parameters.size(); ++i) {
+        for (; i < parameters.size(); ++i) {
             Symbol& variable = declare(parameters[i]);
             if (arguments.size() > parameters.size())
                 zizo_die("%s() takes %zu arguments but was passed %zu!", _name, parameters.size(),
@@ -163,18 +171,6 @@ public:
     }
 
 private:
-    /// One argument of the declared type for each parameter.
-    bool takesAsTheyAre(std::span<const ZizoValue> arguments) const
-    {
-        const auto& parameters = _function.parameters;
-        if (!_function.plainParameters || arguments.size() != parameters.size())
-            return false;
-        for (size_t i = 0; i < parameters.size(); ++i)
-            if (arguments[i].dataType() != parameters[i].type)
-                return false;
-        return true;
-    }
-
     Symbol& declare(const ZizoFunction::Parameter& parameter)
     {
         scorePosition.executedLine = parameter.line;
