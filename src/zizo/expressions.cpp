@@ -95,8 +95,7 @@ public:
     static constexpr bool kRuns = false;
 
     explicit NumberOperand(const ExpressionPtr& operand)
-        : _number(*operand->constantNumber()), _line(operand->line()),
-          _divisor(wholeDivisor(_number.number()))
+        : _number(*operand->constantNumber()), _line(operand->line()), _divisor(_number.number())
     {
     }
 
@@ -107,12 +106,12 @@ public:
     }
 
     /// The number as the divisor of a remainder.
-    int64_t divisor() const { return _divisor; }
+    const WholeDivisor& divisor() const { return _divisor; }
 
 private:
     const ZizoValue _number;
     const int _line;
-    const int64_t _divisor;
+    const WholeDivisor _divisor;
 };
 
 class VariableOperand {
@@ -317,7 +316,7 @@ private:
     {
         // A divisor written in the score is made whole once.
         if constexpr (kOp == OpKind::kMod && std::is_same_v<Right, NumberOperand>)
-            return remainderByWhole(a, _right.divisor());
+            return _right.divisor().remainder(a);
         else
             return operateOnNumbers(kOp, a, b);
     }
