@@ -110,6 +110,12 @@ public:
     {
         if (global || atGlobalScope())
             return name._global.emplace(Symbol{&name, {}});
+        return installLocal(name);
+    }
+
+    /// What installSymbol() does away from the global scope.
+    Symbol& installLocal(Name& name)
+    {
         if (_localCount == std::ssize(_locals)) [[unlikely]]
             _locals.push_back(std::make_unique<Local>());
         Local& local = *_locals[_localCount];

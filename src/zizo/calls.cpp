@@ -32,6 +32,11 @@ public:
     template <class Item>
     std::span<ZizoValue> fill(const std::vector<Item>& items)
     {
+        if (_values.size() + items.size() <= kMaxArguments) [[likely]] {
+            for (const Item& item : items)  // all of them fit
+                add(item);
+            return _values;
+        }
         for (const Item& item : items) {
             if (_values.size() == kMaxArguments)
                 zizo_die("exceeded maximum number of items for a list");
@@ -135,8 +140,7 @@ public:
             // below would only repeat this.
             const size_t count = parameters.size();
             while (i < count && arguments[i].dataType() == parameters[i].type) {
-                _context.symbols.installSymbol(*parameters[i].name, false).value =
-                    std::move(arguments[i]);
+                _context.symbols.installLocal(*parameters[i].name).value = std::move(arguments[i]);
                 ++i;
             }
             if (i > 0)
