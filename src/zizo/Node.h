@@ -134,9 +134,10 @@ public:
 private:
     virtual ZizoValue doExct(Context& context) const = 0;
 
-    // Nodes that can skip making the value override these.
-    virtual bool doIsTrue(Context& context) const { return doExct(context).isTrue(); }
-    virtual void doRun(Context& context) const { doExct(context); }
+    // Nodes that can skip making the value override these. They are defined out of line, so that
+    // a caller does not inline them on the guess that they are the ones that run.
+    virtual bool doIsTrue(Context& context) const;
+    virtual void doRun(Context& context) const;
 };
 
 using ExpressionPtr = std::unique_ptr<Expression>;

@@ -283,10 +283,11 @@ public:
     {
     }
 
-    // The class is final, so this reaches doExct() without a second virtual call.
+    // As a statement, the call reaches doExct() without a second virtual call.
     bool exct(Context& context, ZizoValue&) const override
     {
-        run(context);
+        enter();
+        doExct(context);
         return false;
     }
 

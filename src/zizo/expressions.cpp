@@ -402,6 +402,16 @@ ExpressionPtr makeOpAssignReading(OpKind op, Name* variable, ExpressionPtr opera
 
 }  // namespace
 
+bool Expression::doIsTrue(Context& context) const
+{
+    return doExct(context).isTrue();
+}
+
+void Expression::doRun(Context& context) const
+{
+    doExct(context);
+}
+
 ExpressionPtr makeConstant(ZizoValue value)
 {
     return std::make_unique<NodeConstant>(std::move(value));
