@@ -87,6 +87,7 @@ TEST_F(Functions, Calls)
     expectRefused({
         {add + "f(1, 2, 3)", "f() takes 2 arguments but was passed 3!"},
         {add + "f('s')", "f() arg 0 ('a') passed as string, expecting float"},
+        {add + "f(1, 's')", "f() arg 1 ('b') passed as string, expecting float"},
         {"float f(float a, list a) { return 1 } f(1)", "f(): argument variable 'a' already used"},
         {"x = 1 x()", "variable is not a function or instrument"},
         {"string s s()", "string variable called as function is NULL"},
