@@ -45,6 +45,9 @@ public:
         return _values;
     }
 
+    /// The level's storage, for values that were gathered elsewhere.
+    std::vector<ZizoValue>& values() { return _values; }
+
 private:
     void add(const ExpressionPtr& item) { _values.push_back(item->exct(_context)); }
     void add(const class Argument& argument);
@@ -67,6 +70,14 @@ public:
     {
         if (Name* name = _node->variableName())
             _variable.emplace(*name, _node->line());
+    }
+
+    bool isVariable() const { return _variable.has_value(); }
+
+    /// The value of an argument that is a plain variable.
+    const ZizoValue& variableValue(Context& context) const
+    {
+        return _variable->symbol(context).value;
     }
 
     /// Appends the value, copied straight from a variable.
@@ -107,6 +118,50 @@ public:
 
 private:
     const ZizoFunction* const _function;
+};
+
+/// The arguments of a call, copied straight into the locals that are to become the parameters.
+/// No look-up sees those locals until bind() names them, and they are emptied if it never does.
+class ArgumentSlots {
+public:
+    explicit ArgumentSlots(SymbolTable& symbols) : _symbols(symbols) {}
+    ArgumentSlots(const ArgumentSlots&) = delete;
+    ArgumentSlots& operator=(const ArgumentSlots&) = delete;
+
+    ~ArgumentSlots()
+    {
+        if (!_bound)
+            for (int i = 0; i < _count; ++i)
+                _symbols.nextLocalValue(i) = {};
+    }
+
+    void add(const ZizoValue& value) { _symbols.nextLocalValue(_count++) = value; }
+
+    /// Names the locals after the parameters, if every argument has its parameter's type.
+    bool bind(const std::vector<ZizoFunction::Parameter>& parameters)
+    {
+        for (int i = 0; i < _count; ++i)
+            if (_symbols.nextLocalValue(i).dataType() != parameters[i].type)
+                return false;
+        for (const ZizoFunction::Parameter& parameter : parameters)
+            _symbols.installLocal(*parameter.name);
+        if (!parameters.empty())
+            scorePosition.executedLine = parameters.back().line;
+        _bound = true;
+        return true;
+    }
+
+    /// Hands the values over instead, in order.
+    void moveTo(std::vector<ZizoValue>& values)
+    {
+        for (int i = 0; i < _count; ++i)
+            values.push_back(std::move(_symbols.nextLocalValue(i)));
+    }
+
+private:
+    SymbolTable& _symbols;
+    int _count = 0;
+    bool _bound = false;
 };
 
 /// One call of a script function, from the opening of its scope to the closing.
@@ -279,7 +334,8 @@ public:
     NodeCall(ExpressionPtr callee, Expressions arguments)
         : _callee(adopt(std::move(callee))), _calleeName(_callee->name()),
           _byName(dynamic_cast<const NodeLoadFuncSym*>(_callee.get())),
-          _arguments(asArguments(adopt(std::move(arguments))))
+          _arguments(asArguments(adopt(std::move(arguments)))),
+          _argumentsAreVariables(std::ranges::all_of(_arguments, &Argument::isVariable))
     {
     }
 
@@ -303,10 +359,12 @@ private:
         // The arguments or the body may overwrite the variable, and with it the last reference.
         const ZizoFunction* function = found.as<ZizoFunction>();
         const Running running(function);
+        const bool isMethod = symbol && symbol->name != _calleeName;
+        if (function && !isMethod && bindsInPlace(*function)) [[likely]]
+            return callInPlace(context, *function);
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
 
-        const bool isMethod = symbol && symbol->name != _calleeName;
         const char* const name = isMethod      ? symbol->name->c_str()
                                  : _calleeName ? _calleeName->c_str()
                                                : "temp lhs";
@@ -321,6 +379,31 @@ private:
         return activation.execute();
     }
 
+    /// Whether the arguments can go straight into the parameters: reading a variable runs no
+    /// code, and so cannot make a call that would use the same locals meanwhile.
+    bool bindsInPlace(const ZizoFunction& function) const
+    {
+        return _argumentsAreVariables && function.plainParameters &&
+               function.parameters.size() == _arguments.size() &&
+               Option::_print < kPrintScoreOutput;
+    }
+
+    /// A call as above, without the list of arguments in between.
+    ZizoValue callInPlace(Context& context, const ZizoFunction& function) const
+    {
+        ListLevel level(context);  // which bounds the calls pending, and stays empty
+        ArgumentSlots slots(context.symbols);
+        for (const Argument& argument : _arguments)
+            slots.add(argument.variableValue(context));
+        Activation activation(context, function, _calleeName ? _calleeName->c_str() : "temp lhs");
+        if (!slots.bind(function.parameters)) {
+            // A type that does not match is refused, as copyArguments() tells.
+            slots.moveTo(level.values());
+            activation.copyArguments(level.values());
+        }
+        return activation.execute();
+    }
+
     /// A callee that is no function, which the call keeps a reference to.
     ZizoValue callOther(Context& context, const ZizoValue callee) const
     {
@@ -331,7 +414,6 @@ private:
         zizo_die("variable is not a function or instrument");
     }
 
-    const ExpressionPtr _callee;
     static std::vector<Argument> asArguments(Expressions nodes)
     {
         std::vector<Argument> arguments;
@@ -341,9 +423,11 @@ private:
         return arguments;
     }
 
+    const ExpressionPtr _callee;
     const Name* const _calleeName;         // what the callee names, which is fixed
     const NodeLoadFuncSym* const _byName;  // the callee, where it is a name alone
     const std::vector<Argument> _arguments;
+    const bool _argumentsAreVariables;
 };
 
 }  // namespace
