@@ -78,12 +78,26 @@ private:
     unsigned char _scopeUse = kLeavesScope;
 };
 
-class Expression : public Node {
+class Statement : public Node {
+public:
+    /// True when a `return` was met, which has left its value in `result`.
+    virtual bool exct(Context& context, ZizoValue& result) const = 0;
+};
+
+/// An expression is also the statement that runs it for its effect and drops its value.
+class Expression : public Statement {
 public:
     ZizoValue exct(Context& context) const
     {
         enter();
         return doExct(context);
+    }
+
+    /// A node that is often a statement overrides this too, to spare the second virtual call.
+    bool exct(Context& context, ZizoValue&) const override
+    {
+        run(context);
+        return false;
     }
 
     /// The truth of the value, for a condition.
@@ -120,15 +134,10 @@ public:
 private:
     virtual ZizoValue doExct(Context& context) const = 0;
 
-    // Nodes that can skip making the value override these.
-    virtual bool doIsTrue(Context& context) const { return doExct(context).isTrue(); }
-    virtual void doRun(Context& context) const { doExct(context); }
-};
-
-class Statement : public Node {
-public:
-    /// True when a `return` was met, which has left its value in `result`.
-    virtual bool exct(Context& context, ZizoValue& result) const = 0;
+    // Nodes that can skip making the value override these. They are defined out of line, so that
+    // a caller does not inline them on the guess that they are the ones that run.
+    virtual bool doIsTrue(Context& context) const;
+    virtual void doRun(Context& context) const;
 };
 
 using ExpressionPtr = std::unique_ptr<Expression>;
@@ -143,12 +152,50 @@ struct ZizoFunction final : RefCounted {
     };
 
     ZizoFunction(std::vector<Parameter> declared, StatementPtr statements)
-        : parameters(std::move(declared)), body(std::move(statements))
+        : parameters(std::move(declared)), body(std::move(statements)),
+          plainParameters(arePlain(parameters))
     {
     }
 
     const std::vector<Parameter> parameters;
     const StatementPtr body;
+
+    /// No parameter names a struct type, none is called `this`, and no two share a name, so that
+    /// binding arguments of the declared types can fail in no way.
+    const bool plainParameters;
+
+    // A running call keeps the body alive without a counted reference: the function is freed
+    // when the last reference and the last call are gone, whichever goes later.
+    void start() const { ++_running; }
+    void stop() const
+    {
+        if (--_running == 0 && _orphaned && references() == 0)
+            RefCounted::dispose();
+    }
+
+private:
+    void dispose() const override
+    {
+        if (_running > 0)
+            _orphaned = true;
+        else
+            RefCounted::dispose();
+    }
+
+    mutable int _running = 0;
+    mutable bool _orphaned = false;
+
+    static bool arePlain(const std::vector<Parameter>& parameters)
+    {
+        for (auto it = parameters.begin(); it != parameters.end(); ++it) {
+            if (it->structName || it->name->text.view() == "this")
+                return false;
+            if (std::any_of(parameters.begin(), it,
+                            [&](const Parameter& earlier) { return earlier.name == it->name; }))
+                return false;
+        }
+        return true;
+    }
 };
 
 }  // namespace vornic

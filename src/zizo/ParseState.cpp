@@ -30,8 +30,15 @@ StatementPtr ParseState::endFunction(Name* name, std::vector<ZizoFunction::Param
 {
     close();
     _inFunction = false;
-    return makeFuncDef(name,
-                       makeRef<ZizoFunction>(std::move(parameters), makeSeq(std::move(body))));
+    // A body of one statement needs no sequence around it, but still counts its level.
+    StatementPtr statements;
+    if (body.size() == 1) {
+        statements = std::move(body.front());
+        statements->addLevel();
+    } else {
+        statements = makeSeq(std::move(body));
+    }
+    return makeFuncDef(name, makeRef<ZizoFunction>(std::move(parameters), std::move(statements)));
 }
 
 StatementPtr ParseState::returnStatement(ExpressionPtr value) const

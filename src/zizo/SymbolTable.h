@@ -110,6 +110,21 @@ public:
     {
         if (global || atGlobalScope())
             return name._global.emplace(Symbol{&name, {}});
+        return installLocal(name);
+    }
+
+    /// The value of the local that the `i`th installLocal() from now will give. No look-up sees
+    /// it before then.
+    ZizoValue& nextLocalValue(int i)
+    {
+        while (_localCount + i >= std::ssize(_locals))
+            [[unlikely]] _locals.push_back(std::make_unique<Local>());
+        return _locals[_localCount + i]->symbol.value;
+    }
+
+    /// What installSymbol() does away from the global scope.
+    Symbol& installLocal(Name& name)
+    {
         if (_localCount == std::ssize(_locals)) [[unlikely]]
             _locals.push_back(std::make_unique<Local>());
         Local& local = *_locals[_localCount];

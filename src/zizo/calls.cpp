@@ -4,6 +4,7 @@
 #include "zizo/ValuePrinter.h"
 #include "zizo/builtins.h"
 #include "zizo/engineCalls.h"
+#include "zizo/expressions.h"
 #include "zizo/statements.h"
 
 namespace vornic {
@@ -27,17 +28,30 @@ public:
         --_context.pending;
     }
 
-    std::span<ZizoValue> fill(const Expressions& items)
+    /// The values of the items, which are expressions or arguments.
+    template <class Item>
+    std::span<ZizoValue> fill(const std::vector<Item>& items)
     {
-        for (const ExpressionPtr& item : items) {
+        if (_values.size() + items.size() <= kMaxArguments) [[likely]] {
+            for (const Item& item : items)  // all of them fit
+                add(item);
+            return _values;
+        }
+        for (const Item& item : items) {
             if (_values.size() == kMaxArguments)
                 zizo_die("exceeded maximum number of items for a list");
-            _values.push_back(item->exct(_context));
+            add(item);
         }
         return _values;
     }
 
+    /// The level's storage, for values that were gathered elsewhere.
+    std::vector<ZizoValue>& values() { return _values; }
+
 private:
+    void add(const ExpressionPtr& item) { _values.push_back(item->exct(_context)); }
+    void add(const class Argument& argument);
+
     static std::vector<ZizoValue>& push(Context& context)
     {
         if (context.pending == Context::kMaxPending)
@@ -47,6 +61,107 @@ private:
 
     Context& _context;
     std::vector<ZizoValue>& _values;
+};
+
+/// An argument of a call, which is read in place where it is a plain variable.
+class Argument {
+public:
+    explicit Argument(ExpressionPtr node) : _node(std::move(node))
+    {
+        if (Name* name = _node->variableName())
+            _variable.emplace(*name, _node->line());
+    }
+
+    bool isVariable() const { return _variable.has_value(); }
+
+    /// The value of an argument that is a plain variable.
+    const ZizoValue& variableValue(Context& context) const
+    {
+        return _variable->symbol(context).value;
+    }
+
+    /// Appends the value, copied straight from a variable.
+    void addTo(std::vector<ZizoValue>& values, Context& context) const
+    {
+        if (_variable)
+            values.push_back(_variable->symbol(context).value);
+        else
+            values.push_back(_node->exct(context));
+    }
+
+private:
+    ExpressionPtr _node;
+    std::optional<VariableRead> _variable;
+};
+
+inline void ListLevel::add(const Argument& argument)
+{
+    argument.addTo(_values, _context);
+}
+
+/// Marks a function as running for as long as this lives.
+class Running {
+public:
+    explicit Running(const ZizoFunction* function) : _function(function)
+    {
+        if (_function)
+            _function->start();
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    ~Running()
+    {
+        if (_function)
+            _function->stop();
+    }
+
+private:
+    const ZizoFunction* const _function;
+};
+
+/// The arguments of a call, copied straight into the locals that are to become the parameters.
+/// No look-up sees those locals until bind() names them, and they are emptied if it never does.
+class ArgumentSlots {
+public:
+    explicit ArgumentSlots(SymbolTable& symbols) : _symbols(symbols) {}
+    ArgumentSlots(const ArgumentSlots&) = delete;
+    ArgumentSlots& operator=(const ArgumentSlots&) = delete;
+
+    ~ArgumentSlots()
+    {
+        if (!_bound)
+            for (int i = 0; i < _count; ++i)
+                _symbols.nextLocalValue(i) = {};
+    }
+
+    void add(const ZizoValue& value) { _symbols.nextLocalValue(_count++) = value; }
+
+    /// Names the locals after the parameters, if every argument has its parameter's type.
+    bool bind(const std::vector<ZizoFunction::Parameter>& parameters)
+    {
+        for (int i = 0; i < _count; ++i)
+            if (_symbols.nextLocalValue(i).dataType() != parameters[i].type)
+                return false;
+        for (const ZizoFunction::Parameter& parameter : parameters)
+            _symbols.installLocal(*parameter.name);
+        if (!parameters.empty())
+            scorePosition.executedLine = parameters.back().line;
+        _bound = true;
+        return true;
+    }
+
+    /// Hands the values over instead, in order.
+    void moveTo(std::vector<ZizoValue>& values)
+    {
+        for (int i = 0; i < _count; ++i)
+            values.push_back(std::move(_symbols.nextLocalValue(i)));
+    }
+
+private:
+    SymbolTable& _symbols;
+    int _count = 0;
+    bool _bound = false;
 };
 
 /// One call of a script function, from the opening of its scope to the closing.
@@ -74,7 +189,19 @@ public:
     void copyArguments(std::span<ZizoValue> arguments)
     {
         const auto& parameters = _function.parameters;
-        for (size_t i = 0; i < parameters.size(); ++i) {
+        size_t i = 0;
+        if (_function.plainParameters && arguments.size() == parameters.size()) [[likely]] {
+            // While the types agree, nothing can be refused or warned about, and the checks
+            // below would only repeat this.
+            const size_t count = parameters.size();
+            while (i < count && arguments[i].dataType() == parameters[i].type) {
+                _context.symbols.installLocal(*parameters[i].name).value = std::move(arguments[i]);
+                ++i;
+            }
+            if (i > 0)
+                scorePosition.executedLine = parameters[i - 1].line;
+        }
+        for (; i < parameters.size(); ++i) {
             Symbol& variable = declare(parameters[i]);
             if (arguments.size() > parameters.size())
                 zizo_die("%s() takes %zu arguments but was passed %zu!", _name, parameters.size(),
@@ -179,6 +306,12 @@ public:
     /// A call takes its own reference to the function, so a variable is not copied here.
     Symbol* locate(Context& context, ZizoValue& holder) const override
     {
+        return find(context, holder);
+    }
+
+    /// What locate() does, for a caller that knows the class.
+    Symbol* find(Context& context, ZizoValue& holder) const
+    {
         enter();
         Symbol* variable = context.symbols.lookupSymbol(_name);
         if (!variable)
@@ -200,29 +333,41 @@ class NodeCall final : public Expression {
 public:
     NodeCall(ExpressionPtr callee, Expressions arguments)
         : _callee(adopt(std::move(callee))), _calleeName(_callee->name()),
-          _arguments(adopt(std::move(arguments)))
+          _byName(dynamic_cast<const NodeLoadFuncSym*>(_callee.get())),
+          _arguments(asArguments(adopt(std::move(arguments)))),
+          _argumentsAreVariables(std::ranges::all_of(_arguments, &Argument::isVariable))
     {
+    }
+
+    // As a statement, the call reaches doExct() without a second virtual call.
+    bool exct(Context& context, ZizoValue&) const override
+    {
+        enter();
+        doExct(context);
+        return false;
     }
 
 private:
     ZizoValue doExct(Context& context) const override
     {
         ZizoValue holder;
-        const Symbol* symbol = _callee->locate(context, holder);
-        // The call keeps its own reference: the arguments or the body may overwrite the variable.
-        const ZizoValue callee = symbol ? symbol->value : holder;
+        const Symbol* symbol =
+            _byName ? _byName->find(context, holder) : _callee->locate(context, holder);
+        const ZizoValue& found = symbol ? symbol->value : holder;
+        if (found.dataType() != ZizoFunctionType) [[unlikely]]
+            return callOther(context, found);
+        // The arguments or the body may overwrite the variable, and with it the last reference.
+        const ZizoFunction* function = found.as<ZizoFunction>();
+        const Running running(function);
+        const bool isMethod = symbol && symbol->name != _calleeName;
+        if (function && !isMethod && bindsInPlace(*function)) [[likely]]
+            return callInPlace(context, *function);
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
-        if (callee.isString())
-            return callBuiltinFunction(context.symbols, callee.as<ZizoString>(), arguments);
-        if (callee.dataType() != ZizoFunctionType)
-            zizo_die("variable is not a function or instrument");
 
-        const bool isMethod = symbol && symbol->name != _calleeName;
         const char* const name = isMethod      ? symbol->name->c_str()
                                  : _calleeName ? _calleeName->c_str()
                                                : "temp lhs";
-        const ZizoFunction* function = callee.as<ZizoFunction>();
         if (!function)
             zizo_die("mfunction variable '%s' is NULL", name);
         if (Option::_print >= kPrintScoreOutput)
@@ -234,9 +379,55 @@ private:
         return activation.execute();
     }
 
+    /// Whether the arguments can go straight into the parameters: reading a variable runs no
+    /// code, and so cannot make a call that would use the same locals meanwhile.
+    bool bindsInPlace(const ZizoFunction& function) const
+    {
+        return _argumentsAreVariables && function.plainParameters &&
+               function.parameters.size() == _arguments.size() &&
+               Option::_print < kPrintScoreOutput;
+    }
+
+    /// A call as above, without the list of arguments in between.
+    ZizoValue callInPlace(Context& context, const ZizoFunction& function) const
+    {
+        ListLevel level(context);  // which bounds the calls pending, and stays empty
+        ArgumentSlots slots(context.symbols);
+        for (const Argument& argument : _arguments)
+            slots.add(argument.variableValue(context));
+        Activation activation(context, function, _calleeName ? _calleeName->c_str() : "temp lhs");
+        if (!slots.bind(function.parameters)) {
+            // A type that does not match is refused, as copyArguments() tells.
+            slots.moveTo(level.values());
+            activation.copyArguments(level.values());
+        }
+        return activation.execute();
+    }
+
+    /// A callee that is no function, which the call keeps a reference to.
+    ZizoValue callOther(Context& context, const ZizoValue callee) const
+    {
+        ListLevel level(context);
+        const std::span<ZizoValue> arguments = level.fill(_arguments);
+        if (callee.isString())
+            return callBuiltinFunction(context.symbols, callee.as<ZizoString>(), arguments);
+        zizo_die("variable is not a function or instrument");
+    }
+
+    static std::vector<Argument> asArguments(Expressions nodes)
+    {
+        std::vector<Argument> arguments;
+        arguments.reserve(nodes.size());
+        for (ExpressionPtr& node : nodes)
+            arguments.emplace_back(std::move(node));
+        return arguments;
+    }
+
     const ExpressionPtr _callee;
-    const Name* const _calleeName;  // what the callee names, which is fixed
-    const Expressions _arguments;
+    const Name* const _calleeName;         // what the callee names, which is fixed
+    const NodeLoadFuncSym* const _byName;  // the callee, where it is a name alone
+    const std::vector<Argument> _arguments;
+    const bool _argumentsAreVariables;
 };
 
 }  // namespace

@@ -21,27 +21,6 @@ private:
     const double _number;
 };
 
-/// A variable that must have been declared, found as the score runs.
-class VariableRead {
-public:
-    VariableRead(Name& name, int line) : _name(name), _line(line) {}
-
-    Name& name() const { return _name; }
-
-    Symbol& symbol(Context& context) const
-    {
-        scorePosition.executedLine = _line;
-        Symbol* found = context.symbols.lookupSymbol(_name);
-        if (!found) [[unlikely]]
-            zizo_die("'%s' is not declared", _name.c_str());
-        return *found;
-    }
-
-private:
-    Name& _name;
-    const int _line;
-};
-
 class NodeLoadSym final : public Expression {
 public:
     explicit NodeLoadSym(Name* name) : _variable(*name, line()) {}
@@ -77,8 +56,13 @@ private:
         return value;
     }
 
-    // The class is final, so this reaches doExct() without a second virtual call.
+    // The class is final, so these reach doExct() without a second virtual call.
     void doRun(Context& context) const override { doExct(context); }
+    bool exct(Context& context, ZizoValue&) const override
+    {
+        run(context);
+        return false;
+    }
 
     Symbol& symbol(Context& context) const
     {
@@ -111,7 +95,7 @@ public:
     static constexpr bool kRuns = false;
 
     explicit NumberOperand(const ExpressionPtr& operand)
-        : _number(*operand->constantNumber()), _line(operand->line())
+        : _number(*operand->constantNumber()), _line(operand->line()), _divisor(_number.number())
     {
     }
 
@@ -121,9 +105,13 @@ public:
         return _number;
     }
 
+    /// The number as the divisor of a remainder.
+    const WholeDivisor& divisor() const { return _divisor; }
+
 private:
     const ZizoValue _number;
     const int _line;
+    const WholeDivisor _divisor;
 };
 
 class VariableOperand {
@@ -271,6 +259,11 @@ public:
 private:
     ZizoValue doExct(Context& context) const override { return assign(context); }
     void doRun(Context& context) const override { assign(context); }
+    bool exct(Context& context, ZizoValue&) const override
+    {
+        run(context);
+        return false;
+    }
 
     ZizoValue& assign(Context& context) const
     {
@@ -306,7 +299,7 @@ private:
         const LeftValue left = _left.get(context);
         const ZizoValue& right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
-            return operateOnNumbers(kOp, left.number(), right.number());
+            return onNumbers(left.number(), right.number());
         return operate(kOp, left, right);
     }
 
@@ -315,8 +308,17 @@ private:
         const LeftValue left = _left.get(context);
         const ZizoValue& right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
-            return operateOnNumbers(kOp, left.number(), right.number()) != 0;
+            return onNumbers(left.number(), right.number()) != 0;
         return operate(kOp, left, right).isTrue();
+    }
+
+    double onNumbers(double a, double b) const
+    {
+        // A divisor written in the score is made whole once.
+        if constexpr (kOp == OpKind::kMod && std::is_same_v<Right, NumberOperand>)
+            return _right.divisor().remainder(a);
+        else
+            return operateOnNumbers(kOp, a, b);
     }
 
     const Left _left;
@@ -399,6 +401,16 @@ ExpressionPtr makeOpAssignReading(OpKind op, Name* variable, ExpressionPtr opera
 }
 
 }  // namespace
+
+bool Expression::doIsTrue(Context& context) const
+{
+    return doExct(context).isTrue();
+}
+
+void Expression::doRun(Context& context) const
+{
+    doExct(context);
+}
 
 ExpressionPtr makeConstant(ZizoValue value)
 {

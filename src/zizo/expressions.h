@@ -6,6 +6,27 @@
 
 namespace vornic {
 
+/// A variable that must have been declared, found as the score runs.
+class VariableRead {
+public:
+    VariableRead(Name& name, int line) : _name(name), _line(line) {}
+
+    Name& name() const { return _name; }
+
+    Symbol& symbol(Context& context) const
+    {
+        scorePosition.executedLine = _line;
+        Symbol* found = context.symbols.lookupSymbol(_name);
+        if (!found) [[unlikely]]
+            zizo_die("'%s' is not declared", _name.c_str());
+        return *found;
+    }
+
+private:
+    Name& _name;
+    const int _line;
+};
+
 ExpressionPtr makeConstant(ZizoValue value);
 
 ExpressionPtr makeLoadSym(Name* name);

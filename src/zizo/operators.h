@@ -5,6 +5,7 @@
 #include "zizo/ZizoValue.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace vornic {
 
@@ -30,20 +31,79 @@ const char* opName(OpKind op);
 
 [[noreturn]] void refuseZeroDivisor();
 
-/// Of the operands' whole parts. A divisor without one is a score error.
-inline double wholeRemainder(double a, double b)
+/// Whether a whole number fits 32 bits.
+constexpr bool fits32(int64_t x)
 {
-    const auto divisor = saturate<int64_t>(b);
+    return x == static_cast<int32_t>(x);
+}
+
+/// Of the whole part of `a` and a whole divisor. A divisor of 0 is a score error.
+inline double remainderByWhole(double a, int64_t divisor)
+{
     if (divisor == 0)
         refuseZeroDivisor();
     if (divisor == -1)
         return 0;
     const auto dividend = saturate<int64_t>(a);
     // Where both fit, a 32-bit division gives the same remainder in a fraction of the time.
-    constexpr auto fits = [](int64_t x) { return x == static_cast<int32_t>(x); };
-    if (fits(dividend) && fits(divisor))
+    if (fits32(dividend) && fits32(divisor))
         return static_cast<double>(static_cast<int32_t>(dividend) % static_cast<int32_t>(divisor));
     return static_cast<double>(dividend % divisor);
+}
+
+/// A divisor that does not change, such as one written in the score, made whole once. Where it
+/// and the dividend fit 32 bits, the remainder comes from two multiplications in place of a
+/// division (Lemire, Kaser and Kurz, "Faster remainder by direct computation", 2019), which is
+/// exact for every pair of 32-bit magnitudes; the sign follows the dividend, as with `%`.
+class WholeDivisor {
+public:
+    explicit WholeDivisor(double b) : _whole(saturate<int64_t>(b))
+    {
+#ifdef __SIZEOF_INT128__
+        if (fits32(_whole) && _whole != 0) {
+            _magnitude = magnitude(_whole);
+            _multiplier = UINT64_MAX / _magnitude + 1;
+        }
+#endif
+    }
+
+    /// The same as remainderByWhole(a, whole()).
+    double remainder(double a) const
+    {
+#ifdef __SIZEOF_INT128__
+        if (_magnitude > 1) {
+            const auto dividend = saturate<int64_t>(a);
+            if (fits32(dividend)) {
+                const uint64_t low = _multiplier * magnitude(dividend);
+                const auto rest =
+                    static_cast<int64_t>((static_cast<unsigned __int128>(low) * _magnitude) >> 64);
+                return static_cast<double>(dividend < 0 ? -rest : rest);
+            }
+        }
+#endif
+        return remainderByWhole(a, _whole);
+    }
+
+    int64_t whole() const
+    {
+        return _whole;
+    }
+
+private:
+    static uint32_t magnitude(int64_t x)
+    {
+        return static_cast<uint32_t>(x < 0 ? -x : x);
+    }
+
+    int64_t _whole;
+    uint32_t _magnitude = 0;  // of a divisor that fits 32 bits, else 0
+    uint64_t _multiplier = 0;
+};
+
+/// Of the operands' whole parts. A divisor without one is a score error.
+inline double wholeRemainder(double a, double b)
+{
+    return remainderByWhole(a, saturate<int64_t>(b));
 }
 
 /// Arithmetic and comparison of two numbers.

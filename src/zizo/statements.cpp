@@ -3,19 +3,15 @@
 namespace vornic {
 namespace {
 
-/// An expression as a statement, with or without `return` before it.
-template <bool kReturns>
-class NodeEvaluation final : public Statement {
+/// `return` and its expression.
+class NodeRet final : public Statement {
 public:
-    explicit NodeEvaluation(ExpressionPtr expression) : _expression(adopt(std::move(expression))) {}
+    explicit NodeRet(ExpressionPtr expression) : _expression(adopt(std::move(expression))) {}
 
     bool exct(Context& context, ZizoValue& result) const override
     {
-        if (kReturns)
-            result = _expression->exct(context);
-        else
-            _expression->run(context);
-        return kReturns;
+        result = _expression->exct(context);
+        return true;
     }
 
 private:
@@ -204,12 +200,14 @@ Symbol* declareVariable(SymbolTable& symbols, Name& name)
 
 StatementPtr makeEvaluation(ExpressionPtr expression)
 {
-    return std::make_unique<NodeEvaluation<false>>(std::move(expression));
+    // The expression is its own statement, a level above itself.
+    expression->addLevel();
+    return expression;
 }
 
 StatementPtr makeRet(ExpressionPtr value)
 {
-    return std::make_unique<NodeEvaluation<true>>(std::move(value));
+    return std::make_unique<NodeRet>(std::move(value));
 }
 
 StatementPtr makeSeq(Statements statements)

@@ -1,3 +1,4 @@
+#include "base/messages.h"
 #include "zizo/scoreTables.h"
 
 namespace vornic::test {
@@ -83,16 +84,78 @@ TEST_F(Functions, Calls)
          "4"},
         {"float f() { f = 2 return f + 1 } print(f())",
          warning("Overwriting function variable 'f' with float") + "3"},
+        // Arguments are read where the call stands, before any parameter takes a name.
+        {"float f(float y, float x) { return y - x } x = 1 y = 5 print(f(x, y), f(y, x))", "-4, 4"},
+        {"float f(float n) { if n < 1 return 0 m = n - 1 return n + f(m) } print(f(4))", "10"},
+        {"float f(float a) { return a } float g(float b) { return f(b) + b } y = 2 print(g(y))",
+         "4"},
     });
     expectRefused({
         {add + "f(1, 2, 3)", "f() takes 2 arguments but was passed 3!"},
         {add + "f('s')", "f() arg 0 ('a') passed as string, expecting float"},
+        {add + "f(1, 's')", "f() arg 1 ('b') passed as string, expecting float"},
+        {add + "x = 1 l = {} f(x, l)", "f() arg 1 ('b') passed as list, expecting float"},
+        {add + "x = 1 f(x, y)", "'y' is not declared"},
         {"float f(float a, list a) { return 1 } f(1)", "f(): argument variable 'a' already used"},
         {"x = 1 x()", "variable is not a function or instrument"},
         {"string s s()", "string variable called as function is NULL"},
         {"mfunction f f()", "mfunction variable 'f' is NULL"},
     });
-    expectRefused({{add + "f(nothing())", "f() arg 0 ('a') is an unhandled type!"}}, -4);
+    expectRefused({{add + "f(nothing())", "f() arg 0 ('a') is an unhandled type!"},
+                   {add + "x = nothing() y = 1 f(y, x)", "f() arg 1 ('b') is an unhandled type!"}},
+                  -4);
+}
+
+TEST_F(Functions, ARunningCallOutlivesItsVariable)
+{
+    const std::string overwritten = warning("Overwriting function variable 'f' with float");
+    expectPrinted({
+        {"float f(float n) { if n > 0 { f = 0 return 5 } return f(1) + 1 } print(f(0), f)",
+         overwritten + "6, 0"},
+        {"float f(float n) { if n > 0 return n + f(n - 1) f = 7 return 0 } print(f(3), f)",
+         overwritten + "6, 7"},
+        {"float g() { return 2 } float f() { f = g return 1 } print(f(), f())", "1, 2"},
+        {"float f(float this) { return this + 1 } print(f(2))", "3"},
+    });
+    expectRefused({{"struct S { float a, method float m(float this) { return this } } "
+                    "struct S s s.m(1)",
+                    "argument variable 'this' already used"}});
+}
+
+TEST(QuietCalls, TakeVariablesStraightIntoTheParameters)
+{
+    // Where nothing is printed, calls are not traced, and arguments that are plain variables are
+    // copied straight into the parameters.
+    Host host({.printLevel = kPrintWarnings});
+    struct Quiet {
+        std::string score, expression;
+        double value;
+    };
+    for (const auto& [score, expression, value] : std::initializer_list<Quiet>{
+             {"float f(float y, float x) { return y - x } x = 1 y = 5", "f(x, y) * 10 + f(y, x)",
+              -36},
+             {"float f(float n) { if n < 1 return 0 m = n - 1 return n + f(m) } k = 4", "f(k)", 10},
+             {"float f(float a) { return a } float g(float b) { return f(b) + b } y = 2", "g(y)",
+              4},
+             {"float f() { return 7 }", "f()", 7},
+         }) {
+        destroy_parser();
+        ASSERT_EQ(host.parse(score), 0) << score;
+        EXPECT_EQ(host.eval(expression), value) << score;
+        EXPECT_EQ(host.messages(), "") << score;
+    }
+    const std::string add = "float f(float a, float b) { return a + b } x = 1 ";
+    for (const auto& [score, expected, status] : std::initializer_list<Quiet>{
+             {add + "l = {} f(x, l)", "f() arg 1 ('b') passed as list, expecting float", -2},
+             {add + "f(x, y)", "'y' is not declared", -2},
+             {add + "y = nothing() f(x, y)", "f() arg 1 ('b') is an unhandled type!", -4},
+             {"float f(float n) { m = n + 1 return f(m) } k = 0 f(k)",
+              "stack overflow: too many nested function calls", -2},
+         }) {
+        destroy_parser();
+        EXPECT_EQ(host.parse(score), status) << score;
+        EXPECT_THAT(host.messages(), testing::HasSubstr(expected)) << score;
+    }
 }
 
 TEST_F(Functions, MessagesNameTheLineThatRuns)

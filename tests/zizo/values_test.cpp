@@ -1,6 +1,10 @@
 #include "zizo/ZizoValue.h"
 #include "zizo/errors.h"
+#include "zizo/operators.h"
 #include "zizo/scoreTables.h"
+
+#include <cmath>
+#include <random>
 
 namespace vornic::test {
 namespace {
@@ -15,6 +19,8 @@ TEST_F(Values, Arithmetic)
         {"print(5.e9 % 3, (-5.e9) % 7, 2147483648 % 10, (-2147483648) % 10, (-2147483649) % 10, "
          "7 % 5.e9, 1.e30 % 10, (-1.e30) % 10, 2147483647 % (-2147483648))",
          "2, -2, 8, -8, -9, 7, 7, -8, 2147483647"},
+        {"x = -5.e9 y = 2147483648 print(x % 7, y % 10, x % 5.e9, y % 2147483648, y % 1.9)",
+         "-2, 8, 0, 0, 0"},
         {"print('a' + 1.5, 2 + 'a', 'a' + 1000000, 'a' + 'b')", R"("a1.5", "2a", "a1e+06", "ab")"},
         {"print({1, 's'} * 2, 10 - {1, 2}, {1} + {2, 3})", R"([2, "s"], [9, 8], [1, 2, 3])"},
         {"print(-{1}, {7} % 4, 7 % {4}, 2 ^ {3}, {3} ^ 2, 6 / {2})",
@@ -28,6 +34,7 @@ TEST_F(Values, Arithmetic)
     });
     expectRefused({
         {"x = 7 % 0.5", "Illegal value for RHS of a modulo operation"},
+        {"x = 7\nx = x % -0.5", "Illegal value for RHS of a modulo operation (near line 2)"},
         {"x = {4, 5} % 0.5", "Illegal value for RHS of a modulo operation"},
         {"x = 4 % {1, 0}", "Illegal value for RHS of a modulo operation"},
         {"x += 1", "'x' is not declared"},
@@ -194,6 +201,38 @@ TEST(ZizoValue, OperatorsRefuseTheWrongTypes)
     EXPECT_THROW((void)(makeString("a") < makeString("b")), InvalidTypeException);
     EXPECT_THROW(list[list], InvalidTypeException);
     EXPECT_EQ(ZizoTypeName(3), nullptr);
+}
+
+TEST(WholeDivisor, GivesTheRemainderOfTheWholeParts)
+{
+    // The remainder of whole numbers below 2^53 is exact in floating point, which makes fmod an
+    // independent judge; `%` gives +0 where fmod gives -0.
+    const auto expected = [](double a, double b) {
+        const double rest = std::fmod(std::trunc(a), std::trunc(b));
+        return rest == 0 ? 0.0 : rest;
+    };
+    const auto check = [&](double a, double b) {
+        const double rest = WholeDivisor(b).remainder(a);
+        ASSERT_EQ(rest, expected(a, b)) << a << " % " << b;
+        ASSERT_FALSE(rest == 0 && std::signbit(rest)) << a << " % " << b;
+        ASSERT_EQ(rest, wholeRemainder(a, b)) << a << " % " << b;
+    };
+    constexpr double kMin = -2147483648.0, kMax = 2147483647.0;
+    const std::array edges = {kMin,     kMin + 1, -65537.0, -3.0,     -2.0,  -1.5,    0.0,
+                              0.9,      1.0,      2.0,      3.0,      7.9,   65536.0, 1.0e9,
+                              kMax - 1, kMax,     kMax + 1, kMin - 1, 5.0e9, -5.0e9,  4294967296.0};
+    for (double a : edges)
+        for (double b : edges)
+            if (std::trunc(b) != 0 && std::trunc(b) != -1)
+                check(a, b);
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> whole(kMin, kMax + 1);
+    std::uniform_int_distribution<int> small(2, 1000);
+    for (int i = 0; i < 200000; ++i) {
+        const double a = std::floor(whole(random));
+        check(a, i % 2 ? std::floor(whole(random)) : small(random));
+        check(-a, -small(random));
+    }
 }
 
 }  // namespace
