@@ -155,40 +155,50 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
     return _mm256_maskload_ps(x.data(), present);
 }
 
-/// hz + x × deviation for up to eight x, times the fixed-point increment of 1 Hz. A short block
-/// reads zeros into its idle lanes, which come after the others.
-[[gnu::target("avx2")]] inline void fixedFrequencies(std::span<const float> x, __m256 hz,
-                                                     __m256 deviation, __m256d fixedPerHertz,
-                                                     __m256d& low, __m256d& high)
+/// hz + x × deviation for eight x, times the fixed-point increment of 1 Hz, as setfreq() works it
+/// out: in float, then in double.
+[[gnu::target("avx2")]] inline void fixedFrequencies(__m256 x, __m256 hz, __m256 deviation,
+                                                     __m256d fixedPerHertz, __m256d& low,
+                                                     __m256d& high)
 {
-    const __m256 hzs = _mm256_add_ps(hz, _mm256_mul_ps(loadUpTo8(x), deviation));
+    const __m256 hzs = _mm256_add_ps(hz, _mm256_mul_ps(x, deviation));
     low = _mm256_cvtps_pd(_mm256_castps256_ps128(hzs)) * fixedPerHertz;
     high = _mm256_cvtps_pd(_mm256_extractf128_ps(hzs, 1)) * fixedPerHertz;
 }
 
-/// Whether every frequency hz + x × deviation, for the x of `signal`, is certain to come to less
-/// than an eighth of a period a sample: then each increment is its plain truncation, which needs
-/// neither wrapping nor checking. The bound is worked out with the very float and double
-/// operations of each sample, on the largest magnitudes; rounding keeps their order, so no sample
-/// can exceed it. Not a number anywhere fails.
-[[gnu::target("avx2")]] inline bool withinAnEighth(std::span<const float> signal, float hz,
-                                                   float deviation, double fixedPerHertz,
-                                                   uint32_t period)
+/// Whether all eight values lie within `bound` of 0; not a number fails.
+[[gnu::target("avx2")]] inline bool allWithin(__m256d low, __m256d high, __m256d bound)
 {
-    const __m256 sign = _mm256_set1_ps(-0.0f);
-    __m256 peaks = _mm256_setzero_ps(), unordered = _mm256_setzero_ps();
-    for (size_t k = 0; k < signal.size(); k += kLanes) {
-        const __m256 x = loadUpTo8(signal.subspan(k, std::min(signal.size() - k, kLanes)));
-        peaks = _mm256_max_ps(peaks, _mm256_andnot_ps(sign, x));
-        unordered = _mm256_or_ps(unordered, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
-    }
-    __m128 peak = _mm_max_ps(_mm256_castps256_ps128(peaks), _mm256_extractf128_ps(peaks, 1));
-    peak = _mm_max_ps(peak, _mm_movehl_ps(peak, peak));
-    peak = _mm_max_ss(peak, _mm_movehdup_ps(peak));
-    const float reach = std::abs(hz) + _mm_cvtss_f32(peak) * std::abs(deviation);
-    return _mm256_testz_ps(unordered, unordered) &&
-           static_cast<double>(reach) * fixedPerHertz < period / kLanes;
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d inside =
+        _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, low), bound, _CMP_LT_OQ),
+                      _mm256_cmp_pd(_mm256_andnot_pd(sign, high), bound, _CMP_LT_OQ));
+    return _mm256_movemask_pd(inside) == 0xF;
 }
+
+/// Writes the first `count` of eight samples.
+[[gnu::target("avx2")]] inline void storeUpTo8(float* out, size_t count, __m256 samples)
+{
+    if (count == kLanes) [[likely]] {
+        _mm256_storeu_ps(out, samples);
+        return;
+    }
+    // Through a copy: a masked store is slow on some processors.
+    alignas(32) float last[kLanes];
+    _mm256_store_ps(last, samples);
+    std::copy_n(last, count, out);
+}
+
+/// The x of a modulated span, read from the span itself.
+struct SignalBlocks {
+    std::span<const float> signal;
+
+    [[gnu::target("avx2")]] __m256 next(size_t done, size_t count)
+    {
+        return loadUpTo8(signal.subspan(done, count));
+    }
+    void finish() {}
+};
 
 }  // namespace
 
@@ -226,92 +236,119 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
     _phase = phases[out.size()];
 }
 
-// In two passes over up to 64 frames: first the phases, eight at a time, which are the first one
-// plus the sums of the increments before each; in one period the sum does not depend on the order
-// of the terms, so they are the very phases that next() reaches. Then the samples at those phases,
-// as fill() finds them. Apart, the passes keep short chains from one block to the next.
-[[gnu::target("avx2")]] void Ooscili::fillModulatedWithAvx2(std::span<float> signal, float hz,
-                                                            float deviation)
+/// An oscillator's own samples, eight at a time, as the x of a span that it modulates.
+struct Ooscili::Blocks {
+    Ooscili& oscillator;
+    Phases phases;    // of the block to come, lane k at its k-th frame
+    uint32_t stride;  // eight increments
+    size_t last = 0;  // frames in the last block given
+
+    [[gnu::target("avx2")]] explicit Blocks(Ooscili& source)
+        : oscillator(source), phases(Phases{} + source._phase), stride(source._increment)
+    {
+        // Lane k runs k increments ahead, summed bit by bit, as fillWithAvx2() does.
+        for (uint32_t bit = 1; bit < kLanes; bit *= 2) {
+            phases = wrappedSum(phases, Phases((kLane & bit) != 0) & stride, source._period);
+            stride = source.sum(stride, stride);
+        }
+    }
+
+    [[gnu::target("avx2")]] __m256 next(size_t, size_t count)
+    {
+        __m256 samples;
+        if (!interpolate(oscillator._table.data(), oscillator._period, phases, samples))
+            [[unlikely]] {
+            alignas(32) float each[kLanes] = {};
+            for (size_t k = 0; k < count; ++k)
+                each[k] = oscillator.sampleAt(phases[k]);
+            samples = _mm256_load_ps(each);
+        }
+        last = count;
+        if (count == kLanes)
+            phases = wrappedSum(phases, Phases{} + stride, oscillator._period);
+        return samples;
+    }
+
+    /// Leaves the oscillator after the frames given.
+    void finish() { oscillator._phase = phases[last == kLanes ? 0 : last]; }
+};
+
+// Eight frames at a time, in one pass: the phases of a block are the first one plus the sums of
+// the increments before each; in one period the sum does not depend on the order of the terms, so
+// they are the very phases that next() reaches. Then the samples at those phases, as fill() finds
+// them.
+template <class Source>
+[[gnu::target("avx2")]] void Ooscili::modulateWithAvx2(std::span<float> out, float hz,
+                                                       float deviation, Source& source)
 {
-    constexpr size_t kChunk = 64;
     const uint32_t period = _period;
     const __m256 center = _mm256_set1_ps(hz), depth = _mm256_set1_ps(deviation);
     const __m256d fixedPerHertz = _mm256_set1_pd(_fixedPerHertz);
-    alignas(32) uint32_t phases[kChunk + kLanes];
-    while (!signal.empty()) {
-        const std::span<float> chunk = signal.first(std::min(signal.size(), kChunk));
-        signal = signal.subspan(chunk.size());
-
-        Phases start = Phases{} + _phase;  // before the block, in every lane
-        Phases increments = Phases{} + _increment;
-        size_t lastLane = 0;  // of `increments`, for the last sample so far
-        if (withinAnEighth(chunk, hz, deviation, _fixedPerHertz, period)) {
-            // The usual case, in which the steps are the truncations themselves and need no
-            // check.
-            __m256i steps{};
-            for (size_t done = 0; done < chunk.size(); done += kLanes) {
-                const size_t count = std::min(chunk.size() - done, kLanes);
-                __m256d low, high;
-                fixedFrequencies(chunk.subspan(done, count), center, depth, fixedPerHertz, low,
-                                 high);
-                steps = _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
-                lastLane = count - 1;
-                const __m256i sums = runningSums(steps);
-                const Phases before = wrapSteps(_mm256_sub_epi32(sums, steps), period);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(&phases[done]),
-                                   __m256i(wrappedSum(start, before, period)));
-                const __m256i last = _mm256_set1_epi32(static_cast<int>(lastLane));
-                const Phases through = wrapSteps(_mm256_permutevar8x32_epi32(sums, last), period);
-                start = wrappedSum(start, through, period);
-            }
-            increments = wrapSteps(steps, period);
-        } else {
-            for (size_t done = 0; done < chunk.size(); done += kLanes) {
-                const size_t count = std::min(chunk.size() - done, kLanes);
-                __m256d low, high;
-                fixedFrequencies(chunk.subspan(done, count), center, depth, fixedPerHertz, low,
-                                 high);
-                __m128i lowIncrements, highIncrements;
-                if (!wrapWithinPeriod(low, period, lowIncrements) ||
-                    !wrapWithinPeriod(high, period, highIncrements)) [[unlikely]] {
-                    _phase = start[0];
-                    phasesOneByOne(chunk.subspan(done, count), hz, deviation, &phases[done]);
-                    start = Phases{} + _phase;
-                    increments = Phases{} + _increment;
-                    lastLane = 0;
-                    continue;
-                }
-                increments = Phases(_mm256_set_m128i(highIncrements, lowIncrements));
-                lastLane = count - 1;
-                Phases before, through;
-                sumIncrements(increments, period, before, through);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(&phases[done]),
-                                   __m256i(wrappedSum(start, before, period)));
-                const __m256i last = _mm256_set1_epi32(static_cast<int>(lastLane));
-                start = wrappedSum(
-                    start, Phases(_mm256_permutevar8x32_epi32(__m256i(through), last)), period);
-            }
+    const __m256d eighth = _mm256_set1_pd(period / kLanes);
+    Phases start = Phases{} + _phase;  // before the block, in every lane
+    for (size_t done = 0; done < out.size(); done += kLanes) {
+        const size_t count = std::min(out.size() - done, kLanes);
+        const bool lastBlock = done + count == out.size();
+        const __m256i lastLane = _mm256_set1_epi32(static_cast<int>(count - 1));
+        const __m256 x = source.next(done, count);
+        __m256d low, high;
+        fixedFrequencies(x, center, depth, fixedPerHertz, low, high);
+        Phases phases;
+        __m128i lowIncrements, highIncrements;
+        if (allWithin(low, high, eighth)) [[likely]] {
+            // Each step within an eighth of a period either way is its plain truncation, and
+            // eight of them sum to less than a period.
+            const __m256i steps =
+                _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
+            const __m256i sums = runningSums(steps);
+            phases = wrappedSum(start, wrapSteps(_mm256_sub_epi32(sums, steps), period), period);
+            start = wrappedSum(
+                start, wrapSteps(_mm256_permutevar8x32_epi32(sums, lastLane), period), period);
+            if (lastBlock)
+                _increment = wrapSteps(steps, period)[count - 1];
+        } else if (wrapWithinPeriod(low, period, lowIncrements) &&
+                   wrapWithinPeriod(high, period, highIncrements)) {
+            const Phases increments = Phases(_mm256_set_m128i(highIncrements, lowIncrements));
+            Phases before, through;
+            sumIncrements(increments, period, before, through);
+            phases = wrappedSum(start, before, period);
+            start = wrappedSum(
+                start, Phases(_mm256_permutevar8x32_epi32(__m256i(through), lastLane)), period);
+            if (lastBlock)
+                _increment = increments[count - 1];
+        } else [[unlikely]] {
+            alignas(32) float each[kLanes];
+            alignas(32) uint32_t steppedPhases[kLanes] = {};
+            _mm256_store_ps(each, x);
+            _phase = start[0];
+            phasesOneByOne(std::span(each, count), hz, deviation, steppedPhases);
+            start = Phases{} + _phase;
+            phases = Phases(_mm256_load_si256(reinterpret_cast<const __m256i*>(steppedPhases)));
         }
-        _phase = start[0];
-        _increment = increments[lastLane];
-        std::fill_n(&phases[chunk.size()], kLanes, 0);  // idle lanes of a short last block
-
-        for (size_t k = 0; k < chunk.size(); k += kLanes) {
-            const Phases block = Phases(_mm256_load_si256(reinterpret_cast<__m256i*>(&phases[k])));
-            const size_t count = std::min(chunk.size() - k, kLanes);
-            __m256 samples;
-            if (!interpolate(_table.data(), period, block, samples)) [[unlikely]] {
-                for (size_t lane = 0; lane < count; ++lane)
-                    chunk[k + lane] = sampleAt(block[lane]);
-            } else if (count == kLanes) {
-                _mm256_storeu_ps(&chunk[k], samples);
-            } else {
-                alignas(32) float last[kLanes];
-                _mm256_store_ps(last, samples);
-                std::copy_n(last, count, &chunk[k]);
-            }
+        __m256 samples;
+        if (!interpolate(_table.data(), period, phases, samples)) [[unlikely]] {
+            for (size_t lane = 0; lane < count; ++lane)
+                out[done + lane] = sampleAt(phases[lane]);
+        } else {
+            storeUpTo8(&out[done], count, samples);
         }
     }
+    _phase = start[0];
+    source.finish();
+}
+
+[[gnu::target("avx2")]] void Ooscili::fillModulatedWithAvx2(std::span<float> signal, float hz,
+                                                            float deviation)
+{
+    SignalBlocks blocks{signal};
+    modulateWithAvx2(signal, hz, deviation, blocks);
+}
+
+[[gnu::target("avx2")]] void
+Ooscili::fillModulatedWithAvx2(Ooscili& modulator, std::span<float> out, float hz, float deviation)
+{
+    Blocks blocks(modulator);
+    modulateWithAvx2(out, hz, deviation, blocks);
 }
 
 #endif
@@ -335,6 +372,16 @@ void Ooscili::fillModulated(std::span<float> signal, float hz, float deviation)
         return fillModulatedWithAvx2(signal, hz, deviation);
 #endif
     fillModulatedOneByOne(signal, hz, deviation);
+}
+
+void Ooscili::fillModulated(Ooscili& modulator, std::span<float> out, float hz, float deviation)
+{
+#ifdef __x86_64__
+    if (out.size() >= kLanes && useAvx2())
+        return fillModulatedWithAvx2(modulator, out, hz, deviation);
+#endif
+    modulator.fill(out);
+    fillModulatedOneByOne(out, hz, deviation);
 }
 
 void Ooscili::phasesOneByOne(std::span<const float> signal, float hz, float deviation,

@@ -52,6 +52,8 @@ public:
     /// Frequency modulation: replaces each x of `signal` by what setfreq(hz + x * deviation) and
     /// then next() would give, and leaves the oscillator as they would.
     void fillModulated(std::span<float> signal, float hz, float deviation);
+    /// The same, with x the samples that `modulator.fill(out)` would give, in one pass.
+    void fillModulated(Ooscili& modulator, std::span<float> out, float hz, float deviation);
 
     /// Reads the table as an envelope, which spans the note if the frequency given to the
     /// constructor or to init() was 1 ÷ duration. The phase plays no part, so the table may be
@@ -88,6 +90,11 @@ private:
     /// Steps as fillModulatedOneByOne() does, and gives the phase at each sample in place of it.
     void phasesOneByOne(std::span<const float> signal, float hz, float deviation, uint32_t* phases);
     void fillModulatedWithAvx2(std::span<float> signal, float hz, float deviation);
+    void fillModulatedWithAvx2(Ooscili& modulator, std::span<float> out, float hz, float deviation);
+    /// Modulates by the x that `source` gives, eight at a time.
+    template <class Source>
+    void modulateWithAvx2(std::span<float> out, float hz, float deviation, Source& source);
+    struct Blocks;
 
     std::span<const double> _table = kSilentTable;
     std::span<const double> _envelope = kSilentTable;  // the table, even if it is too long to play
