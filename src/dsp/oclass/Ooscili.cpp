@@ -191,13 +191,17 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
 
 /// The x of a modulated span, read from the span itself.
 struct SignalBlocks {
-    std::span<const float> signal;
+    const float* signal;
 
-    [[gnu::target("avx2")]] __m256 next(size_t done, size_t count)
+    [[gnu::target("avx2")]] __m256 next(size_t done) const
     {
-        return loadUpTo8(signal.subspan(done, count));
+        return _mm256_loadu_ps(signal + done);
     }
-    void finish() {}
+    [[gnu::target("avx2")]] __m256 last(size_t done, size_t count) const
+    {
+        return loadUpTo8(std::span(signal + done, count));
+    }
+    void finish(size_t) const {}
 };
 
 }  // namespace
@@ -239,58 +243,69 @@ struct SignalBlocks {
 /// An oscillator's own samples, eight at a time, as the x of a span that it modulates.
 struct Ooscili::Blocks {
     Ooscili& oscillator;
+    const double* table;
+    uint32_t period;
     Phases phases;    // of the block to come, lane k at its k-th frame
     uint32_t stride;  // eight increments
-    size_t last = 0;  // frames in the last block given
 
     [[gnu::target("avx2")]] explicit Blocks(Ooscili& source)
-        : oscillator(source), phases(Phases{} + source._phase), stride(source._increment)
+        : oscillator(source), table(source._table.data()), period(source._period),
+          phases(Phases{} + source._phase), stride(source._increment)
     {
         // Lane k runs k increments ahead, summed bit by bit, as fillWithAvx2() does.
         for (uint32_t bit = 1; bit < kLanes; bit *= 2) {
-            phases = wrappedSum(phases, Phases((kLane & bit) != 0) & stride, source._period);
+            phases = wrappedSum(phases, Phases((kLane & bit) != 0) & stride, period);
             stride = source.sum(stride, stride);
         }
     }
 
-    [[gnu::target("avx2")]] __m256 next(size_t, size_t count)
+    [[gnu::target("avx2")]] __m256 samples(size_t count) const
     {
         __m256 samples;
-        if (!interpolate(oscillator._table.data(), oscillator._period, phases, samples))
-            [[unlikely]] {
+        if (!interpolate(table, period, phases, samples)) [[unlikely]] {
             alignas(32) float each[kLanes] = {};
             for (size_t k = 0; k < count; ++k)
                 each[k] = oscillator.sampleAt(phases[k]);
             samples = _mm256_load_ps(each);
         }
-        last = count;
-        if (count == kLanes)
-            phases = wrappedSum(phases, Phases{} + stride, oscillator._period);
         return samples;
     }
 
-    /// Leaves the oscillator after the frames given.
-    void finish() { oscillator._phase = phases[last == kLanes ? 0 : last]; }
+    [[gnu::target("avx2")]] __m256 next(size_t)
+    {
+        const __m256 x = samples(kLanes);
+        phases = wrappedSum(phases, Phases{} + stride, period);
+        return x;
+    }
+    [[gnu::target("avx2")]] __m256 last(size_t, size_t count) const { return samples(count); }
+
+    /// Leaves the oscillator after the frames given, of which the last block had `count`.
+    void finish(size_t count) const { oscillator._phase = phases[count]; }
 };
 
-// Eight frames at a time, in one pass: the phases of a block are the first one plus the sums of
-// the increments before each; in one period the sum does not depend on the order of the terms, so
-// they are the very phases that next() reaches. Then the samples at those phases, as fill() finds
-// them.
-template <class Source>
-[[gnu::target("avx2")]] void Ooscili::modulateWithAvx2(std::span<float> out, float hz,
-                                                       float deviation, Source& source)
-{
-    const uint32_t period = _period;
-    const __m256 center = _mm256_set1_ps(hz), depth = _mm256_set1_ps(deviation);
-    const __m256d fixedPerHertz = _mm256_set1_pd(_fixedPerHertz);
-    const __m256d eighth = _mm256_set1_pd(period / kLanes);
-    Phases start = Phases{} + _phase;  // before the block, in every lane
-    for (size_t done = 0; done < out.size(); done += kLanes) {
-        const size_t count = std::min(out.size() - done, kLanes);
-        const bool lastBlock = done + count == out.size();
+/// The carrier's phases in modulateWithAvx2(), a block of eight frames at a time.
+struct Ooscili::Steps {
+    Ooscili& oscillator;
+    const float hz, deviation;
+    const uint32_t period;
+    const __m256 center, depth;
+    const __m256d fixedPerHertz, eighth;
+    Phases start;  // before the block, in every lane
+
+    [[gnu::target("avx2")]] Steps(Ooscili& carrier, float hz, float deviation)
+        : oscillator(carrier), hz(hz), deviation(deviation), period(carrier._period),
+          center(_mm256_set1_ps(hz)), depth(_mm256_set1_ps(deviation)),
+          fixedPerHertz(_mm256_set1_pd(carrier._fixedPerHertz)),
+          eighth(_mm256_set1_pd(period / kLanes)), start(Phases{} + carrier._phase)
+    {
+    }
+
+    /// The phases of a block's first `count` frames, as setfreq(hz + x × deviation) and next()
+    /// reach them; `start` moves past them. After the last block, the oscillator is left as those
+    /// calls would leave it.
+    [[gnu::target("avx2"), gnu::always_inline]] Phases next(__m256 x, size_t count, bool last)
+    {
         const __m256i lastLane = _mm256_set1_epi32(static_cast<int>(count - 1));
-        const __m256 x = source.next(done, count);
         __m256d low, high;
         fixedFrequencies(x, center, depth, fixedPerHertz, low, high);
         Phases phases;
@@ -304,8 +319,8 @@ template <class Source>
             phases = wrappedSum(start, wrapSteps(_mm256_sub_epi32(sums, steps), period), period);
             start = wrappedSum(
                 start, wrapSteps(_mm256_permutevar8x32_epi32(sums, lastLane), period), period);
-            if (lastBlock)
-                _increment = wrapSteps(steps, period)[count - 1];
+            if (last)
+                oscillator._increment = wrapSteps(steps, period)[count - 1];
         } else if (wrapWithinPeriod(low, period, lowIncrements) &&
                    wrapWithinPeriod(high, period, highIncrements)) {
             const Phases increments = Phases(_mm256_set_m128i(highIncrements, lowIncrements));
@@ -314,41 +329,71 @@ template <class Source>
             phases = wrappedSum(start, before, period);
             start = wrappedSum(
                 start, Phases(_mm256_permutevar8x32_epi32(__m256i(through), lastLane)), period);
-            if (lastBlock)
-                _increment = increments[count - 1];
+            if (last)
+                oscillator._increment = increments[count - 1];
         } else [[unlikely]] {
-            alignas(32) float each[kLanes];
-            alignas(32) uint32_t steppedPhases[kLanes] = {};
-            _mm256_store_ps(each, x);
-            _phase = start[0];
-            phasesOneByOne(std::span(each, count), hz, deviation, steppedPhases);
-            start = Phases{} + _phase;
-            phases = Phases(_mm256_load_si256(reinterpret_cast<const __m256i*>(steppedPhases)));
+            phases = oneByOne(x, count);
         }
-        __m256 samples;
-        if (!interpolate(_table.data(), period, phases, samples)) [[unlikely]] {
-            for (size_t lane = 0; lane < count; ++lane)
-                out[done + lane] = sampleAt(phases[lane]);
-        } else {
-            storeUpTo8(&out[done], count, samples);
-        }
+        if (last)
+            oscillator._phase = start[0];
+        return phases;
     }
-    _phase = start[0];
-    source.finish();
+
+    /// The same through phasesOneByOne(), for steps that wrap or are not numbers.
+    [[gnu::target("avx2")]] Phases oneByOne(__m256 x, size_t count)
+    {
+        alignas(32) float each[kLanes];
+        alignas(32) uint32_t phases[kLanes] = {};
+        _mm256_store_ps(each, x);
+        oscillator._phase = start[0];
+        oscillator.phasesOneByOne(std::span(each, count), hz, deviation, phases);
+        start = Phases{} + oscillator._phase;
+        return Phases(_mm256_load_si256(reinterpret_cast<const __m256i*>(phases)));
+    }
+};
+
+// Eight frames at a time, in one pass: the phases of a block are the first one plus the sums of
+// the increments before each; in one period the sum does not depend on the order of the terms, so
+// they are the very phases that next() reaches. Then the samples at those phases, as fill() finds
+// them.
+template <class Source>
+[[gnu::target("avx2")]] void Ooscili::modulateWithAvx2(std::span<float> out, float hz,
+                                                       float deviation, Source blocks)
+{
+    Steps steps(*this, hz, deviation);
+    const double* const table = _table.data();
+    const uint32_t period = _period;
+    const auto sample = [&](Phases phases, float* samples, size_t count)
+        __attribute__((target("avx2"), always_inline))
+    {
+        __m256 eight;
+        if (!interpolate(table, period, phases, eight)) [[unlikely]] {
+            for (size_t lane = 0; lane < count; ++lane)
+                samples[lane] = sampleAt(phases[lane]);
+        } else {
+            storeUpTo8(samples, count, eight);
+        }
+    };
+    const size_t whole = out.size() / kLanes * kLanes, rest = out.size() - whole;
+    for (size_t done = 0; done < whole; done += kLanes) {
+        const __m256 x = blocks.next(done);
+        sample(steps.next(x, kLanes, rest == 0 && done + kLanes == whole), &out[done], kLanes);
+    }
+    if (rest > 0)
+        sample(steps.next(blocks.last(whole, rest), rest, true), &out[whole], rest);
+    blocks.finish(rest);
 }
 
 [[gnu::target("avx2")]] void Ooscili::fillModulatedWithAvx2(std::span<float> signal, float hz,
                                                             float deviation)
 {
-    SignalBlocks blocks{signal};
-    modulateWithAvx2(signal, hz, deviation, blocks);
+    modulateWithAvx2(signal, hz, deviation, SignalBlocks{signal.data()});
 }
 
 [[gnu::target("avx2")]] void
 Ooscili::fillModulatedWithAvx2(Ooscili& modulator, std::span<float> out, float hz, float deviation)
 {
-    Blocks blocks(modulator);
-    modulateWithAvx2(out, hz, deviation, blocks);
+    modulateWithAvx2(out, hz, deviation, Blocks(modulator));
 }
 
 #endif

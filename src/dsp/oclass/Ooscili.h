@@ -91,10 +91,11 @@ private:
     void phasesOneByOne(std::span<const float> signal, float hz, float deviation, uint32_t* phases);
     void fillModulatedWithAvx2(std::span<float> signal, float hz, float deviation);
     void fillModulatedWithAvx2(Ooscili& modulator, std::span<float> out, float hz, float deviation);
-    /// Modulates by the x that `source` gives, eight at a time.
+    /// Modulates by the x that `blocks` gives, eight at a time.
     template <class Source>
-    void modulateWithAvx2(std::span<float> out, float hz, float deviation, Source& source);
+    void modulateWithAvx2(std::span<float> out, float hz, float deviation, Source blocks);
     struct Blocks;
+    struct Steps;
 
     std::span<const double> _table = kSilentTable;
     std::span<const double> _envelope = kSilentTable;  // the table, even if it is too long to play
