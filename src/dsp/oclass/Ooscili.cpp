@@ -108,7 +108,9 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
 
 /// Interpolates at eight phases of one period, as Ooscili::sampleAt does, unless one of them lies
 /// on the last entry, whose neighbour is not next to it; then it returns false. An entry and its
-/// neighbour come in one load, which beats two gathers.
+/// neighbour come in one load, which beats two gathers. With `kHalves` 1, only the first four lanes
+/// are interpolated, and the others are 0.
+template <int kHalves = 2>
 [[gnu::target("avx2")]] inline bool interpolate(const double* table, uint32_t period, Phases phases,
                                                 __m256& samples)
 {
@@ -116,8 +118,8 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
     if (_mm256_movemask_epi8(__m256i(i == period / Ooscili::kFracShift - 1))) [[unlikely]]
         return false;
     const __m256i fractions = __m256i(phases % Ooscili::kFracShift);
-    __m128 halves[2];
-    for (int half = 0, k = 0; half < 2; ++half, k += 4) {
+    __m128 halves[2] = {};
+    for (int half = 0, k = 0; half < kHalves; ++half, k += 4) {
         const __m256d even = _mm256_loadu2_m128d(table + i[k + 2], table + i[k]);
         const __m256d odd = _mm256_loadu2_m128d(table + i[k + 3], table + i[k + 1]);
         const __m256d here = _mm256_unpacklo_pd(even, odd);
@@ -259,10 +261,11 @@ struct Ooscili::Blocks {
         }
     }
 
+    template <int kHalves = 2>
     [[gnu::target("avx2")]] __m256 samples(size_t count) const
     {
         __m256 samples;
-        if (!interpolate(table, period, phases, samples)) [[unlikely]] {
+        if (!interpolate<kHalves>(table, period, phases, samples)) [[unlikely]] {
             alignas(32) float each[kLanes] = {};
             for (size_t k = 0; k < count; ++k)
                 each[k] = oscillator.sampleAt(phases[k]);
@@ -277,7 +280,10 @@ struct Ooscili::Blocks {
         phases = wrappedSum(phases, Phases{} + stride, period);
         return x;
     }
-    [[gnu::target("avx2")]] __m256 last(size_t, size_t count) const { return samples(count); }
+    [[gnu::target("avx2")]] __m256 last(size_t, size_t count) const
+    {
+        return count <= kLanes / 2 ? samples<1>(count) : samples(count);
+    }
 
     /// Leaves the oscillator after the frames given, of which the last block had `count`.
     void finish(size_t count) const { oscillator._phase = phases[count]; }
@@ -357,17 +363,17 @@ struct Ooscili::Steps {
 // they are the very phases that next() reaches. Then the samples at those phases, as fill() finds
 // them.
 template <class Source>
-[[gnu::target("avx2")]] void Ooscili::modulateWithAvx2(std::span<float> out, float hz,
-                                                       float deviation, Source blocks)
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+Ooscili::modulateWithAvx2(std::span<float> out, float hz, float deviation, Source blocks)
 {
     Steps steps(*this, hz, deviation);
     const double* const table = _table.data();
     const uint32_t period = _period;
-    const auto sample = [&](Phases phases, float* samples, size_t count)
+    const auto sample = [&]<int kHalves = 2>(Phases phases, float* samples, size_t count)
         __attribute__((target("avx2"), always_inline))
     {
         __m256 eight;
-        if (!interpolate(table, period, phases, eight)) [[unlikely]] {
+        if (!interpolate<kHalves>(table, period, phases, eight)) [[unlikely]] {
             for (size_t lane = 0; lane < count; ++lane)
                 samples[lane] = sampleAt(phases[lane]);
         } else {
@@ -379,8 +385,14 @@ template <class Source>
         const __m256 x = blocks.next(done);
         sample(steps.next(x, kLanes, rest == 0 && done + kLanes == whole), &out[done], kLanes);
     }
-    if (rest > 0)
-        sample(steps.next(blocks.last(whole, rest), rest, true), &out[whole], rest);
+    if (rest > 0) {
+        // A short block interpolates only the half that it needs, if it can.
+        const Phases phases = steps.next(blocks.last(whole, rest), rest, true);
+        if (rest <= kLanes / 2)
+            sample.template operator()<1>(phases, &out[whole], rest);
+        else
+            sample(phases, &out[whole], rest);
+    }
     blocks.finish(rest);
 }
 

@@ -1,5 +1,6 @@
 // Instruments in which one oscillator shapes another: ring, amplitude and frequency modulation.
 #include "dsp/oclass/Ooscili.h"
+#include "fields/PField.h"
 #include "instruments/common/Processor.h"
 
 namespace vornic {
@@ -158,6 +159,9 @@ class FMINST final : public Generator {
             return kRefused;
         _carrier = Ooscili(SR, _carrierPitch.hz(), wavetable);
         _modulator = Ooscili(SR, _modulatorPitch.hz(), wavetable);
+        // A table p-field keeps no state, so the wavetable, which plays no part after this,
+        // need not be read at every control point as any other field must be.
+        _readWavetable = !dynamic_cast<const TablePField*>(getPField(kWavetable));
         _guideFromField = n > kGuide;
         if (!_guideFromField) {
             _guideCurve = SpreadCurve(kGuideSlot, SR, p[kDuration]);
@@ -184,7 +188,10 @@ class FMINST final : public Generator {
             _deviation = (guide * _indexRange + _minIndex) * _modulatorPitch.hz();
             return;
         }
-        const auto p = readThrough<kGuide>();
+        const auto p = _readWavetable
+                           ? readThrough<kGuide>()
+                           : read<kStart, kDuration, kAmp, kCarrierPitch, kModulatorPitch,
+                                  kIndexAtZero, kIndexAtOne, kPan, kGuide>();
         _amp.update(p[kAmp], frame);
         _carrierPitch.changesTo(p[kCarrierPitch]);
         if (_modulatorPitch.changesTo(p[kModulatorPitch]))
@@ -212,7 +219,7 @@ class FMINST final : public Generator {
     Ooscili _carrier, _modulator;
     double _minIndex = 0, _indexRange = 0, _startGuide = 0;
     float _deviation = 0, _pan = 0;
-    bool _guideFromField = false;
+    bool _guideFromField = false, _readWavetable = true;
 };
 
 }  // namespace
