@@ -431,12 +431,9 @@ void Ooscili::fillModulated(std::span<float> signal, float hz, float deviation)
     fillModulatedOneByOne(signal, hz, deviation);
 }
 
-void Ooscili::fillModulated(Ooscili& modulator, std::span<float> out, float hz, float deviation)
+void Ooscili::fillModulatedPlainly(Ooscili& modulator, std::span<float> out, float hz,
+                                   float deviation)
 {
-#ifdef __x86_64__
-    if (out.size() >= kLanes && useAvx2())
-        return fillModulatedWithAvx2(modulator, out, hz, deviation);
-#endif
     modulator.fill(out);
     fillModulatedOneByOne(out, hz, deviation);
 }
