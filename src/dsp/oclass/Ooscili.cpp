@@ -380,19 +380,21 @@ Ooscili::modulateWithAvx2(std::span<float> out, float hz, float deviation, Sourc
             storeUpTo8(samples, count, eight);
         }
     };
-    const size_t whole = out.size() / kLanes * kLanes, rest = out.size() - whole;
-    for (size_t done = 0; done < whole; done += kLanes) {
-        const __m256 x = blocks.next(done);
-        sample(steps.next(x, kLanes, rest == 0 && done + kLanes == whole), &out[done], kLanes);
+    // The last block, whole or not, leaves the oscillators as they must be.
+    const size_t before = (out.size() - 1) / kLanes * kLanes, rest = out.size() - before;
+    for (size_t done = 0; done < before; done += kLanes)
+        sample(steps.next(blocks.next(done), kLanes, false), &out[done], kLanes);
+    if (rest == kLanes) {
+        sample(steps.next(blocks.next(before), kLanes, true), &out[before], kLanes);
+        blocks.finish(0);
+        return;
     }
-    if (rest > 0) {
-        // A short block interpolates only the half that it needs, if it can.
-        const Phases phases = steps.next(blocks.last(whole, rest), rest, true);
-        if (rest <= kLanes / 2)
-            sample.template operator()<1>(phases, &out[whole], rest);
-        else
-            sample(phases, &out[whole], rest);
-    }
+    // A short block interpolates only the half that it needs, if it can.
+    const Phases phases = steps.next(blocks.last(before, rest), rest, true);
+    if (rest <= kLanes / 2)
+        sample.template operator()<1>(phases, &out[before], rest);
+    else
+        sample(phases, &out[before], rest);
     blocks.finish(rest);
 }
 

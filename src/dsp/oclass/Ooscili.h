@@ -106,7 +106,7 @@ private:
     void fillModulatedWithAvx2(std::span<float> signal, float hz, float deviation);
     void fillModulatedPlainly(Ooscili& modulator, std::span<float> out, float hz, float deviation);
     void fillModulatedWithAvx2(Ooscili& modulator, std::span<float> out, float hz, float deviation);
-    /// Modulates by the x that `blocks` gives, eight at a time.
+    /// Modulates a span of eight frames or more by the x that `blocks` gives, eight at a time.
     template <class Source>
     void modulateWithAvx2(std::span<float> out, float hz, float deviation, Source blocks);
     struct Blocks;
