@@ -95,32 +95,6 @@ TEST(Ooscili, ModulatesWithTheVerySamplesOfSetfreqAndNext)
         }
 }
 
-TEST(Ooscili, ModulatedByAnotherGivesTheVerySamplesOfBothStepped)
-{
-    // The modulator's table holds a spike, so that some deviations step near a period and others
-    // within an eighth of one, in the same block.
-    for (const int length : {1, 7, 4096, Ooscili::kMaxLength})
-        for (const float deviation : {0.0f, 300.0f, 5000.0f, 44100.0f, 1e7f, NAN}) {
-            const Signal values = noise(length);
-            std::vector<double> table(values.begin(), values.end());
-            table[length / 2] = 8;
-            const float hz = length == 7 ? -440.0f : 440.0f;
-            Ooscili carrier(kRate, 440, table), modulator(kRate, 1234.5f, table);
-            Ooscili steppedCarrier = carrier, steppedModulator = modulator;
-            for (int frames = 0; frames < 80; frames += 3) {
-                Signal block(frames), wanted(frames);
-                for (float& x : wanted) {
-                    steppedCarrier.setfreq(hz + steppedModulator.next() * deviation);
-                    x = steppedCarrier.next();
-                }
-                carrier.fillModulated(modulator, block, hz, deviation);
-                ASSERT_EQ(block, wanted) << length << " entries, deviation " << deviation;
-            }
-            ASSERT_EQ(carrier.next(), steppedCarrier.next()) << length << " entries, " << deviation;
-            ASSERT_EQ(modulator.next(), steppedModulator.next()) << length << " entries";
-        }
-}
-
 TEST(Ooscili, ModulatesExactlyAroundAnEighthOfAPeriodASample)
 {
     // At 440 + 5072.5 Hz a step is exactly an eighth of the period (5512.5 Hz at 44100), the

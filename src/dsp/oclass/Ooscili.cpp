@@ -108,9 +108,7 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
 
 /// Interpolates at eight phases of one period, as Ooscili::sampleAt does, unless one of them lies
 /// on the last entry, whose neighbour is not next to it; then it returns false. An entry and its
-/// neighbour come in one load, which beats two gathers. With `kHalves` 1, only the first four lanes
-/// are interpolated, and the others are 0.
-template <int kHalves = 2>
+/// neighbour come in one load, which beats two gathers.
 [[gnu::target("avx2")]] inline bool interpolate(const double* table, uint32_t period, Phases phases,
                                                 __m256& samples)
 {
@@ -118,8 +116,8 @@ template <int kHalves = 2>
     if (_mm256_movemask_epi8(__m256i(i == period / Ooscili::kFracShift - 1))) [[unlikely]]
         return false;
     const __m256i fractions = __m256i(phases % Ooscili::kFracShift);
-    __m128 halves[2] = {};
-    for (int half = 0, k = 0; half < kHalves; ++half, k += 4) {
+    __m128 halves[2];
+    for (int half = 0, k = 0; half < 2; ++half, k += 4) {
         const __m256d even = _mm256_loadu2_m128d(table + i[k + 2], table + i[k]);
         const __m256d odd = _mm256_loadu2_m128d(table + i[k + 3], table + i[k + 1]);
         const __m256d here = _mm256_unpacklo_pd(even, odd);
@@ -157,54 +155,40 @@ template <int kHalves = 2>
     return _mm256_maskload_ps(x.data(), present);
 }
 
-/// hz + x × deviation for eight x, times the fixed-point increment of 1 Hz, as setfreq() works it
-/// out: in float, then in double.
-[[gnu::target("avx2")]] inline void fixedFrequencies(__m256 x, __m256 hz, __m256 deviation,
-                                                     __m256d fixedPerHertz, __m256d& low,
-                                                     __m256d& high)
+/// hz + x × deviation for up to eight x, times the fixed-point increment of 1 Hz. A short block
+/// reads zeros into its idle lanes, which come after the others.
+[[gnu::target("avx2")]] inline void fixedFrequencies(std::span<const float> x, __m256 hz,
+                                                     __m256 deviation, __m256d fixedPerHertz,
+                                                     __m256d& low, __m256d& high)
 {
-    const __m256 hzs = _mm256_add_ps(hz, _mm256_mul_ps(x, deviation));
+    const __m256 hzs = _mm256_add_ps(hz, _mm256_mul_ps(loadUpTo8(x), deviation));
     low = _mm256_cvtps_pd(_mm256_castps256_ps128(hzs)) * fixedPerHertz;
     high = _mm256_cvtps_pd(_mm256_extractf128_ps(hzs, 1)) * fixedPerHertz;
 }
 
-/// Whether all eight values lie within `bound` of 0; not a number fails.
-[[gnu::target("avx2")]] inline bool allWithin(__m256d low, __m256d high, __m256d bound)
+/// Whether every frequency hz + x × deviation, for the x of `signal`, is certain to come to less
+/// than an eighth of a period a sample: then each increment is its plain truncation, which needs
+/// neither wrapping nor checking. The bound is worked out with the very float and double
+/// operations of each sample, on the largest magnitudes; rounding keeps their order, so no sample
+/// can exceed it. Not a number anywhere fails.
+[[gnu::target("avx2")]] inline bool withinAnEighth(std::span<const float> signal, float hz,
+                                                   float deviation, double fixedPerHertz,
+                                                   uint32_t period)
 {
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d inside =
-        _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, low), bound, _CMP_LT_OQ),
-                      _mm256_cmp_pd(_mm256_andnot_pd(sign, high), bound, _CMP_LT_OQ));
-    return _mm256_movemask_pd(inside) == 0xF;
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    __m256 peaks = _mm256_setzero_ps(), unordered = _mm256_setzero_ps();
+    for (size_t k = 0; k < signal.size(); k += kLanes) {
+        const __m256 x = loadUpTo8(signal.subspan(k, std::min(signal.size() - k, kLanes)));
+        peaks = _mm256_max_ps(peaks, _mm256_andnot_ps(sign, x));
+        unordered = _mm256_or_ps(unordered, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
+    }
+    __m128 peak = _mm_max_ps(_mm256_castps256_ps128(peaks), _mm256_extractf128_ps(peaks, 1));
+    peak = _mm_max_ps(peak, _mm_movehl_ps(peak, peak));
+    peak = _mm_max_ss(peak, _mm_movehdup_ps(peak));
+    const float reach = std::abs(hz) + _mm_cvtss_f32(peak) * std::abs(deviation);
+    return _mm256_testz_ps(unordered, unordered) &&
+           static_cast<double>(reach) * fixedPerHertz < period / kLanes;
 }
-
-/// Writes the first `count` of eight samples.
-[[gnu::target("avx2")]] inline void storeUpTo8(float* out, size_t count, __m256 samples)
-{
-    if (count == kLanes) [[likely]] {
-        _mm256_storeu_ps(out, samples);
-        return;
-    }
-    // Through a copy: a masked store is slow on some processors.
-    alignas(32) float last[kLanes];
-    _mm256_store_ps(last, samples);
-    std::copy_n(last, count, out);
-}
-
-/// The x of a modulated span, read from the span itself.
-struct SignalBlocks {
-    const float* signal;
-
-    [[gnu::target("avx2")]] __m256 next(size_t done) const
-    {
-        return _mm256_loadu_ps(signal + done);
-    }
-    [[gnu::target("avx2")]] __m256 last(size_t done, size_t count) const
-    {
-        return loadUpTo8(std::span(signal + done, count));
-    }
-    void finish(size_t) const {}
-};
 
 }  // namespace
 
@@ -242,172 +226,92 @@ struct SignalBlocks {
     _phase = phases[out.size()];
 }
 
-/// An oscillator's own samples, eight at a time, as the x of a span that it modulates.
-struct Ooscili::Blocks {
-    Ooscili& oscillator;
-    const double* table;
-    uint32_t period;
-    Phases phases;    // of the block to come, lane k at its k-th frame
-    uint32_t stride;  // eight increments
-
-    [[gnu::target("avx2")]] explicit Blocks(Ooscili& source)
-        : oscillator(source), table(source._table.data()), period(source._period),
-          phases(Phases{} + source._phase), stride(source._increment)
-    {
-        // Lane k runs k increments ahead, summed bit by bit, as fillWithAvx2() does.
-        for (uint32_t bit = 1; bit < kLanes; bit *= 2) {
-            phases = wrappedSum(phases, Phases((kLane & bit) != 0) & stride, period);
-            stride = source.sum(stride, stride);
-        }
-    }
-
-    template <int kHalves = 2>
-    [[gnu::target("avx2")]] __m256 samples(size_t count) const
-    {
-        __m256 samples;
-        if (!interpolate<kHalves>(table, period, phases, samples)) [[unlikely]] {
-            alignas(32) float each[kLanes] = {};
-            for (size_t k = 0; k < count; ++k)
-                each[k] = oscillator.sampleAt(phases[k]);
-            samples = _mm256_load_ps(each);
-        }
-        return samples;
-    }
-
-    [[gnu::target("avx2")]] __m256 next(size_t)
-    {
-        const __m256 x = samples(kLanes);
-        phases = wrappedSum(phases, Phases{} + stride, period);
-        return x;
-    }
-    [[gnu::target("avx2")]] __m256 last(size_t, size_t count) const
-    {
-        return count <= kLanes / 2 ? samples<1>(count) : samples(count);
-    }
-
-    /// Leaves the oscillator after the frames given, of which the last block had `count`.
-    void finish(size_t count) const { oscillator._phase = phases[count]; }
-};
-
-/// The carrier's phases in modulateWithAvx2(), a block of eight frames at a time.
-struct Ooscili::Steps {
-    Ooscili& oscillator;
-    const float hz, deviation;
-    const uint32_t period;
-    const __m256 center, depth;
-    const __m256d fixedPerHertz, eighth;
-    Phases start;  // before the block, in every lane
-
-    [[gnu::target("avx2")]] Steps(Ooscili& carrier, float hz, float deviation)
-        : oscillator(carrier), hz(hz), deviation(deviation), period(carrier._period),
-          center(_mm256_set1_ps(hz)), depth(_mm256_set1_ps(deviation)),
-          fixedPerHertz(_mm256_set1_pd(carrier._fixedPerHertz)),
-          eighth(_mm256_set1_pd(period / kLanes)), start(Phases{} + carrier._phase)
-    {
-    }
-
-    /// The phases of a block's first `count` frames, as setfreq(hz + x × deviation) and next()
-    /// reach them; `start` moves past them. After the last block, the oscillator is left as those
-    /// calls would leave it.
-    [[gnu::target("avx2"), gnu::always_inline]] Phases next(__m256 x, size_t count, bool last)
-    {
-        const __m256i lastLane = _mm256_set1_epi32(static_cast<int>(count - 1));
-        __m256d low, high;
-        fixedFrequencies(x, center, depth, fixedPerHertz, low, high);
-        Phases phases;
-        __m128i lowIncrements, highIncrements;
-        if (allWithin(low, high, eighth)) [[likely]] {
-            // Each step within an eighth of a period either way is its plain truncation, and
-            // eight of them sum to less than a period.
-            const __m256i steps =
-                _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
-            const __m256i sums = runningSums(steps);
-            phases = wrappedSum(start, wrapSteps(_mm256_sub_epi32(sums, steps), period), period);
-            start = wrappedSum(
-                start, wrapSteps(_mm256_permutevar8x32_epi32(sums, lastLane), period), period);
-            if (last)
-                oscillator._increment = wrapSteps(steps, period)[count - 1];
-        } else if (wrapWithinPeriod(low, period, lowIncrements) &&
-                   wrapWithinPeriod(high, period, highIncrements)) {
-            const Phases increments = Phases(_mm256_set_m128i(highIncrements, lowIncrements));
-            Phases before, through;
-            sumIncrements(increments, period, before, through);
-            phases = wrappedSum(start, before, period);
-            start = wrappedSum(
-                start, Phases(_mm256_permutevar8x32_epi32(__m256i(through), lastLane)), period);
-            if (last)
-                oscillator._increment = increments[count - 1];
-        } else [[unlikely]] {
-            phases = oneByOne(x, count);
-        }
-        if (last)
-            oscillator._phase = start[0];
-        return phases;
-    }
-
-    /// The same through phasesOneByOne(), for steps that wrap or are not numbers.
-    [[gnu::target("avx2")]] Phases oneByOne(__m256 x, size_t count)
-    {
-        alignas(32) float each[kLanes];
-        alignas(32) uint32_t phases[kLanes] = {};
-        _mm256_store_ps(each, x);
-        oscillator._phase = start[0];
-        oscillator.phasesOneByOne(std::span(each, count), hz, deviation, phases);
-        start = Phases{} + oscillator._phase;
-        return Phases(_mm256_load_si256(reinterpret_cast<const __m256i*>(phases)));
-    }
-};
-
-// Eight frames at a time, in one pass: the phases of a block are the first one plus the sums of
-// the increments before each; in one period the sum does not depend on the order of the terms, so
-// they are the very phases that next() reaches. Then the samples at those phases, as fill() finds
-// them.
-template <class Source>
-[[gnu::target("avx2"), gnu::always_inline]] inline void
-Ooscili::modulateWithAvx2(std::span<float> out, float hz, float deviation, Source blocks)
-{
-    Steps steps(*this, hz, deviation);
-    const double* const table = _table.data();
-    const uint32_t period = _period;
-    const auto sample = [&]<int kHalves = 2>(Phases phases, float* samples, size_t count)
-        __attribute__((target("avx2"), always_inline))
-    {
-        __m256 eight;
-        if (!interpolate<kHalves>(table, period, phases, eight)) [[unlikely]] {
-            for (size_t lane = 0; lane < count; ++lane)
-                samples[lane] = sampleAt(phases[lane]);
-        } else {
-            storeUpTo8(samples, count, eight);
-        }
-    };
-    // The last block, whole or not, leaves the oscillators as they must be.
-    const size_t before = (out.size() - 1) / kLanes * kLanes, rest = out.size() - before;
-    for (size_t done = 0; done < before; done += kLanes)
-        sample(steps.next(blocks.next(done), kLanes, false), &out[done], kLanes);
-    if (rest == kLanes) {
-        sample(steps.next(blocks.next(before), kLanes, true), &out[before], kLanes);
-        blocks.finish(0);
-        return;
-    }
-    // A short block interpolates only the half that it needs, if it can.
-    const Phases phases = steps.next(blocks.last(before, rest), rest, true);
-    if (rest <= kLanes / 2)
-        sample.template operator()<1>(phases, &out[before], rest);
-    else
-        sample(phases, &out[before], rest);
-    blocks.finish(rest);
-}
-
+// In two passes over up to 64 frames: first the phases, eight at a time, which are the first one
+// plus the sums of the increments before each; in one period the sum does not depend on the order
+// of the terms, so they are the very phases that next() reaches. Then the samples at those phases,
+// as fill() finds them. Apart, the passes keep short chains from one block to the next.
 [[gnu::target("avx2")]] void Ooscili::fillModulatedWithAvx2(std::span<float> signal, float hz,
                                                             float deviation)
 {
-    modulateWithAvx2(signal, hz, deviation, SignalBlocks{signal.data()});
-}
+    constexpr size_t kChunk = 64;
+    const uint32_t period = _period;
+    const __m256 center = _mm256_set1_ps(hz), depth = _mm256_set1_ps(deviation);
+    const __m256d fixedPerHertz = _mm256_set1_pd(_fixedPerHertz);
+    alignas(32) uint32_t phases[kChunk + kLanes];
+    while (!signal.empty()) {
+        const std::span<float> chunk = signal.first(std::min(signal.size(), kChunk));
+        signal = signal.subspan(chunk.size());
 
-[[gnu::target("avx2")]] void
-Ooscili::fillModulatedWithAvx2(Ooscili& modulator, std::span<float> out, float hz, float deviation)
-{
-    modulateWithAvx2(out, hz, deviation, Blocks(modulator));
+        Phases start = Phases{} + _phase;  // before the block, in every lane
+        Phases increments = Phases{} + _increment;
+        size_t lastLane = 0;  // of `increments`, for the last sample so far
+        if (withinAnEighth(chunk, hz, deviation, _fixedPerHertz, period)) {
+            // The usual case, in which the steps are the truncations themselves and need no
+            // check.
+            __m256i steps{};
+            for (size_t done = 0; done < chunk.size(); done += kLanes) {
+                const size_t count = std::min(chunk.size() - done, kLanes);
+                __m256d low, high;
+                fixedFrequencies(chunk.subspan(done, count), center, depth, fixedPerHertz, low,
+                                 high);
+                steps = _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
+                lastLane = count - 1;
+                const __m256i sums = runningSums(steps);
+                const Phases before = wrapSteps(_mm256_sub_epi32(sums, steps), period);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(&phases[done]),
+                                   __m256i(wrappedSum(start, before, period)));
+                const __m256i last = _mm256_set1_epi32(static_cast<int>(lastLane));
+                const Phases through = wrapSteps(_mm256_permutevar8x32_epi32(sums, last), period);
+                start = wrappedSum(start, through, period);
+            }
+            increments = wrapSteps(steps, period);
+        } else {
+            for (size_t done = 0; done < chunk.size(); done += kLanes) {
+                const size_t count = std::min(chunk.size() - done, kLanes);
+                __m256d low, high;
+                fixedFrequencies(chunk.subspan(done, count), center, depth, fixedPerHertz, low,
+                                 high);
+                __m128i lowIncrements, highIncrements;
+                if (!wrapWithinPeriod(low, period, lowIncrements) ||
+                    !wrapWithinPeriod(high, period, highIncrements)) [[unlikely]] {
+                    _phase = start[0];
+                    phasesOneByOne(chunk.subspan(done, count), hz, deviation, &phases[done]);
+                    start = Phases{} + _phase;
+                    increments = Phases{} + _increment;
+                    lastLane = 0;
+                    continue;
+                }
+                increments = Phases(_mm256_set_m128i(highIncrements, lowIncrements));
+                lastLane = count - 1;
+                Phases before, through;
+                sumIncrements(increments, period, before, through);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(&phases[done]),
+                                   __m256i(wrappedSum(start, before, period)));
+                const __m256i last = _mm256_set1_epi32(static_cast<int>(lastLane));
+                start = wrappedSum(
+                    start, Phases(_mm256_permutevar8x32_epi32(__m256i(through), last)), period);
+            }
+        }
+        _phase = start[0];
+        _increment = increments[lastLane];
+        std::fill_n(&phases[chunk.size()], kLanes, 0);  // idle lanes of a short last block
+
+        for (size_t k = 0; k < chunk.size(); k += kLanes) {
+            const Phases block = Phases(_mm256_load_si256(reinterpret_cast<__m256i*>(&phases[k])));
+            const size_t count = std::min(chunk.size() - k, kLanes);
+            __m256 samples;
+            if (!interpolate(_table.data(), period, block, samples)) [[unlikely]] {
+                for (size_t lane = 0; lane < count; ++lane)
+                    chunk[k + lane] = sampleAt(block[lane]);
+            } else if (count == kLanes) {
+                _mm256_storeu_ps(&chunk[k], samples);
+            } else {
+                alignas(32) float last[kLanes];
+                _mm256_store_ps(last, samples);
+                std::copy_n(last, count, &chunk[k]);
+            }
+        }
+    }
 }
 
 #endif
@@ -431,13 +335,6 @@ void Ooscili::fillModulated(std::span<float> signal, float hz, float deviation)
         return fillModulatedWithAvx2(signal, hz, deviation);
 #endif
     fillModulatedOneByOne(signal, hz, deviation);
-}
-
-void Ooscili::fillModulatedPlainly(Ooscili& modulator, std::span<float> out, float hz,
-                                   float deviation)
-{
-    modulator.fill(out);
-    fillModulatedOneByOne(out, hz, deviation);
 }
 
 void Ooscili::phasesOneByOne(std::span<const float> signal, float hz, float deviation,

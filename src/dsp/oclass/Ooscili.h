@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/lookup.h"
-#include "dsp/wideInstructions.h"
 
 #include <vornic/vornic.h>
 
@@ -53,16 +52,6 @@ public:
     /// Frequency modulation: replaces each x of `signal` by what setfreq(hz + x * deviation) and
     /// then next() would give, and leaves the oscillator as they would.
     void fillModulated(std::span<float> signal, float hz, float deviation);
-    /// The same, with x the samples that `modulator.fill(out)` would give, in one pass. It is
-    /// called once a control period, so the choice of path is made inline.
-    void fillModulated(Ooscili& modulator, std::span<float> out, float hz, float deviation)
-    {
-#ifdef __x86_64__
-        if (out.size() >= kWideBlock && useAvx2())
-            return fillModulatedWithAvx2(modulator, out, hz, deviation);
-#endif
-        fillModulatedPlainly(modulator, out, hz, deviation);
-    }
 
     /// Reads the table as an envelope, which spans the note if the frequency given to the
     /// constructor or to init() was 1 ÷ duration. The phase plays no part, so the table may be
@@ -84,10 +73,7 @@ private:
         return static_cast<uint32_t>(wrapPhase(std::trunc(value), _period));
     }
 
-    uint32_t sum(uint32_t a, uint32_t b) const
-    {
-        return std::min(a + b, a + b - _period);
-    }
+    uint32_t sum(uint32_t a, uint32_t b) const { return std::min(a + b, a + b - _period); }
 
     float sampleAt(uint32_t phase) const
     {
@@ -97,20 +83,11 @@ private:
         return static_cast<float>(here + (there - here) * fraction);
     }
 
-    static constexpr size_t kWideBlock = 8;  // frames that a wide path takes at a time
-
     void fillWithAvx2(std::span<float> out);
     void fillModulatedOneByOne(std::span<float> signal, float hz, float deviation);
     /// Steps as fillModulatedOneByOne() does, and gives the phase at each sample in place of it.
     void phasesOneByOne(std::span<const float> signal, float hz, float deviation, uint32_t* phases);
     void fillModulatedWithAvx2(std::span<float> signal, float hz, float deviation);
-    void fillModulatedPlainly(Ooscili& modulator, std::span<float> out, float hz, float deviation);
-    void fillModulatedWithAvx2(Ooscili& modulator, std::span<float> out, float hz, float deviation);
-    /// Modulates a span of eight frames or more by the x that `blocks` gives, eight at a time.
-    template <class Source>
-    void modulateWithAvx2(std::span<float> out, float hz, float deviation, Source blocks);
-    struct Blocks;
-    struct Steps;
 
     std::span<const double> _table = kSilentTable;
     std::span<const double> _envelope = kSilentTable;  // the table, even if it is too long to play

@@ -222,7 +222,8 @@ class FMINST final : public Generator {
 
     void render(std::span<float> mono)
     {
-        _carrier.fillModulated(_modulator, mono, _carrierPitch.hz(), _deviation);
+        _modulator.fill(mono);
+        _carrier.fillModulated(mono, _carrierPitch.hz(), _deviation);
         addPanned(mono, _amp.value(), _pan);
     }
 
