@@ -1,5 +1,6 @@
 // Instruments in which one oscillator shapes another: ring, amplitude and frequency modulation.
 #include "dsp/oclass/Ooscili.h"
+#include "fields/PField.h"
 #include "instruments/common/Processor.h"
 
 namespace vornic {
@@ -164,6 +165,7 @@ class FMINST final : public Generator {
             if (!require(bool(_guideCurve), kFieldOrSlot, "index guide", kGuide, kGuideSlot))
                 return kRefused;
         }
+        findMovingFields();
         _amp.initamp(*this, dur(), p, kAmp);
         if (_amp.isFast()) {
             // The indices keep the order given: p5 above p6 makes the index fall as the guide
@@ -184,7 +186,7 @@ class FMINST final : public Generator {
             _deviation = (guide * _indexRange + _minIndex) * _modulatorPitch.hz();
             return;
         }
-        const auto p = readThrough<kGuide>();
+        const auto& p = readMovingFields();
         _amp.update(p[kAmp], frame);
         _carrierPitch.changesTo(p[kCarrierPitch]);
         if (_modulatorPitch.changesTo(p[kModulatorPitch]))
@@ -193,6 +195,29 @@ class FMINST final : public Generator {
         const double guide = _guideFromField ? p[kGuide] : _guideCurve.at(frame);
         _deviation = ((high - low) * guide + low) * _modulatorPitch.hz();
         _pan = p[kPan];
+    }
+
+    /// A plain number reads the same at every control point, and so does a table, which keeps no
+    /// state; the wavetable plays no part after init(). Only the other p-fields need be read again.
+    void findMovingFields()
+    {
+        for (int field = 0; field <= kGuide; ++field) {
+            const PField* const moving = getPField(field);
+            if (moving && !(field == kWavetable && dynamic_cast<const TablePField*>(moving)))
+                _movingFields[_movingCount++] = field;
+            else if (!moving)
+                _fields[field] = fieldAt(field, 0);
+        }
+    }
+
+    /// p0 to p9 as update() would read them now, each field once and in order.
+    const std::array<double, kGuide + 1>& readMovingFields()
+    {
+        const double percent = fieldPosition();
+        for (int k = 0; k < _movingCount; ++k)
+            _fields[_movingFields[k]] = fieldAt(_movingFields[k], percent);
+        endReading();
+        return _fields;
     }
 
     void render(std::span<float> mono)
@@ -213,6 +238,9 @@ class FMINST final : public Generator {
     Ooscili _carrier, _modulator;
     double _minIndex = 0, _indexRange = 0, _startGuide = 0;
     float _deviation = 0, _pan = 0;
+    std::array<double, kGuide + 1> _fields{};  // at the last control point
+    std::array<int, kGuide + 1> _movingFields{};
+    int _movingCount = 0;
     bool _guideFromField = false;
 };
 

@@ -118,6 +118,17 @@ TEST(FMINST, FollowsItsGuideBetweenTheIndices)
     EXPECT_NEAR(sideband(between(out, 1.1, 1.9), 1), 1000 * std::cyl_bessel_j(1, 2.0), 3);
 }
 
+TEST(FMINST, FollowsAMovingCarrierPitch)
+{
+    // Index 0 leaves the carrier alone, which steps from 500 to 1000 Hz halfway.
+    const std::string note = kWave + R"(FMINST(0, 2, 1000,
+        maketable("literal", "nonorm", "nointerp", 3, 500, 1000, 1000), 100, 0, 0, 0, wave, 0))";
+    Host host({.channels = 1});
+    const Signal out = host.play(note)[0];
+    EXPECT_NEAR(strongestFrequency(between(out, 0.1, 0.9)), 500, 1);
+    EXPECT_NEAR(strongestFrequency(between(out, 1.1, 1.9)), 1000, 1);
+}
+
 TEST(FMINST, RefusesANoteWithoutWavetableOrGuide)
 {
     Host host;
