@@ -88,13 +88,45 @@ double TablePField::doubleValue(int index)
     return _values.empty() ? 0 : elementAt(_values, std::max(index, 0));
 }
 
-double TablePField::peek(double percent) const
+PFieldBinaryOperator::Operand::Operand(PField* source) : field(source)
 {
-    return _values.empty() ? 0 : _interpolator(_values, (values() - 1) * confine(percent, 0, 1));
+    if (const auto* number = dynamic_cast<const ConstPField*>(source))
+        constant = number->peek(0);
+    else
+        table = dynamic_cast<const TablePField*>(source);
+}
+
+PFieldBinaryOperator::Kind PFieldBinaryOperator::kindOf(Operator operation)
+{
+    if (operation == AddPField::Add)
+        return Kind::kAdd;
+    if (operation == _dosub)
+        return Kind::kSubtract;
+    if (operation == MultPField::Mult)
+        return Kind::kMultiply;
+    return operation == _dodiv ? Kind::kDivide : Kind::kOther;
+}
+
+double PFieldBinaryOperator::apply(double left, double right) const
+{
+    switch (_kind) {
+    case Kind::kAdd:
+        return AddPField::Add(left, right);
+    case Kind::kSubtract:
+        return _dosub(left, right);
+    case Kind::kMultiply:
+        return MultPField::Mult(left, right);
+    case Kind::kDivide:
+        return _dodiv(left, right);
+    case Kind::kOther:
+        break;
+    }
+    return _operator(left, right);
 }
 
 PFieldBinaryOperator::PFieldBinaryOperator(Ref<PField> left, Ref<PField> right, Operator operation)
-    : _left(dependOn(std::move(left))), _right(dependOn(std::move(right))), _operator(operation)
+    : _left(dependOn(std::move(left))), _right(dependOn(std::move(right))), _operator(operation),
+      _leftOperand(_left.get()), _rightOperand(_right.get()), _kind(kindOf(operation))
 {
 }
 
@@ -107,8 +139,8 @@ double PFieldBinaryOperator::doubleValue(int index)
 
 double PFieldBinaryOperator::doubleValue(double percent)
 {
-    const double left = _left->doubleValue(percent);
-    return _operator(left, _right->doubleValue(percent));
+    const double left = _leftOperand.at(percent);
+    return apply(left, _rightOperand.at(percent));
 }
 
 double PFieldBinaryOperator::peek(double percent) const

@@ -4,9 +4,12 @@
 #include "base/Arg.h"
 #include "base/LiveString.h"
 #include "base/RefCounted.h"
+#include "base/numeric.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -113,12 +116,32 @@ public:
     explicit TablePField(std::vector<double> values, Interpolator = Interpolate1stOrder);
 
     double doubleValue(int index) override;
-    double doubleValue(double percent) override { return peek(percent); }
-    double peek(double percent) const override;
+    double doubleValue(double percent) override { return at(percent); }
+    double peek(double percent) const override { return at(percent); }
     int values() const override { return static_cast<int>(_values.size()); }
     std::span<double> table() override { return _values; }
 
+    /// The value at `percent`, without a virtual call; the usual straight lines are read in place.
+    double at(double percent) const
+    {
+        if (_values.empty())
+            return 0;
+        const double index = (values() - 1) * confine(percent, 0, 1);
+        return _interpolator == Interpolate1stOrder ? between(_values, index)
+                                                    : _interpolator(_values, index);
+    }
+
 private:
+    /// What Interpolate1stOrder gives.
+    static double between(std::span<const double> table, double index)
+    {
+        const int i = static_cast<int>(index);
+        const size_t last = table.size() - 1;
+        const double here = table[std::min(size_t(i), last)];
+        const double next = table[std::min(size_t(i) + 1, last)];
+        return here + (next - here) * (index - i);
+    }
+
     std::vector<double> _values;
     Interpolator _interpolator;
 };
@@ -140,8 +163,31 @@ public:
     int print(FILE* file) override;
 
 private:
+    /// An operand as it is read by percent. A constant or a table has no state, so it is read
+    /// without a virtual call; any other field through its own doubleValue.
+    struct Operand {
+        explicit Operand(PField* field);
+        double at(double percent) const
+        {
+            if (constant)
+                return *constant;
+            return table ? table->at(percent) : field->doubleValue(percent);
+        }
+
+        PField* field;
+        const TablePField* table = nullptr;
+        std::optional<double> constant;
+    };
+
+    /// The four usual operators, done in place; any other through the pointer.
+    enum class Kind : uint8_t { kAdd, kSubtract, kMultiply, kDivide, kOther };
+    static Kind kindOf(Operator operation);
+    double apply(double left, double right) const;
+
     const Ref<PField> _left, _right;
     const Operator _operator;
+    const Operand _leftOperand, _rightOperand;
+    const Kind _kind;
 };
 
 class VORNIC_API AddPField final : public PFieldBinaryOperator {

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 namespace vornic {
 namespace {
 
@@ -34,6 +36,39 @@ TEST(PFieldBinaryOperator, StretchesTheShorterOperandOnlyWhenCopied)
     sum->copyValues(values.data());
     EXPECT_THAT(values, testing::ElementsAre(1, 12, 23, 34, 45));
     EXPECT_EQ(sum->doubleValue(2), 43);
+}
+
+// Constants and tables are read in place, other fields through their own reads; each shape, with
+// each operator that is done in place and one that is not, gives the value worked out by hand.
+TEST(PFieldBinaryOperator, CombinesEveryShapeOfOperandInOrder)
+{
+    // At a quarter of the way: the table reads 5, the sum 3 + 1 reads 4, the constant 2.
+    const auto table = [] { return makeRef<TablePField>(Array{4, 8}); };
+    const auto sum = [] {
+        return makeRef<AddPField>(makeRef<ConstPField>(3), makeRef<ConstPField>(1));
+    };
+    const auto two = [] { return makeRef<ConstPField>(2); };
+    const auto zero = [] { return makeRef<ConstPField>(0); };
+    const auto power = [](double a, double b) { return std::pow(a, b); };
+    const struct {
+        Ref<PField> left, right;
+        PFieldBinaryOperator::Operator operation;
+        double expected;
+    } cases[] = {
+        {table(), two(), AddPField::Add, 7},
+        {two(), table(), _dosub, -3},
+        {sum(), table(), MultPField::Mult, 20},
+        {table(), sum(), _dodiv, 1.25},
+        {table(), zero(), _dodiv, 1e18},
+        {two(), sum(), power, 16},
+        {sum(), two(), _dosub, 2},
+        {table(), table(), MultPField::Mult, 25},
+    };
+    for (const auto& [left, right, operation, expected] : cases) {
+        const auto field = makeRef<PFieldBinaryOperator>(left, right, operation);
+        EXPECT_EQ(field->doubleValue(0.25), expected);
+        EXPECT_EQ(field->peek(0.25), expected);
+    }
 }
 
 TEST(PField, ThatDoublesItsWorkAgainAndAgainGetsNoHandle)
