@@ -71,6 +71,30 @@ TEST(Ooscili, FillsWithTheVerySamplesOfNext)
         }
 }
 
+// A fill keeps what it works out for one increment; a new frequency, or a modulated span that
+// leaves another increment, must not play on with the old one.
+TEST(Ooscili, FillsAtEachNewFrequency)
+{
+    const std::vector<double> table = indexTable(512);
+    Ooscili filling(kRate, 440, table), stepping = filling;
+    const float frequencies[] = {440, 440, 1000, -250, 1000, 440};
+    for (const float hz : frequencies) {
+        filling.setfreq(hz);
+        stepping.setfreq(hz);
+        for (const int frames : {8, 13, 37}) {
+            Signal block(frames), wanted = play(stepping, frames);
+            filling.fill(block);
+            ASSERT_EQ(block, wanted) << hz << " Hz, " << frames << " frames";
+        }
+    }
+    Signal signal(16, 0.5f), copy = signal;
+    filling.fillModulated(signal, 300, 100);
+    stepping.fillModulated(copy, 300, 100);
+    Signal block(24), wanted = play(stepping, 24);
+    filling.fill(block);
+    EXPECT_EQ(block, wanted);
+}
+
 TEST(Ooscili, ModulatesWithTheVerySamplesOfSetfreqAndNext)
 {
     // Deviations from none to many periods a sample, so that the phase runs both ways and wraps.

@@ -4,6 +4,7 @@
 #include "dsp/wideInstructions.h"
 
 #include <cmath>
+#include <cstring>
 
 #ifdef __x86_64__
 #include <immintrin.h>
@@ -190,40 +191,67 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
            static_cast<double>(reach) * fixedPerHertz < period / kLanes;
 }
 
+/// The eight phases that follow `phases` by `lanes` (1 to 7) frames, where `next` holds the eight
+/// after `phases`.
+[[gnu::target("avx2")]] inline Phases laterBy(Phases phases, Phases next, uint32_t lanes)
+{
+    const __m256i from = __m256i((kLane + lanes) & uint32_t(kLanes - 1));
+    const __m256i ahead = __m256i(kLane >= uint32_t(kLanes) - lanes);
+    return Phases(_mm256_blendv_epi8(_mm256_permutevar8x32_epi32(__m256i(phases), from),
+                                     _mm256_permutevar8x32_epi32(__m256i(next), from), ahead));
+}
+
 }  // namespace
 
-// Eight frames at a time.
+// Lane k runs k increments ahead, summed bit by bit. That leaves a stride of eight increments. A
+// note's frequency seldom moves, so both are kept for the next span.
+void Ooscili::spreadOverLanes()
+{
+    uint32_t offsets[kLanes] = {}, stride = _increment;
+    for (uint32_t bit = 1; bit < kLanes; bit *= 2) {
+        for (uint32_t lane = 0; lane < kLanes; ++lane)
+            if (lane & bit)
+                offsets[lane] = sum(offsets[lane], stride);
+        stride = sum(stride, stride);
+    }
+    std::copy_n(offsets, kLanes, _laneOffsets.begin());
+    _stride = stride;
+    _spreadIncrement = _increment;
+}
+
+// Eight frames at a time. A span that does not end on a block ends with the eight frames up to its
+// end, of which the first few are written again with the same samples.
 [[gnu::target("avx2")]] void Ooscili::fillWithAvx2(std::span<float> out)
 {
     const uint32_t period = _period;
+    if (_spreadIncrement != _increment)
+        spreadOverLanes();
+    Phases offsets;
+    std::memcpy(&offsets, _laneOffsets.data(), sizeof offsets);
+    const Phases stride = Phases{} + _stride;
 
-    // Lane k runs k increments ahead, summed bit by bit. That leaves a stride of eight increments.
-    Phases phases = Phases{} + _phase;
-    uint32_t stride = _increment;
-    for (uint32_t bit = 1; bit < kLanes; bit *= 2) {
-        phases = wrappedSum(phases, Phases((kLane & bit) != 0) & stride, period);
-        stride = sum(stride, stride);
-    }
-
-    for (;; out = out.subspan(kLanes)) {
-        const size_t count = std::min(out.size(), kLanes);
+    const double* const table = _table.data();
+    const auto write = [&](float* to, Phases phases) __attribute__((target("avx2")))
+    {
         __m256 samples;
-        if (!interpolate(_table.data(), period, phases, samples)) {
-            for (size_t k = 0; k < count; ++k)
-                out[k] = sampleAt(phases[k]);
-        } else if (count == kLanes) {
-            _mm256_storeu_ps(out.data(), samples);
+        if (interpolate(table, period, phases, samples)) [[likely]] {
+            _mm256_storeu_ps(to, samples);
         } else {
-            // Through a copy: a masked store is slow on some processors.
-            alignas(32) float last[kLanes];
-            _mm256_store_ps(last, samples);
-            std::copy_n(last, count, out.data());
+            for (size_t k = 0; k < kLanes; ++k)
+                to[k] = sampleAt(phases[k]);
         }
-        if (count < kLanes)
-            break;
-        phases = wrappedSum(phases, Phases{} + stride, period);
+    };
+
+    const size_t blocks = out.size() / kLanes, rest = out.size() % kLanes;
+    Phases phases = wrappedSum(Phases{} + _phase, offsets, period), last = phases;
+    for (size_t block = 0; block < blocks; ++block) {
+        write(&out[block * kLanes], phases);
+        last = phases;
+        phases = wrappedSum(phases, stride, period);
     }
-    _phase = phases[out.size()];
+    if (rest > 0)
+        write(&out[out.size() - kLanes], laterBy(last, phases, rest));
+    _phase = phases[rest];
 }
 
 // In two passes over up to 64 frames: first the phases, eight at a time, which are the first one
