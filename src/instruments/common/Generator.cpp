@@ -7,6 +7,10 @@
 
 #include <cstdarg>
 
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
 namespace vornic {
 namespace {
 
@@ -65,6 +69,52 @@ inline void addFrames(float* __restrict first, float* __restrict second, size_t 
 {
     addFrames(first, second, frames, left, right);
 }
+
+#ifdef __x86_64__
+/// audible() in each lane.
+[[gnu::target("avx2")]] inline __m256 audibleLanes(__m256 x)
+{
+    return _mm256_and_ps(x, _mm256_cmp_ps(_mm256_sub_ps(x, x), _mm256_setzero_ps(), _CMP_EQ_OQ));
+}
+
+/// What eight frames of `mono` add to two buses: `gain` times each, then shares of that.
+struct PannedSums {
+    __m256 first, second;
+};
+
+[[gnu::target("avx2")]] inline PannedSums panned(__m256 first, __m256 second, __m256 mono,
+                                                 __m256 gain, __m256 share, __m256 rest)
+{
+    const __m256 sample = _mm256_mul_ps(mono, gain);
+    return {_mm256_add_ps(first, audibleLanes(_mm256_mul_ps(sample, share))),
+            _mm256_add_ps(second, audibleLanes(_mm256_mul_ps(sample, rest)))};
+}
+
+/// addFrames() for two buses of `mono` times `amp`, panned, eight frames at a time; the last few
+/// go through a mask.
+[[gnu::target("avx2")]] void addPannedWithAvx2(float* first, float* second, const float* mono,
+                                               size_t frames, float amp, float pan)
+{
+    const __m256 gain = _mm256_set1_ps(amp), share = _mm256_set1_ps(pan);
+    const __m256 rest = _mm256_set1_ps(1 - pan);
+    size_t i = 0;
+    for (; i + 8 <= frames; i += 8) {
+        const PannedSums sums = panned(_mm256_loadu_ps(first + i), _mm256_loadu_ps(second + i),
+                                       _mm256_loadu_ps(mono + i), gain, share, rest);
+        _mm256_storeu_ps(first + i, sums.first);
+        _mm256_storeu_ps(second + i, sums.second);
+    }
+    if (i == frames)
+        return;
+    const __m256i present = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(frames - i)),
+                                               _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const PannedSums sums =
+        panned(_mm256_maskload_ps(first + i, present), _mm256_maskload_ps(second + i, present),
+               _mm256_maskload_ps(mono + i, present), gain, share, rest);
+    _mm256_maskstore_ps(first + i, present, sums.first);
+    _mm256_maskstore_ps(second + i, present, sums.second);
+}
+#endif
 
 }  // namespace
 
@@ -152,6 +202,14 @@ bool Generator::mixSpan(size_t frames, auto mono, auto left, auto right)
 
 void Generator::addPanned(std::span<const float> mono, float amp, float pan)
 {
+#ifdef __x86_64__
+    if (outputChannels() == 2 && directBus(0) && framesMixed() == _spanStart && useAvx2()) {
+        addPannedWithAvx2(directBus(0) + _spanStart, directBus(1) + _spanStart, mono.data(),
+                          mono.size(), amp, pan);
+        mixedDirectly(static_cast<int>(mono.size()));
+        return;
+    }
+#endif
     const auto sample = [=](size_t i) { return mono[i] * amp; };
     const auto left = [=](size_t i) { return sample(i) * pan; };
     const auto right = [=](size_t i) { return sample(i) * (1 - pan); };
