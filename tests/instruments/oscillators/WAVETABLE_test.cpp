@@ -1,3 +1,4 @@
+#include "dsp/wideInstructions.h"
 #include "support/Host.h"
 
 #include <gmock/gmock.h>
@@ -27,6 +28,25 @@ TEST(WAVETABLE, GivesChannelZeroThePansShare)
     EXPECT_LT(maxDifference(between(sound[0], 0, 0.1), sine(441, 4410, 250)), 0.1);
     EXPECT_LT(maxDifference(between(sound[1], 0, 0.1), sine(441, 4410, 750)), 0.3);
     EXPECT_EQ(peak(host.play("WAVETABLE(0, 0.1, 1000, 441)")[0]), 0);
+}
+
+TEST(WAVETABLE, MixesASampleThatIsNotFiniteAsSilenceOnEitherPath)
+{
+    // A step of one entry a frame over 1, 2, too large for a float, 3; spans of 44 frames end
+    // between blocks of eight.
+    const double shares[][4] = {{0.25, 0.5, 0, 0.75}, {0.75, 1.5, 0, 2.25}};
+    for (const bool wide : {true, false}) {
+        wideInstructions.allowed = wide;
+        const Sound sound = Host().play(R"(
+            big = 1000000000000 * 1000000000000 * 1000000000000 * 1000
+            steps = maketable("literal", "nonorm", 4, 1, 2, big, 3)
+            WAVETABLE(0, 0.01, 1, 11025, 0.25, steps))");
+        for (int channel = 0; channel < 2; ++channel)
+            for (int frame = 0; frame < 441; ++frame)
+                ASSERT_EQ(sound[channel][frame], shares[channel][frame % 4])
+                    << wide << " channel " << channel << " frame " << frame;
+    }
+    wideInstructions.allowed = true;
 }
 
 TEST(WAVETABLE, StepsItsAmplitudeAtControlPoints)
