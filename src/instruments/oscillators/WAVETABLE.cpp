@@ -4,6 +4,28 @@
 namespace vornic {
 namespace {
 
+/// An oscillator's samples for the frames of a run, filled ahead of the spans that play them: one
+/// fill a run in place of one a span, which holds while the oscillator's frequency cannot move.
+class FilledAhead {
+public:
+    /// Frames `start` to `start + frames` of a run of `runFrames`, asked for in order.
+    std::span<const float> next(Ooscili& oscillator, int start, int frames, int runFrames)
+    {
+        if (start + frames > _first + _count) {
+            const int kept = _first + _count - start;  // filled before, and not yet played
+            std::copy_n(_wave.begin() + (start - _first), kept, _wave.begin());
+            _first = start;
+            _count = std::min(Generator::kMaxSpan, runFrames - start);
+            oscillator.fill(std::span(_wave).subspan(kept, _count - kept));
+        }
+        return std::span(_wave).subspan(start - _first, frames);
+    }
+
+private:
+    std::array<float, Generator::kMaxSpan> _wave;
+    int _first = 0, _count = 0;  // the frames of the run that _wave holds
+};
+
 /// Plays a wavetable at a pitch that may move.
 class WAVETABLE final : public Generator {
     enum Field { kStart, kDuration, kAmp, kPitch, kPan, kWavetable };
@@ -21,6 +43,9 @@ class WAVETABLE final : public Generator {
         _pitch = Pitch(p[kPitch]);
         _pan = p[kPan];
         _oscillator = Ooscili(SR, _pitch.hz(), wavetable);
+        // Under fast update the pitch is not read again, and a constant reads the same.
+        const PField* const pitch = getPField(kPitch);
+        _steadyPitch = _amp.isFast() || !pitch || dynamic_cast<const ConstPField*>(pitch);
         return nSamps();
     }
 
@@ -37,6 +62,16 @@ class WAVETABLE final : public Generator {
 
     int run() override
     {
+        if (_steadyPitch) {
+            FilledAhead wave;
+            return renderSpans([&] { doupdate(); },
+                               [&](std::span<float> mono) {
+                                   addPanned(wave.next(_oscillator, spanStart(),
+                                                       static_cast<int>(mono.size()),
+                                                       framesToRun()),
+                                             _amp.value(), _pan);
+                               });
+        }
         return renderSpans([&] { doupdate(); },
                            [&](std::span<float> mono) {
                                _oscillator.fill(mono);
@@ -48,6 +83,7 @@ class WAVETABLE final : public Generator {
     Pitch _pitch;
     Ooscili _oscillator;
     float _pan = 0;
+    bool _steadyPitch = false;  // so that a run's frames can be filled at once
 };
 
 }  // namespace

@@ -49,6 +49,23 @@ TEST(WAVETABLE, MixesASampleThatIsNotFiniteAsSilenceOnEitherPath)
     wideInstructions.allowed = true;
 }
 
+TEST(WAVETABLE, StepsThroughItsTableAlikeInBuffersOfAnyLengthWhetherThePitchMayMoveOrNot)
+{
+    // One entry a frame, over buffers shorter and longer than a span can be; a pitch that is a
+    // table may move, and a number cannot.
+    const std::string steady = "14700";
+    const std::string moving = R"(maketable("line", "nonorm", 100, 0, 14700, 1, 14700))";
+    for (const int frames : {64, 256, 700})
+        for (const std::string& pitch : {steady, moving}) {
+            const Sound sound = Host({.frames = frames}).play(R"(
+                steps = maketable("literal", "nonorm", 3, 1, 2, 3)
+                WAVETABLE(0, 0.1, 1, )" + pitch + ", 0.25, steps)");
+            for (int frame = 0; frame < 4410; ++frame)
+                ASSERT_EQ(sound[1][frame], 0.75f * (frame % 3 + 1))
+                    << frames << "-frame buffers, pitch " << pitch << ", frame " << frame;
+        }
+}
+
 TEST(WAVETABLE, StepsItsAmplitudeAtControlPoints)
 {
     Host host({.channels = 1});
