@@ -90,17 +90,20 @@ struct PannedSums {
             _mm256_add_ps(second, audibleLanes(_mm256_mul_ps(sample, rest)))};
 }
 
-/// addFrames() for two buses of `mono` times `amp`, panned, eight frames at a time; the last few
-/// go through a mask.
+/// addFrames() for two buses of `mono` times a gain, panned, eight frames at a time; the last few
+/// go through a mask. The gain is `amp`, or with kEachFrame the frame's own in `gains`.
+template <bool kEachFrame>
 [[gnu::target("avx2")]] void addPannedWithAvx2(float* first, float* second, const float* mono,
-                                               size_t frames, float amp, float pan)
+                                               const float* gains, size_t frames, float amp,
+                                               float pan)
 {
     const __m256 gain = _mm256_set1_ps(amp), share = _mm256_set1_ps(pan);
     const __m256 rest = _mm256_set1_ps(1 - pan);
     size_t i = 0;
     for (; i + 8 <= frames; i += 8) {
+        const __m256 scale = kEachFrame ? _mm256_loadu_ps(gains + i) : gain;
         const PannedSums sums = panned(_mm256_loadu_ps(first + i), _mm256_loadu_ps(second + i),
-                                       _mm256_loadu_ps(mono + i), gain, share, rest);
+                                       _mm256_loadu_ps(mono + i), scale, share, rest);
         _mm256_storeu_ps(first + i, sums.first);
         _mm256_storeu_ps(second + i, sums.second);
     }
@@ -108,9 +111,10 @@ struct PannedSums {
         return;
     const __m256i present = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(frames - i)),
                                                _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 scale = kEachFrame ? _mm256_maskload_ps(gains + i, present) : gain;
     const PannedSums sums =
         panned(_mm256_maskload_ps(first + i, present), _mm256_maskload_ps(second + i, present),
-               _mm256_maskload_ps(mono + i, present), gain, share, rest);
+               _mm256_maskload_ps(mono + i, present), scale, share, rest);
     _mm256_maskstore_ps(first + i, present, sums.first);
     _mm256_maskstore_ps(second + i, present, sums.second);
 }
@@ -204,13 +208,32 @@ void Generator::addPanned(std::span<const float> mono, float amp, float pan)
 {
 #ifdef __x86_64__
     if (outputChannels() == 2 && directBus(0) && framesMixed() == _spanStart && useAvx2()) {
-        addPannedWithAvx2(directBus(0) + _spanStart, directBus(1) + _spanStart, mono.data(),
-                          mono.size(), amp, pan);
+        addPannedWithAvx2<false>(directBus(0) + _spanStart, directBus(1) + _spanStart, mono.data(),
+                                 nullptr, mono.size(), amp, pan);
         mixedDirectly(static_cast<int>(mono.size()));
         return;
     }
 #endif
     const auto sample = [=](size_t i) { return mono[i] * amp; };
+    const auto left = [=](size_t i) { return sample(i) * pan; };
+    const auto right = [=](size_t i) { return sample(i) * (1 - pan); };
+    if (!mixSpan(mono.size(), sample, left, right))
+        writeFrames(output(), outputChannels(), mono.size(), sample, left, right);
+}
+
+void Generator::addPannedRun(std::span<const float> mono, std::span<const float> gains, float pan)
+{
+    _spanStart = 0;
+    _spanFrames = static_cast<int>(mono.size());
+#ifdef __x86_64__
+    if (outputChannels() == 2 && directBus(0) && framesMixed() == 0 && useAvx2()) {
+        addPannedWithAvx2<true>(directBus(0), directBus(1), mono.data(), gains.data(), mono.size(),
+                                0, pan);
+        mixedDirectly(static_cast<int>(mono.size()));
+        return;
+    }
+#endif
+    const auto sample = [=](size_t i) { return mono[i] * gains[i]; };
     const auto left = [=](size_t i) { return sample(i) * pan; };
     const auto right = [=](size_t i) { return sample(i) * (1 - pan); };
     if (!mixSpan(mono.size(), sample, left, right))

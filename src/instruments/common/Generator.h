@@ -157,6 +157,11 @@ protected:
     /// note's buses, which is the same sound in one pass.
     void addPanned(std::span<const float> mono, float amp, float pan);
 
+    /// For a run of no more than kMaxSpan frames, played after its control points: adds all of it
+    /// as addPanned() would add it span by span, each frame of `mono` times its span's amp in
+    /// `gains`. The pan is the same throughout.
+    void addPannedRun(std::span<const float> mono, std::span<const float> gains, float pan);
+
     /// Writes the span as two channels, of which a mono output takes the first.
     void addStereo(std::span<const float> left, std::span<const float> right);
 

@@ -30,6 +30,7 @@ private:
 class WAVETABLE final : public Generator {
     enum Field { kStart, kDuration, kAmp, kPitch, kPan, kWavetable };
     static constexpr int kWavetableSlot = 2;
+    static constexpr size_t kBlock = 8;
 
     int init(double* p, int) override
     {
@@ -43,16 +44,26 @@ class WAVETABLE final : public Generator {
         _pitch = Pitch(p[kPitch]);
         _pan = p[kPan];
         _oscillator = Ooscili(SR, _pitch.hz(), wavetable);
-        // Under fast update the pitch is not read again, and a constant reads the same.
-        const PField* const pitch = getPField(kPitch);
-        _steadyPitch = _amp.isFast() || !pitch || dynamic_cast<const ConstPField*>(pitch);
+        // Under fast update the p-fields are not read again, and a constant reads the same.
+        _steadyPitch = _amp.isFast() || isConstant(getPField(kPitch));
+        _steadyPan = _amp.isFast() || isConstant(getPField(kPan));
         return nSamps();
+    }
+
+    static bool isConstant(const PField* field)
+    {
+        return !field || dynamic_cast<const ConstPField*>(field);
     }
 
     void doupdate()
     {
         if (_amp.updateFast(currentFrame()))
             return;
+        if (_steadyPitch && _steadyPan) {
+            // Reading a constant changes nothing, so only the amplitude is read.
+            _amp.update(read<kAmp>()[kAmp], currentFrame());
+            return;
+        }
         const auto p = read<kAmp, kPitch, kPan>();
         _amp.update(p[kAmp], currentFrame());
         if (_pitch.changesTo(p[kPitch]))
@@ -62,21 +73,37 @@ class WAVETABLE final : public Generator {
 
     int run() override
     {
-        if (_steadyPitch) {
-            FilledAhead wave;
+        if (!_steadyPitch)
             return renderSpans([&] { doupdate(); },
                                [&](std::span<float> mono) {
-                                   addPanned(wave.next(_oscillator, spanStart(),
-                                                       static_cast<int>(mono.size()),
-                                                       framesToRun()),
-                                             _amp.value(), _pan);
+                                   _oscillator.fill(mono);
+                                   addPanned(mono, _amp.value(), _pan);
                                });
-        }
+        if (_steadyPan && framesToRun() <= kMaxSpan)
+            return playAtOnce();
+        FilledAhead wave;
         return renderSpans([&] { doupdate(); },
                            [&](std::span<float> mono) {
-                               _oscillator.fill(mono);
-                               addPanned(mono, _amp.value(), _pan);
+                               const int frames = static_cast<int>(mono.size());
+                               addPanned(wave.next(_oscillator, spanStart(), frames, framesToRun()),
+                                         _amp.value(), _pan);
                            });
+    }
+
+    /// The control points first, each giving its span's amp, then the run in one pass. A span's
+    /// amp is written eight at a time, into the next span's frames, which that span writes again.
+    int playAtOnce()
+    {
+        std::array<float, kMaxSpan + kBlock> gains;
+        renderSpans([&] { doupdate(); },
+                    [&](std::span<float> mono) {
+                        for (size_t i = 0; i < mono.size(); i += kBlock)
+                            std::fill_n(&gains[spanStart() + i], kBlock, _amp.value());
+                    });
+        FilledAhead wave;
+        addPannedRun(wave.next(_oscillator, 0, framesToRun(), framesToRun()),
+                     std::span(gains).first(framesToRun()), _pan);
+        return framesToRun();
     }
 
     Amplitude _amp;
@@ -84,6 +111,7 @@ class WAVETABLE final : public Generator {
     Ooscili _oscillator;
     float _pan = 0;
     bool _steadyPitch = false;  // so that a run's frames can be filled at once
+    bool _steadyPan = false;    // and then mixed at once
 };
 
 }  // namespace

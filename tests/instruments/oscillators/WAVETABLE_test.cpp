@@ -1,3 +1,4 @@
+#include "base/messages.h"
 #include "dsp/wideInstructions.h"
 #include "support/Host.h"
 
@@ -49,20 +50,25 @@ TEST(WAVETABLE, MixesASampleThatIsNotFiniteAsSilenceOnEitherPath)
     wideInstructions.allowed = true;
 }
 
-TEST(WAVETABLE, StepsThroughItsTableAlikeInBuffersOfAnyLengthWhetherThePitchMayMoveOrNot)
+TEST(WAVETABLE, StepsThroughItsTableAlikeInBuffersOfAnyLengthWhetherPitchAndPanMayMoveOrNot)
 {
-    // One entry a frame, over buffers shorter and longer than a span can be; a pitch that is a
+    // One entry a frame, over buffers shorter and longer than a span can be; a p-field that is a
     // table may move, and a number cannot.
-    const std::string steady = "14700";
-    const std::string moving = R"(maketable("line", "nonorm", 100, 0, 14700, 1, 14700))";
+    const auto steadily = [](double value) {
+        return formatted(R"(maketable("line", "nonorm", 100, 0, %g, 1, %g))", value, value);
+    };
+    const std::pair<std::string, std::string> pitchesAndPans[] = {
+        {"14700", "0.25"}, {steadily(14700), "0.25"}, {"14700", steadily(0.25)}};
     for (const int frames : {64, 256, 700})
-        for (const std::string& pitch : {steady, moving}) {
+        for (const auto& [pitch, pan] : pitchesAndPans) {
             const Sound sound = Host({.frames = frames}).play(R"(
                 steps = maketable("literal", "nonorm", 3, 1, 2, 3)
-                WAVETABLE(0, 0.1, 1, )" + pitch + ", 0.25, steps)");
-            for (int frame = 0; frame < 4410; ++frame)
-                ASSERT_EQ(sound[1][frame], 0.75f * (frame % 3 + 1))
-                    << frames << "-frame buffers, pitch " << pitch << ", frame " << frame;
+                WAVETABLE(0, 0.1, 1, )" + pitch + ", " + pan + ", steps)");
+            for (int frame = 0; frame < 4410; ++frame) {
+                const float step = frame % 3 + 1;
+                ASSERT_EQ(sound[0][frame], 0.25f * step) << frames << pitch << pan << frame;
+                ASSERT_EQ(sound[1][frame], 0.75f * step) << frames << pitch << pan << frame;
+            }
         }
 }
 
