@@ -1,6 +1,8 @@
 #include "dsp/oclass/Ooscili.h"
 #include "instruments/common/Generator.h"
 
+#include <cstring>
+
 namespace vornic {
 namespace {
 
@@ -97,8 +99,10 @@ class WAVETABLE final : public Generator {
         std::array<float, kMaxSpan + kBlock> gains;
         renderSpans([&] { doupdate(); },
                     [&](std::span<float> mono) {
+                        std::array<float, kBlock> block;
+                        block.fill(_amp.value());
                         for (size_t i = 0; i < mono.size(); i += kBlock)
-                            std::fill_n(&gains[spanStart() + i], kBlock, _amp.value());
+                            std::memcpy(&gains[spanStart() + i], block.data(), sizeof block);
                     });
         FilledAhead wave;
         addPannedRun(wave.next(_oscillator, 0, framesToRun(), framesToRun()),
