@@ -71,8 +71,8 @@ TEST(Ooscili, FillsWithTheVerySamplesOfNext)
         }
 }
 
-// A fill keeps what it works out for one increment; a new frequency, or a modulated span that
-// leaves another increment, must not play on with the old one.
+// Spans of any length, at each new frequency and after a modulated span, which leaves its own
+// increment.
 TEST(Ooscili, FillsAtEachNewFrequency)
 {
     const std::vector<double> table = indexTable(512);

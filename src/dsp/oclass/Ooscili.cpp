@@ -4,7 +4,6 @@
 #include "dsp/wideInstructions.h"
 
 #include <cmath>
-#include <cstring>
 
 #ifdef __x86_64__
 #include <immintrin.h>
@@ -203,47 +202,35 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
 
 }  // namespace
 
-// Lane k runs k increments ahead, summed bit by bit. That leaves a stride of eight increments. A
-// note's frequency seldom moves, so both are kept for the next span.
-void Ooscili::spreadOverLanes()
-{
-    uint32_t offsets[kLanes] = {}, stride = _increment;
-    for (uint32_t bit = 1; bit < kLanes; bit *= 2) {
-        for (uint32_t lane = 0; lane < kLanes; ++lane)
-            if (lane & bit)
-                offsets[lane] = sum(offsets[lane], stride);
-        stride = sum(stride, stride);
-    }
-    std::copy_n(offsets, kLanes, _laneOffsets.begin());
-    _stride = stride;
-    _spreadIncrement = _increment;
-}
-
 // Eight frames at a time. A span that does not end on a block ends with the eight frames up to its
 // end, of which the first few are written again with the same samples.
 [[gnu::target("avx2")]] void Ooscili::fillWithAvx2(std::span<float> out)
 {
     const uint32_t period = _period;
-    if (_spreadIncrement != _increment)
-        spreadOverLanes();
-    Phases offsets;
-    std::memcpy(&offsets, _laneOffsets.data(), sizeof offsets);
-    const Phases stride = Phases{} + _stride;
+
+    // Lane k runs k increments ahead, summed bit by bit. That leaves a stride of eight increments.
+    Phases phases = Phases{} + _phase;
+    uint32_t increments = _increment;
+    for (uint32_t bit = 1; bit < kLanes; bit *= 2) {
+        phases = wrappedSum(phases, Phases((kLane & bit) != 0) & increments, period);
+        increments = sum(increments, increments);
+    }
+    const Phases stride = Phases{} + increments;
 
     const double* const table = _table.data();
-    const auto write = [&](float* to, Phases phases) __attribute__((target("avx2")))
+    const auto write = [&](float* to, Phases at) __attribute__((target("avx2")))
     {
         __m256 samples;
-        if (interpolate(table, period, phases, samples)) [[likely]] {
+        if (interpolate(table, period, at, samples)) [[likely]] {
             _mm256_storeu_ps(to, samples);
         } else {
             for (size_t k = 0; k < kLanes; ++k)
-                to[k] = sampleAt(phases[k]);
+                to[k] = sampleAt(at[k]);
         }
     };
 
     const size_t blocks = out.size() / kLanes, rest = out.size() % kLanes;
-    Phases phases = wrappedSum(Phases{} + _phase, offsets, period), last = phases;
+    Phases last = phases;
     for (size_t block = 0; block < blocks; ++block) {
         write(&out[block * kLanes], phases);
         last = phases;

@@ -5,7 +5,6 @@
 #include <vornic/vornic.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace vornic {
@@ -84,7 +83,6 @@ private:
         return static_cast<float>(here + (there - here) * fraction);
     }
 
-    void spreadOverLanes();
     void fillWithAvx2(std::span<float> out);
     void fillModulatedOneByOne(std::span<float> signal, float hz, float deviation);
     /// Steps as fillModulatedOneByOne() does, and gives the phase at each sample in place of it.
@@ -99,12 +97,6 @@ private:
     uint32_t _period = kFracShift;
     uint32_t _increment = 0;
     uint32_t _phase = 0;
-
-    // For fill(): the phase of each of eight lanes after the first, and of the next eight, for
-    // this increment.
-    std::array<uint32_t, 8> _laneOffsets{};
-    uint32_t _stride = 0;
-    uint32_t _spreadIncrement = UINT32_MAX;
 };
 
 }  // namespace vornic
