@@ -88,12 +88,11 @@ double TablePField::doubleValue(int index)
     return _values.empty() ? 0 : elementAt(_values, std::max(index, 0));
 }
 
-PFieldBinaryOperator::Operand::Operand(PField* source) : field(source)
+PFieldBinaryOperator::Shape PFieldBinaryOperator::shapeOf(const PField* field)
 {
-    if (const auto* number = dynamic_cast<const ConstPField*>(source))
-        constant = number->peek(0);
-    else
-        table = dynamic_cast<const TablePField*>(source);
+    if (dynamic_cast<const ConstPField*>(field))
+        return Shape::kConstant;
+    return dynamic_cast<const TablePField*>(field) ? Shape::kTable : Shape::kOther;
 }
 
 PFieldBinaryOperator::Kind PFieldBinaryOperator::kindOf(Operator operation)
@@ -126,7 +125,7 @@ double PFieldBinaryOperator::apply(double left, double right) const
 
 PFieldBinaryOperator::PFieldBinaryOperator(Ref<PField> left, Ref<PField> right, Operator operation)
     : _left(dependOn(std::move(left))), _right(dependOn(std::move(right))), _operator(operation),
-      _leftOperand(_left.get()), _rightOperand(_right.get()), _kind(kindOf(operation))
+      _leftShape(shapeOf(_left.get())), _rightShape(shapeOf(_right.get())), _kind(kindOf(operation))
 {
 }
 
@@ -139,8 +138,8 @@ double PFieldBinaryOperator::doubleValue(int index)
 
 double PFieldBinaryOperator::doubleValue(double percent)
 {
-    const double left = _leftOperand.at(percent);
-    return apply(left, _rightOperand.at(percent));
+    const double left = read(*_left, _leftShape, percent);
+    return apply(left, read(*_right, _rightShape, percent));
 }
 
 double PFieldBinaryOperator::peek(double percent) const

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -163,21 +162,22 @@ public:
     int print(FILE* file) override;
 
 private:
-    /// An operand as it is read by percent. A constant or a table has no state, so it is read
+    /// How an operand is read by percent. A constant or a table has no state, so it is read
     /// without a virtual call; any other field through its own doubleValue.
-    struct Operand {
-        explicit Operand(PField* field);
-        double at(double percent) const
-        {
-            if (constant)
-                return *constant;
-            return table ? table->at(percent) : field->doubleValue(percent);
+    enum class Shape : uint8_t { kConstant, kTable, kOther };
+    static Shape shapeOf(const PField* field);
+    static double read(PField& field, Shape shape, double percent)
+    {
+        switch (shape) {
+        case Shape::kConstant:
+            return static_cast<const ConstPField&>(field).peek(percent);
+        case Shape::kTable:
+            return static_cast<const TablePField&>(field).at(percent);
+        case Shape::kOther:
+            break;
         }
-
-        PField* field;
-        const TablePField* table = nullptr;
-        std::optional<double> constant;
-    };
+        return field.doubleValue(percent);
+    }
 
     /// The four usual operators, done in place; any other through the pointer.
     enum class Kind : uint8_t { kAdd, kSubtract, kMultiply, kDivide, kOther };
@@ -186,7 +186,7 @@ private:
 
     const Ref<PField> _left, _right;
     const Operator _operator;
-    const Operand _leftOperand, _rightOperand;
+    const Shape _leftShape, _rightShape;
     const Kind _kind;
 };
 
