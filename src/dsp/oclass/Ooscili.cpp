@@ -208,12 +208,19 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
 {
     const uint32_t period = _period;
 
-    // Lane k runs k increments ahead, summed bit by bit. That leaves a stride of eight increments.
+    // Lane k runs k increments ahead. That leaves a stride of eight increments. Below an eighth of
+    // a period, as most frequencies are, no lane passes a period and the offsets are products;
+    // otherwise they are summed bit by bit.
     Phases phases = Phases{} + _phase;
     uint32_t increments = _increment;
-    for (uint32_t bit = 1; bit < kLanes; bit *= 2) {
-        phases = wrappedSum(phases, Phases((kLane & bit) != 0) & increments, period);
-        increments = sum(increments, increments);
+    if (increments < period / kLanes) [[likely]] {
+        phases = wrappedSum(phases, kLane * increments, period);
+        increments *= uint32_t(kLanes);
+    } else {
+        for (uint32_t bit = 1; bit < kLanes; bit *= 2) {
+            phases = wrappedSum(phases, Phases((kLane & bit) != 0) & increments, period);
+            increments = sum(increments, increments);
+        }
     }
     const Phases stride = Phases{} + increments;
 
