@@ -106,7 +106,7 @@ PFieldBinaryOperator::Kind PFieldBinaryOperator::kindOf(Operator operation)
     return operation == _dodiv ? Kind::kDivide : Kind::kOther;
 }
 
-double PFieldBinaryOperator::apply(double left, double right) const
+inline double PFieldBinaryOperator::apply(double left, double right) const
 {
     switch (_kind) {
     case Kind::kAdd:
