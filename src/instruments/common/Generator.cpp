@@ -58,6 +58,7 @@ inline void addFrames(float* __restrict first, float* __restrict second, size_t 
     }
 }
 
+#ifdef __x86_64__
 /// The same loops, eight frames at a time.
 [[gnu::target("avx2")]] void addFramesWithAvx2(float* bus, size_t frames, auto sample)
 {
@@ -70,7 +71,6 @@ inline void addFrames(float* __restrict first, float* __restrict second, size_t 
     addFrames(first, second, frames, left, right);
 }
 
-#ifdef __x86_64__
 /// audible() in each lane.
 [[gnu::target("avx2")]] inline __m256 audibleLanes(__m256 x)
 {
@@ -192,14 +192,21 @@ bool Generator::mixSpan(size_t frames, auto mono, auto left, auto right)
     if (!directBus(0) || framesMixed() != _spanStart)
         return false;
     float* const first = directBus(0) + _spanStart;
-    if (channels == 1 && useAvx2())
-        addFramesWithAvx2(first, frames, mono);
-    else if (channels == 1)
+    float* const second = channels == 1 ? nullptr : directBus(1) + _spanStart;
+#ifdef __x86_64__
+    if (useAvx2()) {
+        if (channels == 1)
+            addFramesWithAvx2(first, frames, mono);
+        else
+            addFramesWithAvx2(first, second, frames, left, right);
+        mixedDirectly(static_cast<int>(frames));
+        return true;
+    }
+#endif
+    if (channels == 1)
         addFrames(first, frames, mono);
-    else if (useAvx2())
-        addFramesWithAvx2(first, directBus(1) + _spanStart, frames, left, right);
     else
-        addFrames(first, directBus(1) + _spanStart, frames, left, right);
+        addFrames(first, second, frames, left, right);
     mixedDirectly(static_cast<int>(frames));
     return true;
 }
