@@ -290,6 +290,13 @@ public:
     {
     }
 
+    /// What exct() gives, for a parent that knows the class and so calls no virtual function.
+    ZizoValue value(Context& context) const
+    {
+        enter();
+        return NodeOp::doExct(context);
+    }
+
 private:
     // The left operand is copied where the right one runs code, which could change a variable.
     using LeftValue = std::conditional_t<Right::kRuns, ZizoValue, const ZizoValue&>;
@@ -325,6 +332,28 @@ private:
     const Right _right;
 };
 
+/// An operator on a variable and a number, as the left operand of another: the parent reads it
+/// without a virtual call. Reading it changes no variable.
+template <class Inner>
+class NestedOperand {
+public:
+    static constexpr bool kRuns = false;
+
+    explicit NestedOperand(ExpressionPtr operand)
+        : _operand(std::move(operand)), _inner(static_cast<const Inner&>(*_operand))
+    {
+    }
+
+    ZizoValue get(Context& context) const { return _inner.value(context); }
+
+private:
+    const ExpressionPtr _operand;
+    const Inner& _inner;
+};
+
+template <OpKind kOp>
+using VariableAndNumberOp = NodeOp<kOp, VariableOperand, NumberOperand>;
+
 using MakeOp = ExpressionPtr (*)(ExpressionPtr, ExpressionPtr);
 
 template <OpKind kOp, class Left, class Right>
@@ -347,6 +376,29 @@ ExpressionPtr makeOpReading(OpKind op, ExpressionPtr left, ExpressionPtr right)
 {
     static constexpr auto kMakers = opMakers<Left, Right>(std::make_index_sequence<kOperators>());
     return kMakers.at(static_cast<size_t>(op))(std::move(left), std::move(right));
+}
+
+/// An operator whose left operand is arithmetic on a variable and a number, such as `i % 3`, and
+/// whose right one is a number or a variable; otherwise null, and nothing is taken.
+ExpressionPtr makeOpOnNested(OpKind op, ExpressionPtr& left, ExpressionPtr& right)
+{
+    const auto make = [&]<OpKind kInner>() -> ExpressionPtr {
+        if (!dynamic_cast<const VariableAndNumberOp<kInner>*>(left.get()))
+            return nullptr;
+        using Left = NestedOperand<VariableAndNumberOp<kInner>>;
+        if (right->constantNumber())
+            return makeOpReading<Left, NumberOperand>(op, std::move(left), std::move(right));
+        if (right->variableName())
+            return makeOpReading<Left, VariableOperand>(op, std::move(left), std::move(right));
+        return nullptr;
+    };
+    ExpressionPtr fused;
+    (void)((fused = make.template operator()<OpKind::kPlus>()) ||
+           (fused = make.template operator()<OpKind::kMinus>()) ||
+           (fused = make.template operator()<OpKind::kMul>()) ||
+           (fused = make.template operator()<OpKind::kDiv>()) ||
+           (fused = make.template operator()<OpKind::kMod>()));
+    return fused;
 }
 
 /// `and` or `or`: a left operand of the decisive truth settles it, and the right one does not run.
@@ -457,6 +509,8 @@ ExpressionPtr makeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
 
 ExpressionPtr makeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
 {
+    if (ExpressionPtr fused = makeOpOnNested(op, left, right))
+        return fused;
     return byReading(left, [&]<class Left>() {
         return byReading(right, [&]<class Right>() {
             return makeOpReading<Left, Right>(op, std::move(left), std::move(right));

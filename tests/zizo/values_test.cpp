@@ -42,6 +42,34 @@ TEST_F(Values, Arithmetic)
     });
 }
 
+TEST_F(Values, AnOperatorReadsAnotherOnAVariableAndANumber)
+{
+    // The left operand is an operator on a variable and a number, which is read without a node
+    // of its own; every type, and NaN, must come out as the nodes would give it.
+    expectPrinted({
+        {"i = 7 k = 2 print((i % 3) == 1, (i % 3) < k, i * 2 - k, (i - 1) / k, (i + 0.5) % 2, "
+         "-(i * 2), (i / 0) > k, (i % 3) != k)",
+         "1, 1, 12, 3, 1, -14, 1, 1"},
+        {"n = 0 / 0 print((n * 2) == 5, (n + 1) < 0, (n - 1) >= 0)", "1, 0, 1"},
+        {"s = 'ab' t = 'ab1' print((s + 1) == t, (s + 1) + 2)", R"(1, "ab12")"},
+        {"s = 'ab'\nprint((s * 2) == 0)",
+         warning("invalid operator for two strings", 2) +
+             warning("operator ==: attempt to compare variables having different types - "
+                     "returning false",
+                     2) +
+             "0"},
+        {"l = {1, 's'} print((l * 2) + 1, (l - 1) == 0)",
+         warning("operator ==: attempt to compare variables having different types - "
+                 "returning false") +
+             R"([3, "s"], 0)"},
+    });
+    expectRefused({
+        {"x = 1\ny = (x % 0) == 1", "Illegal value for RHS of a modulo operation (near line 2)"},
+        {"x = 1\nprint((x % 2) ==\nz)", "'z' is not declared (near line 3)"},
+        {"y = 1\nif ((x * 2) < y) y = 0", "'x' is not declared (near line 2)"},
+    });
+}
+
 TEST_F(Values, ConditionsTakeTheTruthOfEveryType)
 {
     const std::string print = " print(1) else print(0)";
