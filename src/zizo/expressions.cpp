@@ -105,6 +105,9 @@ public:
         return _number;
     }
 
+    double number() const { return _number.number(); }
+    int line() const { return _line; }
+
     /// The number as the divisor of a remainder.
     const WholeDivisor& divisor() const { return _divisor; }
 
@@ -124,6 +127,9 @@ public:
     }
 
     const ZizoValue& get(Context& context) const { return _variable.symbol(context).value; }
+
+    Name& name() const { return _variable.name(); }
+    int line() const { return _variable.line(); }
 
 private:
     const VariableRead _variable;
@@ -295,6 +301,15 @@ public:
     {
         enter();
         return NodeOp::doExct(context);
+    }
+
+    std::optional<VariableComparison> variableComparison() const override
+    {
+        if constexpr (kOp >= OpKind::kEqual && std::is_same_v<Left, VariableOperand> &&
+                      std::is_same_v<Right, NumberOperand>)
+            return VariableComparison{kOp, _left.name(), _left.line(), _right.number(),
+                                      _right.line()};
+        return {};
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "zizo/statements.h"
 
+#include "zizo/expressions.h"
+
 namespace vornic {
 namespace {
 
@@ -64,11 +66,55 @@ private:
     const StatementPtr _then, _otherwise;
 };
 
+/// A loop's condition, tested by running it.
+class RunCondition {
+public:
+    explicit RunCondition(const Expression& condition) : _condition(condition) {}
+
+    bool operator()(Context& context) const { return _condition.isTrue(context); }
+
+private:
+    const Expression& _condition;
+};
+
+/// A comparison of a variable with a number, tested in place while the variable holds a number,
+/// just as its node would test it; anything else is left to the node.
+template <OpKind kOp>
+class CompareInPlace {
+public:
+    CompareInPlace(const Expression& condition, const VariableComparison& comparison)
+        : _condition(condition), _variable(comparison.variable, comparison.variableLine),
+          _number(comparison.number), _line(condition.line()), _numberLine(comparison.numberLine)
+    {
+    }
+
+    bool operator()(Context& context) const
+    {
+        scorePosition.executedLine = _line;
+        const ZizoValue& value = _variable.symbol(context).value;
+        scorePosition.executedLine = _numberLine;
+        if (value.isFloat()) [[likely]]
+            return operateOnNumbers(kOp, value.number(), _number) != 0;
+        // Running the node reads the variable again, which changes nothing.
+        return _condition.isTrue(context);
+    }
+
+private:
+    const Expression& _condition;
+    const VariableRead _variable;
+    const double _number;
+    const int _line, _numberLine;
+};
+
+template <class Condition>
 class NodeLoop final : public Statement {
 public:
-    NodeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr step, StatementPtr body)
+    template <class... Comparison>
+    NodeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr step, StatementPtr body,
+             const Comparison&... comparison)
         : _condition(adopt(std::move(condition))), _start(adopt(std::move(start))),
-          _step(adopt(std::move(step))), _body(adopt(std::move(body)))
+          _step(adopt(std::move(step))), _body(adopt(std::move(body))),
+          _test(*_condition, comparison...)
     {
     }
 
@@ -76,7 +122,7 @@ public:
     {
         if (_start && _start->exct(context, result))
             return true;
-        while (_condition->isTrue(context))
+        while (_test(context))
             if (_body->exct(context, result) || (_step && _step->exct(context, result)))
                 return true;
         return false;
@@ -85,6 +131,7 @@ public:
 private:
     const ExpressionPtr _condition;
     const StatementPtr _start, _step, _body;
+    const Condition _test;
 };
 
 class NodeDecl final : public Statement {
@@ -237,8 +284,29 @@ StatementPtr makeIf(ExpressionPtr condition, StatementPtr then, StatementPtr oth
 StatementPtr makeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr step,
                       StatementPtr body)
 {
-    return std::make_unique<NodeLoop>(std::move(start), std::move(condition), std::move(step),
-                                      std::move(body));
+    const std::optional<VariableComparison> comparison = condition->variableComparison();
+    const auto make = [&]<class Condition>(const auto&... extra) -> StatementPtr {
+        return std::make_unique<NodeLoop<Condition>>(std::move(start), std::move(condition),
+                                                     std::move(step), std::move(body), extra...);
+    };
+    if (!comparison)
+        return make.template operator()<RunCondition>();
+    switch (comparison->op) {
+    case OpKind::kEqual:
+        return make.template operator()<CompareInPlace<OpKind::kEqual>>(*comparison);
+    case OpKind::kNotEqual:
+        return make.template operator()<CompareInPlace<OpKind::kNotEqual>>(*comparison);
+    case OpKind::kLess:
+        return make.template operator()<CompareInPlace<OpKind::kLess>>(*comparison);
+    case OpKind::kGreater:
+        return make.template operator()<CompareInPlace<OpKind::kGreater>>(*comparison);
+    case OpKind::kLessEqual:
+        return make.template operator()<CompareInPlace<OpKind::kLessEqual>>(*comparison);
+    case OpKind::kGreaterEqual:
+        return make.template operator()<CompareInPlace<OpKind::kGreaterEqual>>(*comparison);
+    default:
+        return make.template operator()<RunCondition>();
+    }
 }
 
 StatementPtr makeDecl(std::vector<Name*> names, ZizoDataType type)

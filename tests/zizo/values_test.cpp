@@ -90,6 +90,24 @@ TEST_F(Values, ConditionsTakeTheTruthOfEveryType)
     });
 }
 
+TEST_F(Values, ALoopComparesItsVariableWithANumberAsAnyConditionWould)
+{
+    const std::string differentTypes =
+        "operator <: attempt to compare variables having different types - returning false";
+    expectPrinted({
+        {"n = 0 for (i = 0; i < 3; i += 1) n += 1 for (j = 5; j >= 2.5; j -= 1) n += 10 "
+         "k = 0 while k != 4 k += 1 print(n, i, j, k)",
+         "33, 3, 2, 4"},
+        // Numbers within 2^-52 of each other are equal, and NaN is equal to everything.
+        {"x = 0.1 + 0.2 y = 0 while x == 0.3 { y += 1 x = 1 } print(y)", "1"},
+        {"x = 0 / 0 n = 0 while x <= 1 { x = 2 n += 1 } y = 0 / 0 while y > 1 n = 5 print(n)", "1"},
+        {"s = 'a'\nwhile s <\n3 print(1)\nprint(0)", warning(differentTypes, 3) + "0"},
+        {"i = 0 while i < 2 { i += 1 if i == 2 i = {i} } print(i)",
+         warning("Overwriting float variable 'i' with list") + warning(differentTypes) + "[2]"},
+    });
+    expectRefused({{"while\nk < 3 {}", "'k' is not declared (near line 2)"}});
+}
+
 TEST_F(Values, SenselessOperands)
 {
     const std::string prelude = "map m handle h mfunction f struct S {float a} struct S s x = 1 ";
