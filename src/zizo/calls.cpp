@@ -63,6 +63,25 @@ private:
     std::vector<ZizoValue>& _values;
 };
 
+/// Counts a call that gathers no list among those pending, just as a level of the list stack
+/// would, and so gives the same limit at the same point.
+class PendingCall {
+public:
+    explicit PendingCall(Context& context) : _context(context)
+    {
+        if (context.pending == Context::kMaxPending)
+            stackOverflow();
+        ++context.pending;
+    }
+    PendingCall(const PendingCall&) = delete;
+    PendingCall& operator=(const PendingCall&) = delete;
+
+    ~PendingCall() { --_context.pending; }
+
+private:
+    Context& _context;
+};
+
 /// An argument of a call, which is read in place where it is a plain variable.
 class Argument {
 public:
@@ -401,17 +420,27 @@ private:
     /// A call as above, without the list of arguments in between.
     ZizoValue callInPlace(Context& context, const ZizoFunction& function) const
     {
-        ListLevel level(context);  // which bounds the calls pending, and stays empty
+        const PendingCall pending(context);
         ArgumentSlots slots(context.symbols, function.parameters);
         for (const Argument& argument : _arguments)
             slots.add(argument.variableValue(context));
         Activation activation(context, function, _calleeName ? _calleeName->c_str() : "temp lhs");
-        if (!slots.bind()) {
-            // A type that does not match is refused, as copyArguments() tells.
-            slots.moveTo(level.values());
-            activation.copyArguments(level.values());
-        }
+        if (!slots.bind()) [[unlikely]]
+            refuseArguments(context, slots, activation);
         return activation.execute();
+    }
+
+    /// A type that does not match is refused, as copyArguments() tells. The values go to the
+    /// level of the list stack that this call holds, which no other can be using.
+    [[gnu::noinline]] static void refuseArguments(Context& context, ArgumentSlots& slots,
+                                                  Activation& activation)
+    {
+        struct Emptied {
+            std::vector<ZizoValue>& values;
+            ~Emptied() { values.clear(); }
+        } level{context.listStack[context.pending - 1]};
+        slots.moveTo(level.values);
+        activation.copyArguments(level.values);
     }
 
     /// A callee that is no function, which the call keeps a reference to.
