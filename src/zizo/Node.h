@@ -79,13 +79,23 @@ private:
     unsigned char _scopeUse = kLeavesScope;
 };
 
-/// A comparison of a plain variable with a number written in the score, such as `i < 10`.
+/// A comparison of a plain variable, or of arithmetic on it by a number, with a number written in
+/// the score, such as `i < 10` or `i % 3 == 0`.
 struct VariableComparison {
+    /// What is done to the variable first, by a node on the given line.
+    struct Arithmetic {
+        OpKind op;
+        int line;
+        double number;
+        int numberLine;
+    };
+
     OpKind op;
     Name& variable;
     int variableLine;
     double number;
     int numberLine;
+    std::optional<Arithmetic> arithmetic;
 };
 
 class Statement : public Node {

@@ -305,12 +305,29 @@ public:
 
     std::optional<VariableComparison> variableComparison() const override
     {
-        if constexpr (kOp >= OpKind::kEqual && std::is_same_v<Left, VariableOperand> &&
-                      std::is_same_v<Right, NumberOperand>)
+        if constexpr (kOp < OpKind::kEqual || !std::is_same_v<Right, NumberOperand>) {
+            return {};
+        } else if constexpr (std::is_same_v<Left, VariableOperand>) {
             return VariableComparison{kOp, _left.name(), _left.line(), _right.number(),
                                       _right.line()};
-        return {};
+        } else if constexpr (requires { typename Left::Inner; }) {
+            const typename Left::Inner& inner = _left.inner();
+            return VariableComparison{
+                kOp,
+                inner.left().name(),
+                inner.left().line(),
+                _right.number(),
+                _right.line(),
+                VariableComparison::Arithmetic{Left::Inner::kKind, inner.line(),
+                                               inner.right().number(), inner.right().line()}};
+        } else {
+            return {};
+        }
     }
+
+    static constexpr OpKind kKind = kOp;
+    const Left& left() const { return _left; }
+    const Right& right() const { return _right; }
 
 private:
     // The left operand is copied where the right one runs code, which could change a variable.
@@ -349,9 +366,10 @@ private:
 
 /// An operator on a variable and a number, as the left operand of another: the parent reads it
 /// without a virtual call. Reading it changes no variable.
-template <class Inner>
+template <class InnerNode>
 class NestedOperand {
 public:
+    using Inner = InnerNode;
     static constexpr bool kRuns = false;
 
     explicit NestedOperand(ExpressionPtr operand)
@@ -360,6 +378,7 @@ public:
     }
 
     ZizoValue get(Context& context) const { return _inner.value(context); }
+    const Inner& inner() const { return _inner; }
 
 private:
     const ExpressionPtr _operand;

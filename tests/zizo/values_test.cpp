@@ -90,7 +90,7 @@ TEST_F(Values, ConditionsTakeTheTruthOfEveryType)
     });
 }
 
-TEST_F(Values, ALoopComparesItsVariableWithANumberAsAnyConditionWould)
+TEST_F(Values, ALoopOrAnIfComparesItsVariableWithANumberAsAnyConditionWould)
 {
     const std::string differentTypes =
         "operator <: attempt to compare variables having different types - returning false";
@@ -105,7 +105,27 @@ TEST_F(Values, ALoopComparesItsVariableWithANumberAsAnyConditionWould)
         {"i = 0 while i < 2 { i += 1 if i == 2 i = {i} } print(i)",
          warning("Overwriting float variable 'i' with list") + warning(differentTypes) + "[2]"},
     });
-    expectRefused({{"while\nk < 3 {}", "'k' is not declared (near line 2)"}});
+    // The variable may first be worked on by a number.
+    expectPrinted({
+        {"n = 0 for (i = 0; i < 9; i += 1) if (i % 3) == 0 n += 1 else if i * 2 >= 10 n += 100 "
+         "print(n)",
+         "303"},
+        {"x = -7 if (x % 3) == -1 print(1) if (x / 0) < 0 print(2) if (x - 0.5) <= -7.5 print(3) "
+         "if (x + 1) != -6 print(0) else print(4) n = 0 / 0 if (n * 2) == 5 print(5)",
+         "1\n2\n3\n4\n5"},
+        {"s = 'ab'\nif (s *\n2) ==\n0 print(1) else print(0)",
+         warning("invalid operator for two strings", 4) +
+             warning("operator ==: attempt to compare variables having different types - "
+                     "returning false",
+                     4) +
+             "0"},
+    });
+    expectRefused({
+        {"while\nk < 3 {}", "'k' is not declared (near line 2)"},
+        {"if (k % 2) == 0 print(1)", "'k' is not declared"},
+        {"x = 1\nif (x %\n0) == 0 print(1)",
+         "Illegal value for RHS of a modulo operation (near line 3)"},
+    });
 }
 
 TEST_F(Values, SenselessOperands)
