@@ -4,6 +4,7 @@
 
 #include "zizo/SymbolTable.h"
 #include "zizo/errors.h"
+#include "zizo/operators.h"
 
 #include <algorithm>
 #include <array>
@@ -78,6 +79,25 @@ private:
     unsigned char _scopeUse = kLeavesScope;
 };
 
+/// A comparison of a plain variable, or of arithmetic on it by a number, with a number written in
+/// the score, such as `i < 10` or `i % 3 == 0`.
+struct VariableComparison {
+    /// What is done to the variable first, by a node on the given line.
+    struct Arithmetic {
+        OpKind op;
+        int line;
+        double number;
+        int numberLine;
+    };
+
+    OpKind op;
+    Name& variable;
+    int variableLine;
+    double number;
+    int numberLine;
+    std::optional<Arithmetic> arithmetic;
+};
+
 class Statement : public Node {
 public:
     /// True when a `return` was met, which has left its value in `result`.
@@ -121,6 +141,7 @@ public:
     // name of a plain variable.
     virtual const double* constantNumber() const { return nullptr; }
     virtual Name* variableName() const { return nullptr; }
+    virtual std::optional<VariableComparison> variableComparison() const { return {}; }
     const char* nameOr(const char* otherwise) const { return name() ? name()->c_str() : otherwise; }
 
     /// Executes the expression for the sake of its symbol, and gives `holder` the struct in which

@@ -113,20 +113,28 @@ public:
         return installLocal(name);
     }
 
-    /// The value of the local that the `i`th installLocal() from now will give. No look-up sees
-    /// it before then.
-    ZizoValue& nextLocalValue(int i)
+    /// Makes room for `count` more locals, for nextLocalValue() and installReservedLocal().
+    void reserveLocals(int count)
     {
-        while (_localCount + i >= std::ssize(_locals))
+        while (_localCount + count > std::ssize(_locals))
             [[unlikely]] _locals.push_back(std::make_unique<Local>());
-        return _locals[_localCount + i]->symbol.value;
     }
+
+    /// The value of the local that the `i`th installLocal() from now will give, which was
+    /// reserved. No look-up sees it before then.
+    ZizoValue& nextLocalValue(int i) { return _locals[_localCount + i]->symbol.value; }
 
     /// What installSymbol() does away from the global scope.
     Symbol& installLocal(Name& name)
     {
         if (_localCount == std::ssize(_locals)) [[unlikely]]
             _locals.push_back(std::make_unique<Local>());
+        return installReservedLocal(name);
+    }
+
+    /// What installLocal() does where there is room.
+    Symbol& installReservedLocal(Name& name)
+    {
         Local& local = *_locals[_localCount];
         local.symbol.name = &name;
         local.hidden = std::exchange(name._local, _localCount++);

@@ -63,6 +63,25 @@ private:
     std::vector<ZizoValue>& _values;
 };
 
+/// Counts a call that gathers no list among those pending, just as a level of the list stack
+/// would, and so gives the same limit at the same point.
+class PendingCall {
+public:
+    explicit PendingCall(Context& context) : _context(context)
+    {
+        if (context.pending == Context::kMaxPending)
+            stackOverflow();
+        ++context.pending;
+    }
+    PendingCall(const PendingCall&) = delete;
+    PendingCall& operator=(const PendingCall&) = delete;
+
+    ~PendingCall() { --_context.pending; }
+
+private:
+    Context& _context;
+};
+
 /// An argument of a call, which is read in place where it is a plain variable.
 class Argument {
 public:
@@ -124,7 +143,11 @@ private:
 /// No look-up sees those locals until bind() names them, and they are emptied if it never does.
 class ArgumentSlots {
 public:
-    explicit ArgumentSlots(SymbolTable& symbols) : _symbols(symbols) {}
+    ArgumentSlots(SymbolTable& symbols, const std::vector<ZizoFunction::Parameter>& parameters)
+        : _symbols(symbols), _parameters(parameters)
+    {
+        symbols.reserveLocals(static_cast<int>(parameters.size()));
+    }
     ArgumentSlots(const ArgumentSlots&) = delete;
     ArgumentSlots& operator=(const ArgumentSlots&) = delete;
 
@@ -135,18 +158,22 @@ public:
                 _symbols.nextLocalValue(i) = {};
     }
 
-    void add(const ZizoValue& value) { _symbols.nextLocalValue(_count++) = value; }
+    /// Takes the argument of the next parameter; there is one for each.
+    void add(const ZizoValue& value)
+    {
+        _typesAgree &= value.dataType() == _parameters[_count].type;
+        _symbols.nextLocalValue(_count++) = value;
+    }
 
     /// Names the locals after the parameters, if every argument has its parameter's type.
-    bool bind(const std::vector<ZizoFunction::Parameter>& parameters)
+    bool bind()
     {
-        for (int i = 0; i < _count; ++i)
-            if (_symbols.nextLocalValue(i).dataType() != parameters[i].type)
-                return false;
-        for (const ZizoFunction::Parameter& parameter : parameters)
-            _symbols.installLocal(*parameter.name);
-        if (!parameters.empty())
-            scorePosition.executedLine = parameters.back().line;
+        if (!_typesAgree)
+            return false;
+        for (const ZizoFunction::Parameter& parameter : _parameters)
+            _symbols.installReservedLocal(*parameter.name);
+        if (!_parameters.empty())
+            scorePosition.executedLine = _parameters.back().line;
         _bound = true;
         return true;
     }
@@ -160,7 +187,9 @@ public:
 
 private:
     SymbolTable& _symbols;
+    const std::vector<ZizoFunction::Parameter>& _parameters;
     int _count = 0;
+    bool _typesAgree = true;
     bool _bound = false;
 };
 
@@ -391,17 +420,27 @@ private:
     /// A call as above, without the list of arguments in between.
     ZizoValue callInPlace(Context& context, const ZizoFunction& function) const
     {
-        ListLevel level(context);  // which bounds the calls pending, and stays empty
-        ArgumentSlots slots(context.symbols);
+        const PendingCall pending(context);
+        ArgumentSlots slots(context.symbols, function.parameters);
         for (const Argument& argument : _arguments)
             slots.add(argument.variableValue(context));
         Activation activation(context, function, _calleeName ? _calleeName->c_str() : "temp lhs");
-        if (!slots.bind(function.parameters)) {
-            // A type that does not match is refused, as copyArguments() tells.
-            slots.moveTo(level.values());
-            activation.copyArguments(level.values());
-        }
+        if (!slots.bind()) [[unlikely]]
+            refuseArguments(context, slots, activation);
         return activation.execute();
+    }
+
+    /// A type that does not match is refused, as copyArguments() tells. The values go to the
+    /// level of the list stack that this call holds, which no other can be using.
+    [[gnu::noinline]] static void refuseArguments(Context& context, ArgumentSlots& slots,
+                                                  Activation& activation)
+    {
+        struct Emptied {
+            std::vector<ZizoValue>& values;
+            ~Emptied() { values.clear(); }
+        } level{context.listStack[context.pending - 1]};
+        slots.moveTo(level.values);
+        activation.copyArguments(level.values);
     }
 
     /// A callee that is no function, which the call keeps a reference to.

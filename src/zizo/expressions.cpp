@@ -105,6 +105,9 @@ public:
         return _number;
     }
 
+    double number() const { return _number.number(); }
+    int line() const { return _line; }
+
     /// The number as the divisor of a remainder.
     const WholeDivisor& divisor() const { return _divisor; }
 
@@ -124,6 +127,9 @@ public:
     }
 
     const ZizoValue& get(Context& context) const { return _variable.symbol(context).value; }
+
+    Name& name() const { return _variable.name(); }
+    int line() const { return _variable.line(); }
 
 private:
     const VariableRead _variable;
@@ -290,6 +296,39 @@ public:
     {
     }
 
+    /// What exct() gives, for a parent that knows the class and so calls no virtual function.
+    ZizoValue value(Context& context) const
+    {
+        enter();
+        return NodeOp::doExct(context);
+    }
+
+    std::optional<VariableComparison> variableComparison() const override
+    {
+        if constexpr (kOp < OpKind::kEqual || !std::is_same_v<Right, NumberOperand>) {
+            return {};
+        } else if constexpr (std::is_same_v<Left, VariableOperand>) {
+            return VariableComparison{kOp, _left.name(), _left.line(), _right.number(),
+                                      _right.line()};
+        } else if constexpr (requires { typename Left::Inner; }) {
+            const typename Left::Inner& inner = _left.inner();
+            return VariableComparison{
+                kOp,
+                inner.left().name(),
+                inner.left().line(),
+                _right.number(),
+                _right.line(),
+                VariableComparison::Arithmetic{Left::Inner::kKind, inner.line(),
+                                               inner.right().number(), inner.right().line()}};
+        } else {
+            return {};
+        }
+    }
+
+    static constexpr OpKind kKind = kOp;
+    const Left& left() const { return _left; }
+    const Right& right() const { return _right; }
+
 private:
     // The left operand is copied where the right one runs code, which could change a variable.
     using LeftValue = std::conditional_t<Right::kRuns, ZizoValue, const ZizoValue&>;
@@ -325,6 +364,30 @@ private:
     const Right _right;
 };
 
+/// An operator on a variable and a number, as the left operand of another: the parent reads it
+/// without a virtual call. Reading it changes no variable.
+template <class InnerNode>
+class NestedOperand {
+public:
+    using Inner = InnerNode;
+    static constexpr bool kRuns = false;
+
+    explicit NestedOperand(ExpressionPtr operand)
+        : _operand(std::move(operand)), _inner(static_cast<const Inner&>(*_operand))
+    {
+    }
+
+    ZizoValue get(Context& context) const { return _inner.value(context); }
+    const Inner& inner() const { return _inner; }
+
+private:
+    const ExpressionPtr _operand;
+    const Inner& _inner;
+};
+
+template <OpKind kOp>
+using VariableAndNumberOp = NodeOp<kOp, VariableOperand, NumberOperand>;
+
 using MakeOp = ExpressionPtr (*)(ExpressionPtr, ExpressionPtr);
 
 template <OpKind kOp, class Left, class Right>
@@ -347,6 +410,29 @@ ExpressionPtr makeOpReading(OpKind op, ExpressionPtr left, ExpressionPtr right)
 {
     static constexpr auto kMakers = opMakers<Left, Right>(std::make_index_sequence<kOperators>());
     return kMakers.at(static_cast<size_t>(op))(std::move(left), std::move(right));
+}
+
+/// An operator whose left operand is arithmetic on a variable and a number, such as `i % 3`, and
+/// whose right one is a number or a variable; otherwise null, and nothing is taken.
+ExpressionPtr makeOpOnNested(OpKind op, ExpressionPtr& left, ExpressionPtr& right)
+{
+    const auto make = [&]<OpKind kInner>() -> ExpressionPtr {
+        if (!dynamic_cast<const VariableAndNumberOp<kInner>*>(left.get()))
+            return nullptr;
+        using Left = NestedOperand<VariableAndNumberOp<kInner>>;
+        if (right->constantNumber())
+            return makeOpReading<Left, NumberOperand>(op, std::move(left), std::move(right));
+        if (right->variableName())
+            return makeOpReading<Left, VariableOperand>(op, std::move(left), std::move(right));
+        return nullptr;
+    };
+    ExpressionPtr fused;
+    (void)((fused = make.template operator()<OpKind::kPlus>()) ||
+           (fused = make.template operator()<OpKind::kMinus>()) ||
+           (fused = make.template operator()<OpKind::kMul>()) ||
+           (fused = make.template operator()<OpKind::kDiv>()) ||
+           (fused = make.template operator()<OpKind::kMod>()));
+    return fused;
 }
 
 /// `and` or `or`: a left operand of the decisive truth settles it, and the right one does not run.
@@ -457,6 +543,8 @@ ExpressionPtr makeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
 
 ExpressionPtr makeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
 {
+    if (ExpressionPtr fused = makeOpOnNested(op, left, right))
+        return fused;
     return byReading(left, [&]<class Left>() {
         return byReading(right, [&]<class Right>() {
             return makeOpReading<Left, Right>(op, std::move(left), std::move(right));

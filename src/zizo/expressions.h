@@ -12,6 +12,7 @@ public:
     VariableRead(Name& name, int line) : _name(name), _line(line) {}
 
     Name& name() const { return _name; }
+    int line() const { return _line; }
 
     Symbol& symbol(Context& context) const
     {

@@ -1,5 +1,7 @@
 #include "zizo/statements.h"
 
+#include "zizo/expressions.h"
+
 namespace vornic {
 namespace {
 
@@ -44,17 +46,120 @@ class NodeBlock final : public NodeSeq {
     }
 };
 
+/// A condition, tested by running it.
+class RunCondition {
+public:
+    explicit RunCondition(const Expression& condition) : _condition(condition) {}
+
+    bool operator()(Context& context) const { return _condition.isTrue(context); }
+
+private:
+    const Expression& _condition;
+};
+
+/// A comparison of a variable, or of arithmetic on it, with a number, tested in place while the
+/// variable holds a number, just as its nodes would test it; anything else is left to the nodes.
+template <OpKind kOp, bool kArithmetic, OpKind kInner = OpKind::kPlus>
+class CompareInPlace {
+public:
+    CompareInPlace(const Expression& condition, const VariableComparison& comparison)
+        : _condition(condition), _variable(comparison.variable, comparison.variableLine),
+          _number(comparison.number), _line(condition.line()), _numberLine(comparison.numberLine),
+          _arithmetic(comparison.arithmetic.value_or(VariableComparison::Arithmetic{})),
+          _divisor(_arithmetic.number)
+    {
+    }
+
+    bool operator()(Context& context) const
+    {
+        scorePosition.executedLine = _line;
+        if constexpr (kArithmetic)
+            scorePosition.executedLine = _arithmetic.line;
+        const ZizoValue& value = _variable.symbol(context).value;
+        if constexpr (kArithmetic)
+            scorePosition.executedLine = _arithmetic.numberLine;
+        // Running the nodes reads the variable again, which changes nothing.
+        if (!value.isFloat()) [[unlikely]]
+            return _condition.isTrue(context);
+        double left = value.number();
+        if constexpr (kArithmetic) {
+            // A divisor written in the score is made whole once, as by the node.
+            if constexpr (kInner == OpKind::kMod)
+                left = _divisor.remainder(left);
+            else
+                left = operateOnNumbers(kInner, left, _arithmetic.number);
+            scorePosition.executedLine = _numberLine;
+        } else {
+            scorePosition.executedLine = _numberLine;
+        }
+        return operateOnNumbers(kOp, left, _number) != 0;
+    }
+
+private:
+    const Expression& _condition;
+    const VariableRead _variable;
+    const double _number;
+    const int _line, _numberLine;
+    const VariableComparison::Arithmetic _arithmetic;
+    const WholeDivisor _divisor;
+};
+
+/// Calls `make.template operator()<Condition>(extra...)` with the way to test `condition`.
+StatementPtr byTesting(const Expression& condition, auto&& make)
+{
+    const std::optional<VariableComparison> comparison = condition.variableComparison();
+    if (!comparison)
+        return make.template operator()<RunCondition>();
+    const auto compare = [&]<OpKind kOp>() -> StatementPtr {
+        if (!comparison->arithmetic)
+            return make.template operator()<CompareInPlace<kOp, false>>(*comparison);
+        switch (comparison->arithmetic->op) {
+        case OpKind::kPlus:
+            return make.template operator()<CompareInPlace<kOp, true, OpKind::kPlus>>(*comparison);
+        case OpKind::kMinus:
+            return make.template operator()<CompareInPlace<kOp, true, OpKind::kMinus>>(*comparison);
+        case OpKind::kMul:
+            return make.template operator()<CompareInPlace<kOp, true, OpKind::kMul>>(*comparison);
+        case OpKind::kDiv:
+            return make.template operator()<CompareInPlace<kOp, true, OpKind::kDiv>>(*comparison);
+        case OpKind::kMod:
+            return make.template operator()<CompareInPlace<kOp, true, OpKind::kMod>>(*comparison);
+        default:
+            return make.template operator()<RunCondition>();
+        }
+    };
+    switch (comparison->op) {
+    case OpKind::kEqual:
+        return compare.template operator()<OpKind::kEqual>();
+    case OpKind::kNotEqual:
+        return compare.template operator()<OpKind::kNotEqual>();
+    case OpKind::kLess:
+        return compare.template operator()<OpKind::kLess>();
+    case OpKind::kGreater:
+        return compare.template operator()<OpKind::kGreater>();
+    case OpKind::kLessEqual:
+        return compare.template operator()<OpKind::kLessEqual>();
+    case OpKind::kGreaterEqual:
+        return compare.template operator()<OpKind::kGreaterEqual>();
+    default:
+        return make.template operator()<RunCondition>();
+    }
+}
+
+template <class Condition>
 class NodeIf final : public Statement {
 public:
-    NodeIf(ExpressionPtr condition, StatementPtr then, StatementPtr otherwise)
+    template <class... Comparison>
+    NodeIf(ExpressionPtr condition, StatementPtr then, StatementPtr otherwise,
+           const Comparison&... comparison)
         : _condition(adopt(std::move(condition))), _then(adopt(std::move(then))),
-          _otherwise(adopt(std::move(otherwise)))
+          _otherwise(adopt(std::move(otherwise))), _test(*_condition, comparison...)
     {
     }
 
     bool exct(Context& context, ZizoValue& result) const override
     {
-        if (_condition->isTrue(context))
+        if (_test(context))
             return _then->exct(context, result);
         return _otherwise && _otherwise->exct(context, result);
     }
@@ -62,13 +167,18 @@ public:
 private:
     const ExpressionPtr _condition;
     const StatementPtr _then, _otherwise;
+    const Condition _test;
 };
 
+template <class Condition>
 class NodeLoop final : public Statement {
 public:
-    NodeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr step, StatementPtr body)
+    template <class... Comparison>
+    NodeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr step, StatementPtr body,
+             const Comparison&... comparison)
         : _condition(adopt(std::move(condition))), _start(adopt(std::move(start))),
-          _step(adopt(std::move(step))), _body(adopt(std::move(body)))
+          _step(adopt(std::move(step))), _body(adopt(std::move(body))),
+          _test(*_condition, comparison...)
     {
     }
 
@@ -76,7 +186,7 @@ public:
     {
         if (_start && _start->exct(context, result))
             return true;
-        while (_condition->isTrue(context))
+        while (_test(context))
             if (_body->exct(context, result) || (_step && _step->exct(context, result)))
                 return true;
         return false;
@@ -85,6 +195,7 @@ public:
 private:
     const ExpressionPtr _condition;
     const StatementPtr _start, _step, _body;
+    const Condition _test;
 };
 
 class NodeDecl final : public Statement {
@@ -231,14 +342,21 @@ StatementPtr makeBlock(Statements statements, bool inFunction)
 
 StatementPtr makeIf(ExpressionPtr condition, StatementPtr then, StatementPtr otherwise)
 {
-    return std::make_unique<NodeIf>(std::move(condition), std::move(then), std::move(otherwise));
+    const Expression& tested = *condition;
+    return byTesting(tested, [&]<class Condition>(const auto&... extra) -> StatementPtr {
+        return std::make_unique<NodeIf<Condition>>(std::move(condition), std::move(then),
+                                                   std::move(otherwise), extra...);
+    });
 }
 
 StatementPtr makeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr step,
                       StatementPtr body)
 {
-    return std::make_unique<NodeLoop>(std::move(start), std::move(condition), std::move(step),
-                                      std::move(body));
+    const Expression& tested = *condition;
+    return byTesting(tested, [&]<class Condition>(const auto&... extra) -> StatementPtr {
+        return std::make_unique<NodeLoop<Condition>>(std::move(start), std::move(condition),
+                                                     std::move(step), std::move(body), extra...);
+    });
 }
 
 StatementPtr makeDecl(std::vector<Name*> names, ZizoDataType type)

@@ -42,6 +42,34 @@ TEST_F(Values, Arithmetic)
     });
 }
 
+TEST_F(Values, AnOperatorReadsAnotherOnAVariableAndANumber)
+{
+    // The left operand is an operator on a variable and a number, which is read without a node
+    // of its own; every type, and NaN, must come out as the nodes would give it.
+    expectPrinted({
+        {"i = 7 k = 2 print((i % 3) == 1, (i % 3) < k, i * 2 - k, (i - 1) / k, (i + 0.5) % 2, "
+         "-(i * 2), (i / 0) > k, (i % 3) != k)",
+         "1, 1, 12, 3, 1, -14, 1, 1"},
+        {"n = 0 / 0 print((n * 2) == 5, (n + 1) < 0, (n - 1) >= 0)", "1, 0, 1"},
+        {"s = 'ab' t = 'ab1' print((s + 1) == t, (s + 1) + 2)", R"(1, "ab12")"},
+        {"s = 'ab'\nprint((s * 2) == 0)",
+         warning("invalid operator for two strings", 2) +
+             warning("operator ==: attempt to compare variables having different types - "
+                     "returning false",
+                     2) +
+             "0"},
+        {"l = {1, 's'} print((l * 2) + 1, (l - 1) == 0)",
+         warning("operator ==: attempt to compare variables having different types - "
+                 "returning false") +
+             R"([3, "s"], 0)"},
+    });
+    expectRefused({
+        {"x = 1\ny = (x % 0) == 1", "Illegal value for RHS of a modulo operation (near line 2)"},
+        {"x = 1\nprint((x % 2) ==\nz)", "'z' is not declared (near line 3)"},
+        {"y = 1\nif ((x * 2) < y) y = 0", "'x' is not declared (near line 2)"},
+    });
+}
+
 TEST_F(Values, ConditionsTakeTheTruthOfEveryType)
 {
     const std::string print = " print(1) else print(0)";
@@ -59,6 +87,44 @@ TEST_F(Values, ConditionsTakeTheTruthOfEveryType)
         {"x = 0 / 0 if x == 1" + print, "1"},
         {"if 0 || 0 / 0" + print, "1"},
         {"i = 0 while i < 3 && 'a' { i += 1 } print(i)", "3"},
+    });
+}
+
+TEST_F(Values, ALoopOrAnIfComparesItsVariableWithANumberAsAnyConditionWould)
+{
+    const std::string differentTypes =
+        "operator <: attempt to compare variables having different types - returning false";
+    expectPrinted({
+        {"n = 0 for (i = 0; i < 3; i += 1) n += 1 for (j = 5; j >= 2.5; j -= 1) n += 10 "
+         "k = 0 while k != 4 k += 1 print(n, i, j, k)",
+         "33, 3, 2, 4"},
+        // Numbers within 2^-52 of each other are equal, and NaN is equal to everything.
+        {"x = 0.1 + 0.2 y = 0 while x == 0.3 { y += 1 x = 1 } print(y)", "1"},
+        {"x = 0 / 0 n = 0 while x <= 1 { x = 2 n += 1 } y = 0 / 0 while y > 1 n = 5 print(n)", "1"},
+        {"s = 'a'\nwhile s <\n3 print(1)\nprint(0)", warning(differentTypes, 3) + "0"},
+        {"i = 0 while i < 2 { i += 1 if i == 2 i = {i} } print(i)",
+         warning("Overwriting float variable 'i' with list") + warning(differentTypes) + "[2]"},
+    });
+    // The variable may first be worked on by a number.
+    expectPrinted({
+        {"n = 0 for (i = 0; i < 9; i += 1) if (i % 3) == 0 n += 1 else if i * 2 >= 10 n += 100 "
+         "print(n)",
+         "303"},
+        {"x = -7 if (x % 3) == -1 print(1) if (x / 0) < 0 print(2) if (x - 0.5) <= -7.5 print(3) "
+         "if (x + 1) != -6 print(0) else print(4) n = 0 / 0 if (n * 2) == 5 print(5)",
+         "1\n2\n3\n4\n5"},
+        {"s = 'ab'\nif (s *\n2) ==\n0 print(1) else print(0)",
+         warning("invalid operator for two strings", 4) +
+             warning("operator ==: attempt to compare variables having different types - "
+                     "returning false",
+                     4) +
+             "0"},
+    });
+    expectRefused({
+        {"while\nk < 3 {}", "'k' is not declared (near line 2)"},
+        {"if (k % 2) == 0 print(1)", "'k' is not declared"},
+        {"x = 1\nif (x %\n0) == 0 print(1)",
+         "Illegal value for RHS of a modulo operation (near line 3)"},
     });
 }
 
