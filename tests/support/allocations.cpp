@@ -1,5 +1,7 @@
 #include "support/allocations.h"
 
+#include "base/ObjectPool.h"
+
 #include <cstdlib>
 #include <new>
 
@@ -11,7 +13,7 @@ thread_local long allocations = 0;
 
 long vornic::test::allocationsSoFar()
 {
-    return allocations;
+    return allocations + vornic::objectPool::blocksTaken();
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -2,7 +2,8 @@
 
 namespace vornic::test {
 
-/// How many times the calling thread has allocated with `new`.
+/// How many times the calling thread has allocated with `new`, shared objects from their pool
+/// included.
 long allocationsSoFar();
 
 }  // namespace vornic::test
