@@ -4,6 +4,8 @@
 #include <vornic/vornic.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 namespace vornic::objectPool {
 
@@ -27,5 +29,28 @@ VORNIC_API void release(void* block, size_t bytes) noexcept;
 
 /// How many blocks the calling thread has taken, so that a test can count them as allocations.
 VORNIC_API long blocksTaken() noexcept;
+
+/// An allocator for a standard container that a score makes with each note, such as its p-fields.
+template <class T>
+struct Allocator {
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    using value_type = T;
+
+    Allocator() = default;
+    template <class U>
+    Allocator(const Allocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(size_t count)
+    {
+        if (count > SIZE_MAX / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(objectPool::allocate(count * sizeof(T)));
+    }
+    void deallocate(T* elements, size_t count) noexcept { release(elements, count * sizeof(T)); }
+
+    friend bool operator==(const Allocator&, const Allocator&) { return true; }
+};
 
 }  // namespace vornic::objectPool
