@@ -47,6 +47,7 @@ namespace {
 constexpr size_t kGrain = alignof(std::max_align_t);
 constexpr size_t kSizes = kLargest / kGrain;
 constexpr size_t kChunkBytes = size_t(64) << 10;
+constexpr size_t kBatch = 8, kBatchBytes = 2048;  // the most blocks carved at once, and their size
 
 /// The free list of size `size` holds blocks of (size + 1) * kGrain bytes.
 constexpr size_t sizeOf(size_t bytes)
@@ -184,10 +185,16 @@ Block* refill(Cache& cache, size_t size) noexcept
     const size_t bytes = blockBytes(size);
     if (static_cast<size_t>(cache.end - cache.next) < bytes && !newChunk(cache))
         return nullptr;
-    auto* const block = reinterpret_cast<Block*>(cache.next);
-    cache.next += bytes;
+    // A thread that carves is making many objects at once, so it carves a few in one go.
+    const size_t room = static_cast<size_t>(cache.end - cache.next) / bytes;
+    const size_t count = std::min({room, kBatch, std::max<size_t>(kBatchBytes / bytes, 1)});
+    auto* const first = reinterpret_cast<Block*>(cache.next);
+    Block* block = first;
+    for (size_t i = 1; i < count; ++i)
+        block = block->next = reinterpret_cast<Block*>(reinterpret_cast<char*>(block) + bytes);
     block->next = nullptr;
-    return block;
+    cache.next += count * bytes;
+    return first;
 }
 
 Block* take(Cache& cache, size_t size, Block* block) noexcept

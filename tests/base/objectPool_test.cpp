@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -54,40 +54,53 @@ TEST(ObjectPool, GivesAlignedBlocksThatDoNotOverlap)
     }
 }
 
-TEST(ObjectPool, LendsAGivenBackBlockToTheNextOfItsSize)
+/// Whether `block` is among the next blocks of its size that this thread takes; more than a thread
+/// keeps of its own, and given back at once.
+bool amongTheNext(void* block, size_t bytes)
+{
+    std::vector<void*> next(64);
+    for (void*& taken : next)
+        taken = allocate(bytes);
+    for (void* taken : next)
+        release(taken, bytes);
+    return std::ranges::find(next, block) != next.end();
+}
+
+TEST(ObjectPool, LendsAGivenBackBlockAgainBeforeItCarvesNewOnes)
 {
     skipIfBypassed();
     void* const first = allocate(1500);
     release(first, 1500);
-    void* const again = allocate(1490);  // the same rounded size
-    EXPECT_EQ(again, first);
-    release(again, 1490);
+    EXPECT_TRUE(amongTheNext(first, 1490));  // the same rounded size
 
-    // A block that another thread gives back comes to this one.
+    // One that another thread gives back comes to this one.
     void* const lent = allocate(1520);
     std::thread([=] { release(lent, 1520); }).join();
-    void* const back = allocate(1520);
-    EXPECT_EQ(back, lent);
-    release(back, 1520);
+    EXPECT_TRUE(amongTheNext(lent, 1520));
 }
 
 TEST(ObjectPool, AThreadThatEndsLeavesItsBlocksToOthers)
 {
     skipIfBypassed();
     constexpr size_t kBytes = 1800;
-    std::set<void*> given;
-    for (int i = 0; i < 3; ++i)
-        given.insert(allocate(kBytes));
-    for (void* block : given)
-        release(block, kBytes);
-    // The thread takes all three at once, uses one and keeps two, which it leaves as it ends.
+    // Blocks of a size that this thread has never taken, given back by a thread that has ended.
+    std::vector<void*> given(3);
+    std::thread([&] {
+        for (void*& block : given)
+            block = allocate(kBytes);
+        for (void* block : given)
+            release(block, kBytes);
+    }).join();
+    // This one takes them all at once, uses one and keeps the rest, which it leaves as it ends.
     void* used = nullptr;
     std::thread([&] { used = allocate(kBytes); }).join();
-    EXPECT_TRUE(given.contains(used));
-    std::set<void*> left = {allocate(kBytes), allocate(kBytes)};
-    given.erase(used);
-    EXPECT_EQ(left, given);
-    for (void* block : left)
+    std::vector<void*> next(64);
+    for (void*& block : next)
+        block = allocate(kBytes);
+    next.push_back(used);
+    for (void* block : given)
+        EXPECT_NE(std::ranges::find(next, block), next.end()) << block;
+    for (void* block : next)
         release(block, kBytes);
 }
 
@@ -100,12 +113,11 @@ TEST(ObjectPool, ServesSharedObjectsAndCountsThem)
     const long before = objectPool::blocksTaken();
     const Shared* address = nullptr;
     {
-        const Ref<Shared> first = makeRef<Shared>();
-        address = first.get();
+        const Ref<Shared> shared = makeRef<Shared>();
+        address = shared.get();
     }
-    const Ref<Shared> second = makeRef<Shared>();
-    EXPECT_EQ(second.get(), address);
-    EXPECT_EQ(objectPool::blocksTaken() - before, 2);
+    EXPECT_EQ(objectPool::blocksTaken() - before, 1);
+    EXPECT_TRUE(amongTheNext(const_cast<Shared*>(address), sizeof(Shared)));
 }
 
 }  // namespace
