@@ -25,12 +25,12 @@ namespace {
 using objectPool::allocate;
 using objectPool::release;
 
-void skipIfBypassed()
-{
 #ifdef POOL_BYPASSED
-    GTEST_SKIP() << "the address sanitizer's own allocator serves the pool";
+constexpr bool kBypassed = true;
+#else
+constexpr bool kBypassed = false;
 #endif
-}
+constexpr const char* kWhyBypassed = "the address sanitizer's own allocator serves the pool";
 
 TEST(ObjectPool, GivesAlignedBlocksThatDoNotOverlap)
 {
@@ -68,7 +68,8 @@ bool amongTheNext(void* block, size_t bytes)
 
 TEST(ObjectPool, LendsAGivenBackBlockAgainBeforeItCarvesNewOnes)
 {
-    skipIfBypassed();
+    if (kBypassed)
+        GTEST_SKIP() << kWhyBypassed;
     void* const first = allocate(1500);
     release(first, 1500);
     EXPECT_TRUE(amongTheNext(first, 1490));  // the same rounded size
@@ -81,7 +82,8 @@ TEST(ObjectPool, LendsAGivenBackBlockAgainBeforeItCarvesNewOnes)
 
 TEST(ObjectPool, AThreadThatEndsLeavesItsBlocksToOthers)
 {
-    skipIfBypassed();
+    if (kBypassed)
+        GTEST_SKIP() << kWhyBypassed;
     constexpr size_t kBytes = 1800;
     // Blocks of a size that this thread has never taken, given back by a thread that has ended.
     std::vector<void*> given(3);
@@ -106,7 +108,8 @@ TEST(ObjectPool, AThreadThatEndsLeavesItsBlocksToOthers)
 
 TEST(ObjectPool, ServesSharedObjectsAndCountsThem)
 {
-    skipIfBypassed();
+    if (kBypassed)
+        GTEST_SKIP() << kWhyBypassed;
     struct Shared final : RefCounted {
         char payload[1700] = {};
     };
