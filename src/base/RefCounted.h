@@ -1,14 +1,11 @@
 #pragma once
 
-#include "base/ObjectPool.h"
-
 #include <vornic/vornic.h>
 
 #include <atomic>
 #include <concepts>
 #include <cstddef>
 #include <mutex>
-#include <new>
 #include <utility>
 
 namespace vornic {
@@ -35,26 +32,6 @@ public:
     static int unref(const RefCounted* object) { return object ? object->unref() : 0; }
 
     int references() const { return _references.load(std::memory_order_acquire); }
-
-    // A score makes and drops shared objects by the thousand, so their memory comes from a pool,
-    // where a tick that drops one never waits for the allocator's lock.
-    static void* operator new(size_t bytes) { return objectPool::allocate(bytes); }
-    static void* operator new(size_t bytes, const std::nothrow_t&) noexcept
-    {
-        return objectPool::tryAllocate(bytes);
-    }
-    static void* operator new(size_t bytes, std::align_val_t alignment)
-    {
-        return ::operator new(bytes, alignment);
-    }
-    static void operator delete(void* object, size_t bytes) noexcept
-    {
-        objectPool::release(object, bytes);
-    }
-    static void operator delete(void* object, size_t, std::align_val_t alignment) noexcept
-    {
-        ::operator delete(object, alignment);
-    }
 
 protected:
     RefCounted() = default;

@@ -33,7 +33,7 @@ private:
         double number = 0;
     };
 
-    std::vector<Place, objectPool::Allocator<Place>> _places;
+    std::vector<Place> _places;
 };
 
 }  // namespace vornic

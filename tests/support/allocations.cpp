@@ -1,7 +1,5 @@
 #include "support/allocations.h"
 
-#include "base/ObjectPool.h"
-
 #include <cstdlib>
 #include <new>
 
@@ -13,7 +11,7 @@ thread_local long allocations = 0;
 
 long vornic::test::allocationsSoFar()
 {
-    return allocations + vornic::objectPool::blocksTaken();
+    return allocations;
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -2,8 +2,7 @@
 
 namespace vornic::test {
 
-/// How many times the calling thread has allocated with `new`, shared objects from their pool
-/// included.
+/// How many times the calling thread has allocated with `new`.
 long allocationsSoFar();
 
 }  // namespace vornic::test
