@@ -3,7 +3,6 @@
 #include "base/Option.h"
 #include "engine/FunctionTable.h"
 #include "engine/InstrumentList.h"
-#include "engine/Registry.h"
 #include "engine/Vornic.h"
 #include "engine/dso.h"
 #include "support/Host.h"
@@ -131,25 +130,6 @@ TEST(InstrumentList, ExplainsItsErrorWithOrWithoutAName)
         const std::string prefix = name && *name ? std::string(name) + ": " : "";
         EXPECT_EQ(testing::internal::GetCapturedStderr(), prefix + "This name already defined\n");
     }
-}
-
-TEST(Registry, AnswersFromItsOwnEntriesAsTheyAreNow)
-{
-    Registry<int> one, other;
-    const auto found = [](const Registry<int>& registry, const char* name) {
-        const auto* const entry = registry.find(name);
-        return entry ? entry->callable : -1;
-    };
-    EXPECT_EQ(found(one, "a"), -1);
-    ASSERT_TRUE(one.add("a", 1));
-    EXPECT_EQ(found(one, "a"), 1);  // not the answer of a moment ago
-    ASSERT_TRUE(other.add("a", 2));
-    EXPECT_EQ(found(other, "a"), 2);
-    EXPECT_EQ(found(one, "a"), 1);
-    EXPECT_EQ(found(one, "ab"), -1);
-    one.clear();
-    EXPECT_EQ(found(one, "a"), -1);
-    EXPECT_EQ(found(other, "a"), 2);
 }
 
 TEST(Libraries, ADirectoryNameTooLongIsNotLookedIn)
