@@ -64,6 +64,9 @@ public:
         return *this;
     }
 
+    /// Trades objects with no change of count, which an assignment cannot promise.
+    friend void swap(Ref& one, Ref& other) noexcept { std::swap(one._object, other._object); }
+
     T* get() const { return _object; }
     T* operator->() const { return _object; }
     T& operator*() const { return *_object; }

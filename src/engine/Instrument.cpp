@@ -27,29 +27,35 @@ double nearestFrame(float seconds, float rate)
 /// of them took longer than the rest of a short note's set-up, so each thread keeps an array that
 /// is zero between notes, and a note clears the values it filled in, however init() returns. A
 /// setup() within another's init() has an array of its own.
+struct ZeroedValues {
+    std::array<double, kMaxArguments> values;
+    bool inUse;
+};
+
+constinit thread_local ZeroedValues tZeroed = {};
+
 class InitValues {
 public:
-    explicit InitValues(int count) : _count(count)
+    explicit InitValues(int count) : _count(count), _shared(tZeroed)
     {
-        if (std::exchange(sInUse, true))
+        if (std::exchange(_shared.inUse, true))
             _own.resize(kMaxArguments);
     }
     ~InitValues()
     {
         if (!_own.empty())
             return;
-        std::fill_n(sValues.begin(), _count, 0.0);
-        sInUse = false;
+        std::fill_n(_shared.values.begin(), _count, 0.0);
+        _shared.inUse = false;
     }
     InitValues(const InitValues&) = delete;
     InitValues& operator=(const InitValues&) = delete;
 
-    double* values() { return _own.empty() ? sValues.data() : _own.data(); }
+    double* values() { return _own.empty() ? _shared.values.data() : _own.data(); }
 
 private:
-    static thread_local inline std::array<double, kMaxArguments> sValues{};
-    static thread_local inline bool sInUse = false;
     const int _count;
+    ZeroedValues& _shared;  // found once, as each look-up is a call
     std::vector<double> _own;
 };
 

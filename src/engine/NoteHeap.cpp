@@ -1,6 +1,17 @@
 #include "engine/NoteHeap.h"
 
 namespace vornic {
+namespace {
+
+/// Moves a slot into the hole that sifting leaves, and leaves the hole where the slot was. The hole
+/// holds no note, so nothing is released, and the count of the note that moves stays as it is.
+void fill(NoteHeap::Slot& hole, NoteHeap::Slot& slot)
+{
+    hole.key = slot.key;
+    swap(hole.note, slot.note);
+}
+
+}  // namespace
 
 void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
 {
@@ -8,8 +19,9 @@ void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
     size_t hole = _slots.size();
     _slots.emplace_back();
     for (; hole > 0 && _slots[(hole - 1) / 2].key > key; hole = (hole - 1) / 2)
-        _slots[hole] = std::move(_slots[(hole - 1) / 2]);
-    _slots[hole] = {key, std::move(note)};
+        fill(_slots[hole], _slots[(hole - 1) / 2]);
+    _slots[hole].key = key;
+    swap(_slots[hole].note, note);
 }
 
 NoteHeap::Slot NoteHeap::deleteMin(FrameTime maxKey)
@@ -35,10 +47,10 @@ NoteHeap::Slot NoteHeap::deleteMin(FrameTime maxKey)
         child += child + 1 < size && _slots[child + 1].key < _slots[child].key;
         if (_slots[child].key >= last.key)
             break;
-        _slots[hole] = std::move(_slots[child]);
+        fill(_slots[hole], _slots[child]);
         hole = child;
     }
-    _slots[hole] = std::move(last);
+    fill(_slots[hole], last);
     return earliest;
 }
 

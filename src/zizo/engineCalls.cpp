@@ -14,7 +14,7 @@ namespace {
 class ArgumentList {
 public:
     ArgumentList(SymbolTable& symbols, const char* function, ZizoValues values)
-        : _symbols(symbols), _function(function), _args(takeArray())
+        : _symbols(symbols), _function(function), _spare(sSpare), _args(takeArray())
     {
         _args.reserve(values.size());
         for (const ZizoValue& value : values) {
@@ -31,7 +31,7 @@ public:
     ~ArgumentList()
     {
         _args.clear();
-        sSpare.push_back(std::move(_args));
+        _spare.push_back(std::move(_args));
     }
     ArgumentList(const ArgumentList&) = delete;
     ArgumentList& operator=(const ArgumentList&) = delete;
@@ -39,12 +39,12 @@ public:
     Args args() const { return _args; }
 
 private:
-    static std::vector<Arg> takeArray()
+    std::vector<Arg> takeArray()
     {
-        if (sSpare.empty())
+        if (_spare.empty())
             return {};
-        std::vector<Arg> array = std::move(sSpare.back());
-        sSpare.pop_back();
+        std::vector<Arg> array = std::move(_spare.back());
+        _spare.pop_back();
         return array;
     }
 
@@ -103,6 +103,7 @@ private:
 
     SymbolTable& _symbols;
     const char* const _function;
+    std::vector<std::vector<Arg>>& _spare;  // this thread's, found once, as each look-up is a call
     std::vector<Arg> _args;
 
     static thread_local inline std::vector<std::vector<Arg>> sSpare;

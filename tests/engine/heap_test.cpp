@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <random>
+
 namespace vornic::test {
 namespace {
 
@@ -33,6 +35,78 @@ TEST(NoteHeap, GivesTheEarliestFirstAndEqualStartsInItsOwnOrder)
 {
     EXPECT_EQ(leaving({5, 3, 8, 3}), "bdac");
     EXPECT_EQ(leaving({7, 7, 7}), "acb");
+}
+
+/// The sifting that decides the order of equal starts, step by step: a hole rises from the end on
+/// insertion, and on removal the last slot sinks from the top while a child is earlier than it.
+class PlainHeap {
+public:
+    void insert(FrameTime key, int id)
+    {
+        size_t hole = _slots.size();
+        _slots.emplace_back();
+        for (; hole > 0 && _slots[(hole - 1) / 2].first > key; hole = (hole - 1) / 2)
+            _slots[hole] = _slots[(hole - 1) / 2];
+        _slots[hole] = {key, id};
+    }
+
+    int removeEarliest()
+    {
+        const int id = _slots.front().second;
+        const auto last = _slots.back();
+        _slots.pop_back();
+        size_t hole = 0;
+        for (size_t child = 1; child < _slots.size(); child = 2 * hole + 1) {
+            if (child + 1 < _slots.size() && _slots[child + 1].first < _slots[child].first)
+                ++child;
+            if (_slots[child].first >= last.first)
+                break;
+            _slots[hole] = _slots[child];
+            hole = child;
+        }
+        if (!_slots.empty())
+            _slots[hole] = last;
+        return id;
+    }
+
+private:
+    std::vector<std::pair<FrameTime, int>> _slots;
+};
+
+struct Numbered final : Instrument {
+    explicit Numbered(int id) : id(id) {}
+    int run() override { return 0; }
+    const int id;
+};
+
+TEST(NoteHeap, LetsEqualStartsLeaveInTheOrderOfPlainSifting)
+{
+    std::minstd_rand random(7);
+    for (int round = 0; round < 200; ++round) {
+        // Few distinct starts, so that most are equal; removals between insertions, as in play.
+        std::uniform_int_distribution<FrameTime> start(0, 1 + round % 9);
+        NoteHeap heap;
+        PlainHeap plain;
+        int id = 0, waiting = 0;
+        for (int step = 0; step < 300; ++step) {
+            if (waiting > 0 && random() % 3 == 0) {
+                const NoteHeap::Slot slot = heap.deleteMin(1000);
+                ASSERT_TRUE(slot.note);
+                ASSERT_EQ(static_cast<const Numbered&>(*slot.note).id, plain.removeEarliest())
+                    << "round " << round << " step " << step;
+                --waiting;
+            } else {
+                const FrameTime key = start(random);
+                heap.insert(makeRef<Numbered>(id), key);
+                plain.insert(key, id++);
+                ++waiting;
+            }
+        }
+        for (; waiting > 0; --waiting)
+            ASSERT_EQ(static_cast<const Numbered&>(*heap.deleteMin(1000).note).id,
+                      plain.removeEarliest());
+        EXPECT_TRUE(heap.empty());
+    }
 }
 
 TEST(NoteHeap, ReportsTheEarliestStartOfANoteThatIsNotDue)
