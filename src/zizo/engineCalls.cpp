@@ -4,6 +4,7 @@
 #include "zizo/errors.h"
 
 #include <algorithm>
+#include <new>
 
 namespace vornic {
 namespace {
@@ -31,7 +32,11 @@ public:
     ~ArgumentList()
     {
         _args.clear();
-        _spare.push_back(std::move(_args));
+        try {
+            _spare.push_back(std::move(_args));
+        } catch (const std::bad_alloc&) {
+            // Short of memory the array is simply freed; the next call makes another.
+        }
     }
     ArgumentList(const ArgumentList&) = delete;
     ArgumentList& operator=(const ArgumentList&) = delete;

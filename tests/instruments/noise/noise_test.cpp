@@ -1,4 +1,5 @@
 #include "base/messages.h"
+#include "dsp/timeSeed.h"
 #include "support/Host.h"
 #include "support/timing.h"
 
@@ -185,9 +186,13 @@ TEST(DUST, PlacesImpulsesAtItsDensityAndByItsSeed)
     // Each of 4410 frames has one, of which one in 32768 may have a height of 0.
     EXPECT_GE(impulses("DUST(0, 0.1, 1000, 44100)").size(), 4405u);
 
+    // The seed places the impulses; their heights come from the clock, which is held still here,
+    // since an impulse of height 0 (one in 32768) would hide where it is.
+    fixSeedClock(4242);
     const std::string seeded = "DUST(0, 1, 1000, 300, 0, 17)";
     EXPECT_EQ(impulses(seeded), impulses(seeded));
     EXPECT_NE(impulses(seeded), impulses("DUST(0, 1, 1000, 300, 0, 18)"));
+    fixSeedClock(SeedClock::kRunning);
 
     const Signal positive = mono("DUST(0, 1, 1000, 5000, 0)");
     const Signal both = mono("DUST(0, 1, 1000, 5000, -1)");
