@@ -308,8 +308,8 @@ public:
         if constexpr (kOp < OpKind::kEqual || !std::is_same_v<Right, NumberOperand>) {
             return {};
         } else if constexpr (std::is_same_v<Left, VariableOperand>) {
-            return VariableComparison{kOp, _left.name(), _left.line(), _right.number(),
-                                      _right.line()};
+            return VariableComparison{kOp,           _left.name(), _left.line(), _right.number(),
+                                      _right.line(), std::nullopt};
         } else if constexpr (requires { typename Left::Inner; }) {
             const typename Left::Inner& inner = _left.inner();
             return VariableComparison{
