@@ -284,13 +284,18 @@ TEST(WholeDivisor, GivesTheRemainderOfTheWholeParts)
         ASSERT_EQ(rest, wholeRemainder(a, b)) << a << " % " << b;
     };
     constexpr double kMin = -2147483648.0, kMax = 2147483647.0;
-    const std::array edges = {kMin,     kMin + 1, -65537.0, -3.0,     -2.0,  -1.5,    0.0,
-                              0.9,      1.0,      2.0,      3.0,      7.9,   65536.0, 1.0e9,
-                              kMax - 1, kMax,     kMax + 1, kMin - 1, 5.0e9, -5.0e9,  4294967296.0};
+    // Dividends just inside and outside 32 bits, where the fast path begins and ends.
+    const std::array edges = {
+        kMin,     kMin + 1,   kMin - 0.5, -65537.0,    -3.0,  -2.0,    -1.5,        -0.5,     0.0,
+        0.9,      1.0,        2.0,        3.0,         7.9,   65536.0, 1.0e9,       kMax - 1, kMax,
+        kMax + 1, kMax + 0.5, kMin - 1,   kMin - 1.25, 5.0e9, -5.0e9,  4294967296.0};
     for (double a : edges)
         for (double b : edges)
             if (std::trunc(b) != 0 && std::trunc(b) != -1)
                 check(a, b);
+    // NaN has no whole part in range, and goes the way of any other such dividend.
+    for (double b : {3.0, -7.0, 2147483647.0})
+        EXPECT_EQ(WholeDivisor(b).remainder(std::nan("")), wholeRemainder(std::nan(""), b)) << b;
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> whole(kMin, kMax + 1);
     std::uniform_int_distribution<int> small(2, 1000);
