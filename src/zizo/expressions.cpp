@@ -264,6 +264,15 @@ public:
     {
     }
 
+    std::optional<VariableStep> variableStep() const override
+    {
+        if constexpr (std::is_same_v<Operand, NumberOperand>)
+            return VariableStep{kOp, _variable.name(), _variable.line(), _operand.number(),
+                                _operand.line()};
+        else
+            return {};
+    }
+
 private:
     ZizoValue doExct(Context& context) const override { return assign(context); }
     void doRun(Context& context) const override { assign(context); }

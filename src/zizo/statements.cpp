@@ -170,15 +170,58 @@ private:
     const Condition _test;
 };
 
-template <class Condition>
+/// A loop's step, run as a statement; a `while` loop has none.
+class RunStep {
+public:
+    explicit RunStep(const Statement* step) : _step(step) {}
+
+    bool operator()(Context& context, ZizoValue& result) const
+    {
+        return _step && _step->exct(context, result);
+    }
+
+private:
+    const Statement* _step;
+};
+
+/// A step that adds a number to a variable or takes one from it, done in place while the variable
+/// holds a number, just as its node would do it; anything else is left to the node, which reads
+/// the variable again and warns.
+template <OpKind kOp>
+class StepInPlace {
+public:
+    StepInPlace(const Statement& step, const VariableStep& what)
+        : _step(step), _variable(what.variable, what.variableLine), _number(what.number),
+          _numberLine(what.numberLine)
+    {
+    }
+
+    bool operator()(Context& context, ZizoValue& result) const
+    {
+        ZizoValue& value = _variable.symbol(context).value;
+        scorePosition.executedLine = _numberLine;
+        if (!value.isFloat()) [[unlikely]]
+            return _step.exct(context, result);
+        value = operateOnNumbers(kOp, value.number(), _number);
+        return false;
+    }
+
+private:
+    const Statement& _step;
+    const VariableRead _variable;
+    const double _number;
+    const int _numberLine;
+};
+
+template <class Condition, class Step>
 class NodeLoop final : public Statement {
 public:
-    template <class... Comparison>
+    /// `test` and `advance` refer to `condition` and `step`, which keep their addresses.
     NodeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr step, StatementPtr body,
-             const Comparison&... comparison)
+             const Condition& test, const Step& advance)
         : _condition(adopt(std::move(condition))), _start(adopt(std::move(start))),
-          _step(adopt(std::move(step))), _body(adopt(std::move(body))),
-          _test(*_condition, comparison...)
+          _step(adopt(std::move(step))), _body(adopt(std::move(body))), _test(test),
+          _advance(advance)
     {
     }
 
@@ -187,7 +230,7 @@ public:
         if (_start && _start->exct(context, result))
             return true;
         while (_test(context))
-            if (_body->exct(context, result) || (_step && _step->exct(context, result)))
+            if (_body->exct(context, result) || _advance(context, result))
                 return true;
         return false;
     }
@@ -196,6 +239,7 @@ private:
     const ExpressionPtr _condition;
     const StatementPtr _start, _step, _body;
     const Condition _test;
+    const Step _advance;
 };
 
 class NodeDecl final : public Statement {
@@ -353,9 +397,21 @@ StatementPtr makeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr 
                       StatementPtr body)
 {
     const Expression& tested = *condition;
+    const auto* stepExpression = dynamic_cast<const Expression*>(step.get());
+    const std::optional<VariableStep> inPlace =
+        stepExpression ? stepExpression->variableStep() : std::nullopt;
     return byTesting(tested, [&]<class Condition>(const auto&... extra) -> StatementPtr {
-        return std::make_unique<NodeLoop<Condition>>(std::move(start), std::move(condition),
-                                                     std::move(step), std::move(body), extra...);
+        const Condition test(tested, extra...);
+        const auto make = [&]<class Step>(const Step& advance) -> StatementPtr {
+            return std::make_unique<NodeLoop<Condition, Step>>(
+                std::move(start), std::move(condition), std::move(step), std::move(body), test,
+                advance);
+        };
+        if (inPlace && (inPlace->op == OpKind::kPlus || inPlace->op == OpKind::kPlusPlus))
+            return make(StepInPlace<OpKind::kPlus>(*step, *inPlace));
+        if (inPlace && (inPlace->op == OpKind::kMinus || inPlace->op == OpKind::kMinusMinus))
+            return make(StepInPlace<OpKind::kMinus>(*step, *inPlace));
+        return make(RunStep(step.get()));
     });
 }
 

@@ -128,6 +128,30 @@ TEST_F(Values, ALoopOrAnIfComparesItsVariableWithANumberAsAnyConditionWould)
     });
 }
 
+TEST_F(Values, ALoopStepsItsVariableByANumberAsTheAssignmentWould)
+{
+    expectPrinted({
+        {"n = 0 for (i = 0; i < 7; i += 2) n += 1 for (j = 2; j > 0; j -= 0.5) n += 10 "
+         "for (k = 0; k < 3; ++k) n += 100 for (m = 3; m > 0; --m) n += 1000 print(n, i, j, k, m)",
+         "3344, 8, 0, 3, 0"},
+        // The step may name another variable than the condition.
+        {"j = 10 for (i = 0; j < 13; j += 1) i += 1 print(i, j)", "3, 13"},
+        {"float f(float n) { t = 0 for (k = 0; k < n; k += 1) t += k return t } print(f(4), f(0))",
+         "6, 0"},
+        // A variable that stops being a number is warned about by the step, as before.
+        {"n = 0\nfor (i = 0; i <\n3;\ni += 1) {\nn += 1 if n == 2 i = 'a' }\nprint(n, i)",
+         warning("Overwriting float variable 'i' with string", 5) +
+             warning("can only use '+=' with numbers", 5) +
+             warning("operator <: attempt to compare variables having different types - "
+                     "returning false",
+                     5) +
+             "2, \"a\""},
+    });
+    expectRefused({
+        {"for (i = 0; i < 3;\nj += 1) {}", "'j' is not declared (near line 2)"},
+    });
+}
+
 TEST_F(Values, SenselessOperands)
 {
     const std::string prelude = "map m handle h mfunction f struct S {float a} struct S s x = 1 ";
