@@ -146,31 +146,7 @@ StatementPtr byTesting(const Expression& condition, auto&& make)
     }
 }
 
-template <class Condition>
-class NodeIf final : public Statement {
-public:
-    template <class... Comparison>
-    NodeIf(ExpressionPtr condition, StatementPtr then, StatementPtr otherwise,
-           const Comparison&... comparison)
-        : _condition(adopt(std::move(condition))), _then(adopt(std::move(then))),
-          _otherwise(adopt(std::move(otherwise))), _test(*_condition, comparison...)
-    {
-    }
-
-    bool exct(Context& context, ZizoValue& result) const override
-    {
-        if (_test(context))
-            return _then->exct(context, result);
-        return _otherwise && _otherwise->exct(context, result);
-    }
-
-private:
-    const ExpressionPtr _condition;
-    const StatementPtr _then, _otherwise;
-    const Condition _test;
-};
-
-/// A loop's step, run as a statement; a `while` loop has none.
+/// A loop's step or an `else`, run as a statement; either may be missing.
 class RunStep {
 public:
     explicit RunStep(const Statement* step) : _step(step) {}
@@ -184,9 +160,9 @@ private:
     const Statement* _step;
 };
 
-/// A step that adds a number to a variable or takes one from it, done in place while the variable
-/// holds a number, just as its node would do it; anything else is left to the node, which reads
-/// the variable again and warns.
+/// A step or an `else` that adds a number to a variable or takes one from it, done in place while
+/// the variable holds a number, just as its node would do it; anything else is left to the node,
+/// which reads the variable again and warns.
 template <OpKind kOp>
 class StepInPlace {
 public:
@@ -211,6 +187,44 @@ private:
     const VariableRead _variable;
     const double _number;
     const int _numberLine;
+};
+
+/// Calls `make(step)` with the way to run `statement`, which may be null.
+StatementPtr byStepping(const Statement* statement, auto&& make)
+{
+    const auto* expression = dynamic_cast<const Expression*>(statement);
+    const std::optional<VariableStep> inPlace =
+        expression ? expression->variableStep() : std::nullopt;
+    if (inPlace && (inPlace->op == OpKind::kPlus || inPlace->op == OpKind::kPlusPlus))
+        return make(StepInPlace<OpKind::kPlus>(*statement, *inPlace));
+    if (inPlace && (inPlace->op == OpKind::kMinus || inPlace->op == OpKind::kMinusMinus))
+        return make(StepInPlace<OpKind::kMinus>(*statement, *inPlace));
+    return make(RunStep(statement));
+}
+
+template <class Condition, class Otherwise>
+class NodeIf final : public Statement {
+public:
+    /// `test` and `otherwise` refer to `condition` and `elseBranch`, which keep their addresses.
+    NodeIf(ExpressionPtr condition, StatementPtr then, StatementPtr elseBranch,
+           const Condition& test, const Otherwise& otherwise)
+        : _condition(adopt(std::move(condition))), _then(adopt(std::move(then))),
+          _else(adopt(std::move(elseBranch))), _test(test), _otherwise(otherwise)
+    {
+    }
+
+    bool exct(Context& context, ZizoValue& result) const override
+    {
+        if (_test(context))
+            return _then->exct(context, result);
+        return _otherwise(context, result);
+    }
+
+private:
+    const ExpressionPtr _condition;
+    const StatementPtr _then, _else;
+    const Condition _test;
+    const Otherwise _otherwise;
 };
 
 template <class Condition, class Step>
@@ -388,8 +402,11 @@ StatementPtr makeIf(ExpressionPtr condition, StatementPtr then, StatementPtr oth
 {
     const Expression& tested = *condition;
     return byTesting(tested, [&]<class Condition>(const auto&... extra) -> StatementPtr {
-        return std::make_unique<NodeIf<Condition>>(std::move(condition), std::move(then),
-                                                   std::move(otherwise), extra...);
+        const Condition test(tested, extra...);
+        return byStepping(otherwise.get(), [&]<class Otherwise>(const Otherwise& elseBranch) {
+            return std::make_unique<NodeIf<Condition, Otherwise>>(
+                std::move(condition), std::move(then), std::move(otherwise), test, elseBranch);
+        });
     });
 }
 
@@ -397,21 +414,13 @@ StatementPtr makeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr 
                       StatementPtr body)
 {
     const Expression& tested = *condition;
-    const auto* stepExpression = dynamic_cast<const Expression*>(step.get());
-    const std::optional<VariableStep> inPlace =
-        stepExpression ? stepExpression->variableStep() : std::nullopt;
     return byTesting(tested, [&]<class Condition>(const auto&... extra) -> StatementPtr {
         const Condition test(tested, extra...);
-        const auto make = [&]<class Step>(const Step& advance) -> StatementPtr {
+        return byStepping(step.get(), [&]<class Step>(const Step& advance) {
             return std::make_unique<NodeLoop<Condition, Step>>(
                 std::move(start), std::move(condition), std::move(step), std::move(body), test,
                 advance);
-        };
-        if (inPlace && (inPlace->op == OpKind::kPlus || inPlace->op == OpKind::kPlusPlus))
-            return make(StepInPlace<OpKind::kPlus>(*step, *inPlace));
-        if (inPlace && (inPlace->op == OpKind::kMinus || inPlace->op == OpKind::kMinusMinus))
-            return make(StepInPlace<OpKind::kMinus>(*step, *inPlace));
-        return make(RunStep(step.get()));
+        });
     });
 }
 

@@ -128,7 +128,7 @@ TEST_F(Values, ALoopOrAnIfComparesItsVariableWithANumberAsAnyConditionWould)
     });
 }
 
-TEST_F(Values, ALoopStepsItsVariableByANumberAsTheAssignmentWould)
+TEST_F(Values, ALoopStepOrAnElseAddsANumberToAVariableAsTheAssignmentWould)
 {
     expectPrinted({
         {"n = 0 for (i = 0; i < 7; i += 2) n += 1 for (j = 2; j > 0; j -= 0.5) n += 10 "
@@ -146,9 +146,16 @@ TEST_F(Values, ALoopStepsItsVariableByANumberAsTheAssignmentWould)
                      "returning false",
                      5) +
              "2, \"a\""},
+        // An `else` that does the same.
+        {"a = 0 b = 10 c = 0 for (i = 0; i < 4; i += 1) { if i == 9 a = 1 else a += 0.5 "
+         "if i > 1 c = 1 else b -= 3 if i > 2 {} else --c } print(a, b, c)",
+         "2, 4, 1"},
+        {"s = 'x'\nif 0 print(1) else\ns += 1\nprint(s)",
+         warning("can only use '+=' with numbers", 4) + "\"x\""},
     });
     expectRefused({
         {"for (i = 0; i < 3;\nj += 1) {}", "'j' is not declared (near line 2)"},
+        {"if 0 print(1) else\nq -= 1", "'q' is not declared (near line 2)"},
     });
 }
 
