@@ -98,6 +98,15 @@ struct VariableComparison {
     std::optional<Arithmetic> arithmetic;
 };
 
+/// A compound assignment to a plain variable of a number written in the score, such as `i += 1`.
+struct VariableStep {
+    OpKind op;
+    Name& variable;
+    int variableLine;
+    double number;
+    int numberLine;
+};
+
 class Statement : public Node {
 public:
     /// True when a `return` was met, which has left its value in `result`.
@@ -142,6 +151,7 @@ public:
     virtual const double* constantNumber() const { return nullptr; }
     virtual Name* variableName() const { return nullptr; }
     virtual std::optional<VariableComparison> variableComparison() const { return {}; }
+    virtual std::optional<VariableStep> variableStep() const { return {}; }
     const char* nameOr(const char* otherwise) const { return name() ? name()->c_str() : otherwise; }
 
     /// Executes the expression for the sake of its symbol, and gives `holder` the struct in which

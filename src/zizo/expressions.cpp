@@ -95,7 +95,8 @@ public:
     static constexpr bool kRuns = false;
 
     explicit NumberOperand(const ExpressionPtr& operand)
-        : _number(*operand->constantNumber()), _line(operand->line()), _divisor(_number.number())
+        : _number(*operand->constantNumber()), _value(_number.number()), _line(operand->line()),
+          _divisor(_value)
     {
     }
 
@@ -105,7 +106,7 @@ public:
         return _number;
     }
 
-    double number() const { return _number.number(); }
+    double number() const { return _value; }
     int line() const { return _line; }
 
     /// The number as the divisor of a remainder.
@@ -113,6 +114,7 @@ public:
 
 private:
     const ZizoValue _number;
+    const double _value;
     const int _line;
     const WholeDivisor _divisor;
 };
@@ -262,6 +264,15 @@ public:
     {
     }
 
+    std::optional<VariableStep> variableStep() const override
+    {
+        if constexpr (std::is_same_v<Operand, NumberOperand>)
+            return VariableStep{kOp, _variable.name(), _variable.line(), _operand.number(),
+                                _operand.line()};
+        else
+            return {};
+    }
+
 private:
     ZizoValue doExct(Context& context) const override { return assign(context); }
     void doRun(Context& context) const override { assign(context); }
@@ -275,11 +286,18 @@ private:
     {
         ZizoValue& variable = _variable.symbol(context).value;
         const ZizoValue& operand = _operand.get(context);
-        if (variable.isFloat() && operand.isFloat()) [[likely]]
+        if constexpr (std::is_same_v<Operand, NumberOperand>) {
+            // A number written in the score needs no asking.
+            if (variable.isFloat()) [[likely]] {
+                variable = operateOnNumbers(kOp, variable.number(), _operand.number());
+                return variable;
+            }
+        } else if (variable.isFloat() && operand.isFloat()) [[likely]] {
             variable = operateOnNumbers(kOp, variable.number(), operand.number());
-        else
-            zizo_warn("can only use '%s%s' with numbers", opName(kOp),
-                      kOp < OpKind::kPlusPlus ? "=" : "");
+            return variable;
+        }
+        zizo_warn("can only use '%s%s' with numbers", opName(kOp),
+                  kOp < OpKind::kPlusPlus ? "=" : "");
         return variable;
     }
 

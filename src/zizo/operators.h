@@ -71,14 +71,13 @@ public:
     double remainder(double a) const
     {
 #ifdef __SIZEOF_INT128__
-        if (_magnitude > 1) {
-            const auto dividend = saturate<int64_t>(a);
-            if (fits32(dividend)) {
-                const uint64_t low = _multiplier * magnitude(dividend);
-                const auto rest =
-                    static_cast<int64_t>((static_cast<unsigned __int128>(low) * _magnitude) >> 64);
-                return static_cast<double>(dividend < 0 ? -rest : rest);
-            }
+        // Exactly the dividends whose whole part fits 32 bits; NaN is not among them.
+        if (_magnitude > 1 && a > -0x1p31 - 1 && a < 0x1p31) {
+            const auto dividend = static_cast<int32_t>(a);
+            const uint64_t low = _multiplier * magnitude(dividend);
+            const auto rest =
+                static_cast<int64_t>((static_cast<unsigned __int128>(low) * _magnitude) >> 64);
+            return static_cast<double>(dividend < 0 ? -rest : rest);
         }
 #endif
         return remainderByWhole(a, _whole);

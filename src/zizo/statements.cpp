@@ -146,14 +146,70 @@ StatementPtr byTesting(const Expression& condition, auto&& make)
     }
 }
 
-template <class Condition>
+/// A loop's step or an `else`, run as a statement; either may be missing.
+class RunStep {
+public:
+    explicit RunStep(const Statement* step) : _step(step) {}
+
+    bool operator()(Context& context, ZizoValue& result) const
+    {
+        return _step && _step->exct(context, result);
+    }
+
+private:
+    const Statement* _step;
+};
+
+/// A step or an `else` that adds a number to a variable or takes one from it, done in place while
+/// the variable holds a number, just as its node would do it; anything else is left to the node,
+/// which reads the variable again and warns.
+template <OpKind kOp>
+class StepInPlace {
+public:
+    StepInPlace(const Statement& step, const VariableStep& what)
+        : _step(step), _variable(what.variable, what.variableLine), _number(what.number),
+          _numberLine(what.numberLine)
+    {
+    }
+
+    bool operator()(Context& context, ZizoValue& result) const
+    {
+        ZizoValue& value = _variable.symbol(context).value;
+        scorePosition.executedLine = _numberLine;
+        if (!value.isFloat()) [[unlikely]]
+            return _step.exct(context, result);
+        value = operateOnNumbers(kOp, value.number(), _number);
+        return false;
+    }
+
+private:
+    const Statement& _step;
+    const VariableRead _variable;
+    const double _number;
+    const int _numberLine;
+};
+
+/// Calls `make(step)` with the way to run `statement`, which may be null.
+StatementPtr byStepping(const Statement* statement, auto&& make)
+{
+    const auto* expression = dynamic_cast<const Expression*>(statement);
+    const std::optional<VariableStep> inPlace =
+        expression ? expression->variableStep() : std::nullopt;
+    if (inPlace && (inPlace->op == OpKind::kPlus || inPlace->op == OpKind::kPlusPlus))
+        return make(StepInPlace<OpKind::kPlus>(*statement, *inPlace));
+    if (inPlace && (inPlace->op == OpKind::kMinus || inPlace->op == OpKind::kMinusMinus))
+        return make(StepInPlace<OpKind::kMinus>(*statement, *inPlace));
+    return make(RunStep(statement));
+}
+
+template <class Condition, class Otherwise>
 class NodeIf final : public Statement {
 public:
-    template <class... Comparison>
-    NodeIf(ExpressionPtr condition, StatementPtr then, StatementPtr otherwise,
-           const Comparison&... comparison)
+    /// `test` and `otherwise` refer to `condition` and `elseBranch`, which keep their addresses.
+    NodeIf(ExpressionPtr condition, StatementPtr then, StatementPtr elseBranch,
+           const Condition& test, const Otherwise& otherwise)
         : _condition(adopt(std::move(condition))), _then(adopt(std::move(then))),
-          _otherwise(adopt(std::move(otherwise))), _test(*_condition, comparison...)
+          _else(adopt(std::move(elseBranch))), _test(test), _otherwise(otherwise)
     {
     }
 
@@ -161,24 +217,25 @@ public:
     {
         if (_test(context))
             return _then->exct(context, result);
-        return _otherwise && _otherwise->exct(context, result);
+        return _otherwise(context, result);
     }
 
 private:
     const ExpressionPtr _condition;
-    const StatementPtr _then, _otherwise;
+    const StatementPtr _then, _else;
     const Condition _test;
+    const Otherwise _otherwise;
 };
 
-template <class Condition>
+template <class Condition, class Step>
 class NodeLoop final : public Statement {
 public:
-    template <class... Comparison>
+    /// `test` and `advance` refer to `condition` and `step`, which keep their addresses.
     NodeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr step, StatementPtr body,
-             const Comparison&... comparison)
+             const Condition& test, const Step& advance)
         : _condition(adopt(std::move(condition))), _start(adopt(std::move(start))),
-          _step(adopt(std::move(step))), _body(adopt(std::move(body))),
-          _test(*_condition, comparison...)
+          _step(adopt(std::move(step))), _body(adopt(std::move(body))), _test(test),
+          _advance(advance)
     {
     }
 
@@ -187,7 +244,7 @@ public:
         if (_start && _start->exct(context, result))
             return true;
         while (_test(context))
-            if (_body->exct(context, result) || (_step && _step->exct(context, result)))
+            if (_body->exct(context, result) || _advance(context, result))
                 return true;
         return false;
     }
@@ -196,6 +253,7 @@ private:
     const ExpressionPtr _condition;
     const StatementPtr _start, _step, _body;
     const Condition _test;
+    const Step _advance;
 };
 
 class NodeDecl final : public Statement {
@@ -344,8 +402,11 @@ StatementPtr makeIf(ExpressionPtr condition, StatementPtr then, StatementPtr oth
 {
     const Expression& tested = *condition;
     return byTesting(tested, [&]<class Condition>(const auto&... extra) -> StatementPtr {
-        return std::make_unique<NodeIf<Condition>>(std::move(condition), std::move(then),
-                                                   std::move(otherwise), extra...);
+        const Condition test(tested, extra...);
+        return byStepping(otherwise.get(), [&]<class Otherwise>(const Otherwise& elseBranch) {
+            return std::make_unique<NodeIf<Condition, Otherwise>>(
+                std::move(condition), std::move(then), std::move(otherwise), test, elseBranch);
+        });
     });
 }
 
@@ -354,8 +415,12 @@ StatementPtr makeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr 
 {
     const Expression& tested = *condition;
     return byTesting(tested, [&]<class Condition>(const auto&... extra) -> StatementPtr {
-        return std::make_unique<NodeLoop<Condition>>(std::move(start), std::move(condition),
-                                                     std::move(step), std::move(body), extra...);
+        const Condition test(tested, extra...);
+        return byStepping(step.get(), [&]<class Step>(const Step& advance) {
+            return std::make_unique<NodeLoop<Condition, Step>>(
+                std::move(start), std::move(condition), std::move(step), std::move(body), test,
+                advance);
+        });
     });
 }
 

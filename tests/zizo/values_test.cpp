@@ -128,6 +128,37 @@ TEST_F(Values, ALoopOrAnIfComparesItsVariableWithANumberAsAnyConditionWould)
     });
 }
 
+TEST_F(Values, ALoopStepOrAnElseAddsANumberToAVariableAsTheAssignmentWould)
+{
+    expectPrinted({
+        {"n = 0 for (i = 0; i < 7; i += 2) n += 1 for (j = 2; j > 0; j -= 0.5) n += 10 "
+         "for (k = 0; k < 3; ++k) n += 100 for (m = 3; m > 0; --m) n += 1000 print(n, i, j, k, m)",
+         "3344, 8, 0, 3, 0"},
+        // The step may name another variable than the condition.
+        {"j = 10 for (i = 0; j < 13; j += 1) i += 1 print(i, j)", "3, 13"},
+        {"float f(float n) { t = 0 for (k = 0; k < n; k += 1) t += k return t } print(f(4), f(0))",
+         "6, 0"},
+        // A variable that stops being a number is warned about by the step, as before.
+        {"n = 0\nfor (i = 0; i <\n3;\ni += 1) {\nn += 1 if n == 2 i = 'a' }\nprint(n, i)",
+         warning("Overwriting float variable 'i' with string", 5) +
+             warning("can only use '+=' with numbers", 5) +
+             warning("operator <: attempt to compare variables having different types - "
+                     "returning false",
+                     5) +
+             "2, \"a\""},
+        // An `else` that does the same.
+        {"a = 0 b = 10 c = 0 for (i = 0; i < 4; i += 1) { if i == 9 a = 1 else a += 0.5 "
+         "if i > 1 c = 1 else b -= 3 if i > 2 {} else --c } print(a, b, c)",
+         "2, 4, 1"},
+        {"s = 'x'\nif 0 print(1) else\ns += 1\nprint(s)",
+         warning("can only use '+=' with numbers", 4) + "\"x\""},
+    });
+    expectRefused({
+        {"for (i = 0; i < 3;\nj += 1) {}", "'j' is not declared (near line 2)"},
+        {"if 0 print(1) else\nq -= 1", "'q' is not declared (near line 2)"},
+    });
+}
+
 TEST_F(Values, SenselessOperands)
 {
     const std::string prelude = "map m handle h mfunction f struct S {float a} struct S s x = 1 ";
@@ -284,13 +315,18 @@ TEST(WholeDivisor, GivesTheRemainderOfTheWholeParts)
         ASSERT_EQ(rest, wholeRemainder(a, b)) << a << " % " << b;
     };
     constexpr double kMin = -2147483648.0, kMax = 2147483647.0;
-    const std::array edges = {kMin,     kMin + 1, -65537.0, -3.0,     -2.0,  -1.5,    0.0,
-                              0.9,      1.0,      2.0,      3.0,      7.9,   65536.0, 1.0e9,
-                              kMax - 1, kMax,     kMax + 1, kMin - 1, 5.0e9, -5.0e9,  4294967296.0};
+    // Dividends just inside and outside 32 bits, where the fast path begins and ends.
+    const std::array edges = {
+        kMin,     kMin + 1,   kMin - 0.5, -65537.0,    -3.0,  -2.0,    -1.5,        -0.5,     0.0,
+        0.9,      1.0,        2.0,        3.0,         7.9,   65536.0, 1.0e9,       kMax - 1, kMax,
+        kMax + 1, kMax + 0.5, kMin - 1,   kMin - 1.25, 5.0e9, -5.0e9,  4294967296.0};
     for (double a : edges)
         for (double b : edges)
             if (std::trunc(b) != 0 && std::trunc(b) != -1)
                 check(a, b);
+    // NaN has no whole part in range, and goes the way of any other such dividend.
+    for (double b : {3.0, -7.0, 2147483647.0})
+        EXPECT_EQ(WholeDivisor(b).remainder(std::nan("")), wholeRemainder(std::nan(""), b)) << b;
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> whole(kMin, kMax + 1);
     std::uniform_int_distribution<int> small(2, 1000);
