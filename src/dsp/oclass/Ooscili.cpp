@@ -175,19 +175,19 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
                                                    float deviation, double fixedPerHertz,
                                                    uint32_t period)
 {
-    const __m256 sign = _mm256_set1_ps(-0.0f);
-    __m256 peaks = _mm256_setzero_ps(), unordered = _mm256_setzero_ps();
+    // Without their signs, floats order as their bits do, and every NaN lies above infinity: the
+    // largest in integers is the largest magnitude, or a NaN, which then fails the comparison.
+    const __m256i magnitude = _mm256_set1_epi32(0x7FFFFFFF);
+    __m256i peaks = _mm256_setzero_si256();
     for (size_t k = 0; k < signal.size(); k += kLanes) {
         const __m256 x = loadUpTo8(signal.subspan(k, std::min(signal.size() - k, kLanes)));
-        peaks = _mm256_max_ps(peaks, _mm256_andnot_ps(sign, x));
-        unordered = _mm256_or_ps(unordered, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
+        peaks = _mm256_max_epu32(peaks, _mm256_and_si256(_mm256_castps_si256(x), magnitude));
     }
-    __m128 peak = _mm_max_ps(_mm256_castps256_ps128(peaks), _mm256_extractf128_ps(peaks, 1));
-    peak = _mm_max_ps(peak, _mm_movehl_ps(peak, peak));
-    peak = _mm_max_ss(peak, _mm_movehdup_ps(peak));
-    const float reach = std::abs(hz) + _mm_cvtss_f32(peak) * std::abs(deviation);
-    return _mm256_testz_ps(unordered, unordered) &&
-           static_cast<double>(reach) * fixedPerHertz < period / kLanes;
+    __m128i peak = _mm_max_epu32(_mm256_castsi256_si128(peaks), _mm256_extracti128_si256(peaks, 1));
+    peak = _mm_max_epu32(peak, _mm_unpackhi_epi64(peak, peak));
+    peak = _mm_max_epu32(peak, _mm_srli_epi64(peak, 32));
+    const float reach = std::abs(hz) + _mm_cvtss_f32(_mm_castsi128_ps(peak)) * std::abs(deviation);
+    return static_cast<double>(reach) * fixedPerHertz < period / kLanes;
 }
 
 /// The eight phases that follow `phases` by `lanes` (1 to 7) frames, where `next` holds the eight
@@ -269,7 +269,9 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
         size_t lastLane = 0;  // of `increments`, for the last sample so far
         if (withinAnEighth(chunk, hz, deviation, _fixedPerHertz, period)) {
             // The usual case, in which the steps are the truncations themselves and need no
-            // check.
+            // check. The phase after each frame is the one before the next, so one sum per lane
+            // gives both: it goes one place further on, after the phase before the chunk.
+            phases[0] = _phase;
             __m256i steps{};
             for (size_t done = 0; done < chunk.size(); done += kLanes) {
                 const size_t count = std::min(chunk.size() - done, kLanes);
@@ -278,13 +280,11 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
                                  high);
                 steps = _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
                 lastLane = count - 1;
-                const __m256i sums = runningSums(steps);
-                const Phases before = wrapSteps(_mm256_sub_epi32(sums, steps), period);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(&phases[done]),
-                                   __m256i(wrappedSum(start, before, period)));
+                const Phases after =
+                    wrappedSum(start, wrapSteps(runningSums(steps), period), period);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(&phases[done + 1]), __m256i(after));
                 const __m256i last = _mm256_set1_epi32(static_cast<int>(lastLane));
-                const Phases through = wrapSteps(_mm256_permutevar8x32_epi32(sums, last), period);
-                start = wrappedSum(start, through, period);
+                start = Phases(_mm256_permutevar8x32_epi32(__m256i(after), last));
             }
             increments = wrapSteps(steps, period);
         } else {
