@@ -179,10 +179,15 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
     // largest in integers is the largest magnitude, or a NaN, which then fails the comparison.
     const __m256i magnitude = _mm256_set1_epi32(0x7FFFFFFF);
     __m256i peaks = _mm256_setzero_si256();
-    for (size_t k = 0; k < signal.size(); k += kLanes) {
-        const __m256 x = loadUpTo8(signal.subspan(k, std::min(signal.size() - k, kLanes)));
+    const auto take = [&](__m256 x) __attribute__((target("avx2")))
+    {
         peaks = _mm256_max_epu32(peaks, _mm256_and_si256(_mm256_castps_si256(x), magnitude));
-    }
+    };
+    size_t k = 0;
+    for (; k + kLanes <= signal.size(); k += kLanes)
+        take(_mm256_loadu_ps(&signal[k]));
+    if (k < signal.size())
+        take(loadUpTo8(signal.subspan(k)));
     __m128i peak = _mm_max_epu32(_mm256_castsi256_si128(peaks), _mm256_extracti128_si256(peaks, 1));
     peak = _mm_max_epu32(peak, _mm_unpackhi_epi64(peak, peak));
     peak = _mm_max_epu32(peak, _mm_srli_epi64(peak, 32));
@@ -259,6 +264,7 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
     const uint32_t period = _period;
     const __m256 center = _mm256_set1_ps(hz), depth = _mm256_set1_ps(deviation);
     const __m256d fixedPerHertz = _mm256_set1_pd(_fixedPerHertz);
+    const double* const table = _table.data();
     alignas(32) uint32_t phases[kChunk + kLanes];
     while (!signal.empty()) {
         const std::span<float> chunk = signal.first(std::min(signal.size(), kChunk));
@@ -273,8 +279,8 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
             // gives both: it goes one place further on, after the phase before the chunk.
             phases[0] = _phase;
             __m256i steps{};
-            for (size_t done = 0; done < chunk.size(); done += kLanes) {
-                const size_t count = std::min(chunk.size() - done, kLanes);
+            const auto advance = [&](size_t done, size_t count) __attribute__((target("avx2")))
+            {
                 __m256d low, high;
                 fixedFrequencies(chunk.subspan(done, count), center, depth, fixedPerHertz, low,
                                  high);
@@ -285,7 +291,12 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(&phases[done + 1]), __m256i(after));
                 const __m256i last = _mm256_set1_epi32(static_cast<int>(lastLane));
                 start = Phases(_mm256_permutevar8x32_epi32(__m256i(after), last));
-            }
+            };
+            size_t done = 0;
+            for (; done + kLanes <= chunk.size(); done += kLanes)
+                advance(done, kLanes);
+            if (done < chunk.size())
+                advance(done, chunk.size() - done);
             increments = wrapSteps(steps, period);
         } else {
             for (size_t done = 0; done < chunk.size(); done += kLanes) {
@@ -318,19 +329,30 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
         _increment = increments[lastLane];
         std::fill_n(&phases[chunk.size()], kLanes, 0);  // idle lanes of a short last block
 
-        for (size_t k = 0; k < chunk.size(); k += kLanes) {
-            const Phases block = Phases(_mm256_load_si256(reinterpret_cast<__m256i*>(&phases[k])));
-            const size_t count = std::min(chunk.size() - k, kLanes);
+        // Whole blocks, then the few frames after them.
+        const auto block = [&](size_t k) __attribute__((target("avx2")))
+        {
+            return Phases(_mm256_load_si256(reinterpret_cast<const __m256i*>(&phases[k])));
+        };
+        size_t k = 0;
+        for (; k + kLanes <= chunk.size(); k += kLanes) {
             __m256 samples;
-            if (!interpolate(_table.data(), period, block, samples)) [[unlikely]] {
-                for (size_t lane = 0; lane < count; ++lane)
-                    chunk[k + lane] = sampleAt(block[lane]);
-            } else if (count == kLanes) {
+            if (interpolate(table, period, block(k), samples)) [[likely]] {
                 _mm256_storeu_ps(&chunk[k], samples);
             } else {
+                for (size_t lane = k; lane < k + kLanes; ++lane)
+                    chunk[lane] = sampleAt(phases[lane]);
+            }
+        }
+        if (k < chunk.size()) {
+            __m256 samples;
+            if (interpolate(table, period, block(k), samples)) {
                 alignas(32) float last[kLanes];
                 _mm256_store_ps(last, samples);
-                std::copy_n(last, count, &chunk[k]);
+                std::copy(last, last + (chunk.size() - k), &chunk[k]);
+            } else {
+                for (size_t lane = k; lane < chunk.size(); ++lane)
+                    chunk[lane] = sampleAt(phases[lane]);
             }
         }
     }
