@@ -186,8 +186,10 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
     size_t k = 0;
     for (; k + kLanes <= signal.size(); k += kLanes)
         take(_mm256_loadu_ps(&signal[k]));
+    // The last few, or the eight up to the end again: a second look changes no maximum.
     if (k < signal.size())
-        take(loadUpTo8(signal.subspan(k)));
+        take(k >= kLanes ? _mm256_loadu_ps(&signal[signal.size() - kLanes])
+                         : loadUpTo8(signal.subspan(k)));
     __m128i peak = _mm_max_epu32(_mm256_castsi256_si128(peaks), _mm256_extracti128_si256(peaks, 1));
     peak = _mm_max_epu32(peak, _mm_unpackhi_epi64(peak, peak));
     peak = _mm_max_epu32(peak, _mm_srli_epi64(peak, 32));
@@ -345,14 +347,21 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
             }
         }
         if (k < chunk.size()) {
+            // The eight frames up to the end, if there are as many; some are written again with
+            // the same samples.
+            const size_t from = chunk.size() >= kLanes ? chunk.size() - kLanes : k;
+            const Phases at =
+                Phases(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(&phases[from])));
             __m256 samples;
-            if (interpolate(table, period, block(k), samples)) {
+            if (!interpolate(table, period, at, samples)) {
+                for (size_t lane = k; lane < chunk.size(); ++lane)
+                    chunk[lane] = sampleAt(phases[lane]);
+            } else if (from < k) {
+                _mm256_storeu_ps(&chunk[from], samples);
+            } else {
                 alignas(32) float last[kLanes];
                 _mm256_store_ps(last, samples);
                 std::copy(last, last + (chunk.size() - k), &chunk[k]);
-            } else {
-                for (size_t lane = k; lane < chunk.size(); ++lane)
-                    chunk[lane] = sampleAt(phases[lane]);
             }
         }
     }
