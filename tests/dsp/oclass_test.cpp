@@ -141,6 +141,28 @@ TEST(Ooscili, ModulatesExactlyAroundAnEighthOfAPeriodASample)
         }
 }
 
+TEST(Ooscili, ModulatesExactlyPastOneOutlyingSample)
+{
+    // One sample that is not a number, infinite or far out, among ones that step by little, in
+    // each position of a chunk and of the block after it.
+    const Signal values = noise(4096);
+    const std::vector<double> table(values.begin(), values.end());
+    for (const float outlier : {NAN, -NAN, INFINITY, -INFINITY, 1e6f, -30.0f})
+        for (const size_t at : {0, 7, 8, 37, 63, 64, 70}) {
+            Signal modulator = noise(71);
+            modulator[at] = outlier;
+            Ooscili filling(kRate, 440, table), stepping = filling;
+            Signal block = modulator, wanted = modulator;
+            for (float& x : wanted) {
+                stepping.setfreq(440 + x * 300);
+                x = stepping.next();
+            }
+            filling.fillModulated(block, 440, 300);
+            ASSERT_EQ(block, wanted) << outlier << " at " << at;
+            ASSERT_EQ(filling.next(), stepping.next()) << outlier << " at " << at;
+        }
+}
+
 TEST(Ooscili, ReadsAnEnvelope)
 {
     const std::vector<double> table = indexTable(11);

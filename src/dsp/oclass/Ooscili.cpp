@@ -175,19 +175,26 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
                                                    float deviation, double fixedPerHertz,
                                                    uint32_t period)
 {
-    const __m256 sign = _mm256_set1_ps(-0.0f);
-    __m256 peaks = _mm256_setzero_ps(), unordered = _mm256_setzero_ps();
-    for (size_t k = 0; k < signal.size(); k += kLanes) {
-        const __m256 x = loadUpTo8(signal.subspan(k, std::min(signal.size() - k, kLanes)));
-        peaks = _mm256_max_ps(peaks, _mm256_andnot_ps(sign, x));
-        unordered = _mm256_or_ps(unordered, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
-    }
-    __m128 peak = _mm_max_ps(_mm256_castps256_ps128(peaks), _mm256_extractf128_ps(peaks, 1));
-    peak = _mm_max_ps(peak, _mm_movehl_ps(peak, peak));
-    peak = _mm_max_ss(peak, _mm_movehdup_ps(peak));
-    const float reach = std::abs(hz) + _mm_cvtss_f32(peak) * std::abs(deviation);
-    return _mm256_testz_ps(unordered, unordered) &&
-           static_cast<double>(reach) * fixedPerHertz < period / kLanes;
+    // Without their signs, floats order as their bits do, and every NaN lies above infinity: the
+    // largest in integers is the largest magnitude, or a NaN, which then fails the comparison.
+    const __m256i magnitude = _mm256_set1_epi32(0x7FFFFFFF);
+    __m256i peaks = _mm256_setzero_si256();
+    const auto take = [&](__m256 x) __attribute__((target("avx2")))
+    {
+        peaks = _mm256_max_epu32(peaks, _mm256_and_si256(_mm256_castps_si256(x), magnitude));
+    };
+    size_t k = 0;
+    for (; k + kLanes <= signal.size(); k += kLanes)
+        take(_mm256_loadu_ps(&signal[k]));
+    // The last few, or the eight up to the end again: a second look changes no maximum.
+    if (k < signal.size())
+        take(k >= kLanes ? _mm256_loadu_ps(&signal[signal.size() - kLanes])
+                         : loadUpTo8(signal.subspan(k)));
+    __m128i peak = _mm_max_epu32(_mm256_castsi256_si128(peaks), _mm256_extracti128_si256(peaks, 1));
+    peak = _mm_max_epu32(peak, _mm_unpackhi_epi64(peak, peak));
+    peak = _mm_max_epu32(peak, _mm_srli_epi64(peak, 32));
+    const float reach = std::abs(hz) + _mm_cvtss_f32(_mm_castsi128_ps(peak)) * std::abs(deviation);
+    return static_cast<double>(reach) * fixedPerHertz < period / kLanes;
 }
 
 /// The eight phases that follow `phases` by `lanes` (1 to 7) frames, where `next` holds the eight
@@ -259,6 +266,7 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
     const uint32_t period = _period;
     const __m256 center = _mm256_set1_ps(hz), depth = _mm256_set1_ps(deviation);
     const __m256d fixedPerHertz = _mm256_set1_pd(_fixedPerHertz);
+    const double* const table = _table.data();
     alignas(32) uint32_t phases[kChunk + kLanes];
     while (!signal.empty()) {
         const std::span<float> chunk = signal.first(std::min(signal.size(), kChunk));
@@ -269,23 +277,28 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
         size_t lastLane = 0;  // of `increments`, for the last sample so far
         if (withinAnEighth(chunk, hz, deviation, _fixedPerHertz, period)) {
             // The usual case, in which the steps are the truncations themselves and need no
-            // check.
+            // check. The phase after each frame is the one before the next, so one sum per lane
+            // gives both: it goes one place further on, after the phase before the chunk.
+            phases[0] = _phase;
             __m256i steps{};
-            for (size_t done = 0; done < chunk.size(); done += kLanes) {
-                const size_t count = std::min(chunk.size() - done, kLanes);
+            const auto advance = [&](size_t done, size_t count) __attribute__((target("avx2")))
+            {
                 __m256d low, high;
                 fixedFrequencies(chunk.subspan(done, count), center, depth, fixedPerHertz, low,
                                  high);
                 steps = _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
                 lastLane = count - 1;
-                const __m256i sums = runningSums(steps);
-                const Phases before = wrapSteps(_mm256_sub_epi32(sums, steps), period);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(&phases[done]),
-                                   __m256i(wrappedSum(start, before, period)));
+                const Phases after =
+                    wrappedSum(start, wrapSteps(runningSums(steps), period), period);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(&phases[done + 1]), __m256i(after));
                 const __m256i last = _mm256_set1_epi32(static_cast<int>(lastLane));
-                const Phases through = wrapSteps(_mm256_permutevar8x32_epi32(sums, last), period);
-                start = wrappedSum(start, through, period);
-            }
+                start = Phases(_mm256_permutevar8x32_epi32(__m256i(after), last));
+            };
+            size_t done = 0;
+            for (; done + kLanes <= chunk.size(); done += kLanes)
+                advance(done, kLanes);
+            if (done < chunk.size())
+                advance(done, chunk.size() - done);
             increments = wrapSteps(steps, period);
         } else {
             for (size_t done = 0; done < chunk.size(); done += kLanes) {
@@ -318,19 +331,37 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
         _increment = increments[lastLane];
         std::fill_n(&phases[chunk.size()], kLanes, 0);  // idle lanes of a short last block
 
-        for (size_t k = 0; k < chunk.size(); k += kLanes) {
-            const Phases block = Phases(_mm256_load_si256(reinterpret_cast<__m256i*>(&phases[k])));
-            const size_t count = std::min(chunk.size() - k, kLanes);
+        // Whole blocks, then the few frames after them.
+        const auto block = [&](size_t k) __attribute__((target("avx2")))
+        {
+            return Phases(_mm256_load_si256(reinterpret_cast<const __m256i*>(&phases[k])));
+        };
+        size_t k = 0;
+        for (; k + kLanes <= chunk.size(); k += kLanes) {
             __m256 samples;
-            if (!interpolate(_table.data(), period, block, samples)) [[unlikely]] {
-                for (size_t lane = 0; lane < count; ++lane)
-                    chunk[k + lane] = sampleAt(block[lane]);
-            } else if (count == kLanes) {
+            if (interpolate(table, period, block(k), samples)) [[likely]] {
                 _mm256_storeu_ps(&chunk[k], samples);
+            } else {
+                for (size_t lane = k; lane < k + kLanes; ++lane)
+                    chunk[lane] = sampleAt(phases[lane]);
+            }
+        }
+        if (k < chunk.size()) {
+            // The eight frames up to the end, if there are as many; some are written again with
+            // the same samples.
+            const size_t from = chunk.size() >= kLanes ? chunk.size() - kLanes : k;
+            const Phases at =
+                Phases(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(&phases[from])));
+            __m256 samples;
+            if (!interpolate(table, period, at, samples)) {
+                for (size_t lane = k; lane < chunk.size(); ++lane)
+                    chunk[lane] = sampleAt(phases[lane]);
+            } else if (from < k) {
+                _mm256_storeu_ps(&chunk[from], samples);
             } else {
                 alignas(32) float last[kLanes];
                 _mm256_store_ps(last, samples);
-                std::copy_n(last, count, &chunk[k]);
+                std::copy(last, last + (chunk.size() - k), &chunk[k]);
             }
         }
     }
