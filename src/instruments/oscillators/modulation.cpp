@@ -3,6 +3,8 @@
 #include "fields/PField.h"
 #include "instruments/common/Processor.h"
 
+#include <cstring>
+
 namespace vornic {
 namespace {
 
@@ -146,6 +148,7 @@ class FMINST final : public Generator {
         kGuide
     };
     static constexpr int kWavetableSlot = 2, kGuideSlot = 3;
+    static constexpr size_t kBlock = 8;
 
     int init(double* p, int n) override
     {
@@ -167,6 +170,9 @@ class FMINST final : public Generator {
         }
         findMovingFields();
         _amp.initamp(*this, dur(), p, kAmp);
+        // Under fast update the p-fields are not read again, and a constant reads the same.
+        _steadyModulator = _amp.isFast() || isConstant(getPField(kModulatorPitch));
+        _steadyPan = _amp.isFast() || isConstant(getPField(kPan));
         if (_amp.isFast()) {
             // The indices keep the order given: p5 above p6 makes the index fall as the guide
             // rises.
@@ -220,6 +226,11 @@ class FMINST final : public Generator {
         return _fields;
     }
 
+    static bool isConstant(const PField* field)
+    {
+        return !field || dynamic_cast<const ConstPField*>(field);
+    }
+
     void render(std::span<float> mono)
     {
         _modulator.fill(mono);
@@ -229,7 +240,41 @@ class FMINST final : public Generator {
 
     int run() override
     {
-        return renderSpans([&] { doupdate(); }, [&](std::span<float> mono) { render(mono); });
+        if (!_steadyModulator || framesToRun() > kMaxSpan)
+            return renderSpans([&] { doupdate(); }, [&](std::span<float> mono) { render(mono); });
+        return playFilledAhead();
+    }
+
+    /// The modulator's frequency cannot move, so its samples for the whole run are those of one
+    /// fill: its phase runs on the same wherever the spans end. Each span then modulates the
+    /// carrier with its own part of them, and where the pan cannot move either, the run is mixed in
+    /// one pass after its control points, each frame times its span's amp.
+    int playFilledAhead()
+    {
+        std::array<float, kMaxSpan> wave;
+        const auto run = std::span(wave).first(framesToRun());
+        _modulator.fill(run);
+        if (!_steadyPan)
+            return renderSpans([&] { doupdate(); },
+                               [&](std::span<float> mono) {
+                                   const auto span = run.subspan(spanStart(), mono.size());
+                                   _carrier.fillModulated(span, _carrierPitch.hz(), _deviation);
+                                   addPanned(span, _amp.value(), _pan);
+                               });
+        // A span's amp is written eight at a time, into the next span's frames, which that span
+        // writes again.
+        std::array<float, kMaxSpan + kBlock> gains;
+        renderSpans([&] { doupdate(); },
+                    [&](std::span<float> mono) {
+                        _carrier.fillModulated(run.subspan(spanStart(), mono.size()),
+                                               _carrierPitch.hz(), _deviation);
+                        std::array<float, kBlock> block;
+                        block.fill(_amp.value());
+                        for (size_t i = 0; i < mono.size(); i += kBlock)
+                            std::memcpy(&gains[spanStart() + i], block.data(), sizeof block);
+                    });
+        addPannedRun(run, std::span(gains).first(framesToRun()), _pan);
+        return framesToRun();
     }
 
     Amplitude _amp;
@@ -242,6 +287,8 @@ class FMINST final : public Generator {
     std::array<int, kGuide + 1> _movingFields{};
     int _movingCount = 0;
     bool _guideFromField = false;
+    bool _steadyModulator = false;  // so that a run's modulator can be filled at once
+    bool _steadyPan = false;        // and the run then mixed at once
 };
 
 }  // namespace

@@ -129,6 +129,42 @@ TEST(FMINST, FollowsAMovingCarrierPitch)
     EXPECT_NEAR(strongestFrequency(between(out, 1.1, 1.9)), 1000, 1);
 }
 
+TEST(FMINST, FollowsAMovingModulatorPitchAndPan)
+{
+    // Index 1 about a carrier at 1000 Hz; the modulator steps from 100 to 200 Hz halfway, as the
+    // note moves from the left channel to the right.
+    const char* const step = R"(maketable("literal", "nonorm", "nointerp", 3, %g, %g, %g))";
+    const std::string note = kWave + "FMINST(0, 2, 1000, 1000, " +
+                             formatted(step, 100.0, 200.0, 200.0) + ", 1, 1, " +
+                             formatted(step, 1.0, 0.0, 0.0) + ", wave, 0)";
+    const Sound out = Host().play(note);
+    const double first = 1000 * std::cyl_bessel_j(1, 1.0);
+    EXPECT_NEAR(sideband(between(out[0], 0.1, 0.9), 1), first, 3);
+    EXPECT_NEAR(amplitudeAt(between(out[1], 0.1, 0.9), 1100), 0, 3);
+    EXPECT_NEAR(amplitudeAt(between(out[1], 1.1, 1.9), 1200), first, 3);
+    EXPECT_NEAR(amplitudeAt(between(out[1], 1.1, 1.9), 1100), 0, 3);
+    EXPECT_NEAR(amplitudeAt(between(out[0], 1.1, 1.9), 1200), 0, 3);
+}
+
+TEST(FMINST, PlaysTheSameWhetherItsModulatorAndPanAreNumbersOrFlatCurves)
+{
+    // A number lets a run be modulated and mixed at once; a curve that stays put is read at each
+    // control point, and must give the very same samples.
+    const char* const flat = R"(maketable("literal", "nonorm", "nointerp", 2, %g, %g))";
+    const auto note = [&](const std::string& modulator, const std::string& pan) {
+        return kWave + "FMINST(0, 0.5, 1000 * maketable(\"line\", 100, 0, 0, 1, 1, 9, 0), 440, " +
+               modulator + ", 1, 4, " + pan + ", wave, maketable(\"line\", 100, 0, 0, 1, 1))";
+    };
+    Host host;
+    const Sound numbers = host.play(note("170", "0.3"));
+    ASSERT_GT(amplitudeAt(numbers[0], 440 + 170), 10);
+    for (const auto& [modulator, pan] :
+         {std::pair{formatted(flat, 170.0, 170.0), std::string("0.3")},
+          std::pair{std::string("170"), formatted(flat, 0.3, 0.3)},
+          std::pair{formatted(flat, 170.0, 170.0), formatted(flat, 0.3, 0.3)}})
+        EXPECT_EQ(host.play(note(modulator, pan)), numbers) << modulator << " " << pan;
+}
+
 TEST(FMINST, RefusesANoteWithoutWavetableOrGuide)
 {
     Host host;
