@@ -4,6 +4,7 @@
 #include "dsp/oclass/Ooscili.h"
 #include "dsp/wideInstructions.h"
 #include "engine/BusBuffers.h"
+#include "fields/PField.h"
 
 #include <cstdarg>
 
@@ -179,6 +180,12 @@ std::span<const double> Generator::requireWavetableField(int field) const
         !requireOscillatorTable(table))
         return {};
     return table;
+}
+
+bool Generator::isSteady(int field) const
+{
+    const PField* const moving = getPField(field);
+    return !moving || dynamic_cast<const ConstPField*>(moving);
 }
 
 int Generator::currentControlPeriod() const

@@ -5,6 +5,7 @@
 #include "instruments/common/controls.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 /// Defines the factory of the instrument whose class has its score name.
@@ -164,6 +165,31 @@ protected:
 
     /// Writes the span as two channels, of which a mono output takes the first.
     void addStereo(std::span<const float> left, std::span<const float> right);
+
+    /// Each frame's amp of a run whose control points come first and whose frames addPannedRun()
+    /// then mixes in one pass. A span's amp is written eight at a time, into the next span's
+    /// frames, which that span writes again.
+    class RunGains {
+    public:
+        void hold(int spanStart, size_t frames, float amp)
+        {
+            std::array<float, kBlock> block;
+            block.fill(amp);
+            for (size_t i = 0; i < frames; i += kBlock)
+                std::memcpy(&_gains[spanStart + i], block.data(), sizeof block);
+        }
+        std::span<const float> first(int frames) const { return std::span(_gains).first(frames); }
+
+    private:
+        static constexpr size_t kBlock = 8;
+        std::array<float, kMaxSpan + kBlock> _gains;
+    };
+
+    // ---- For init() ----
+
+    /// Whether p-field `field` reads the same at every control point: a plain number or a
+    /// constant field.
+    bool isSteady(int field) const;
 
 private:
     /// Adds the span's frames to the buses, if this run may and has so far; else false.

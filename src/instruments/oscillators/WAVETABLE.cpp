@@ -1,8 +1,6 @@
 #include "dsp/oclass/Ooscili.h"
 #include "instruments/common/Generator.h"
 
-#include <cstring>
-
 namespace vornic {
 namespace {
 
@@ -32,7 +30,6 @@ private:
 class WAVETABLE final : public Generator {
     enum Field { kStart, kDuration, kAmp, kPitch, kPan, kWavetable };
     static constexpr int kWavetableSlot = 2;
-    static constexpr size_t kBlock = 8;
 
     int init(double* p, int) override
     {
@@ -47,14 +44,9 @@ class WAVETABLE final : public Generator {
         _pan = p[kPan];
         _oscillator = Ooscili(SR, _pitch.hz(), wavetable);
         // Under fast update the p-fields are not read again, and a constant reads the same.
-        _steadyPitch = _amp.isFast() || isConstant(getPField(kPitch));
-        _steadyPan = _amp.isFast() || isConstant(getPField(kPan));
+        _steadyPitch = _amp.isFast() || isSteady(kPitch);
+        _steadyPan = _amp.isFast() || isSteady(kPan);
         return nSamps();
-    }
-
-    static bool isConstant(const PField* field)
-    {
-        return !field || dynamic_cast<const ConstPField*>(field);
     }
 
     void doupdate()
@@ -96,17 +88,13 @@ class WAVETABLE final : public Generator {
     /// amp is written eight at a time, into the next span's frames, which that span writes again.
     int playAtOnce()
     {
-        std::array<float, kMaxSpan + kBlock> gains;
-        renderSpans([&] { doupdate(); },
-                    [&](std::span<float> mono) {
-                        std::array<float, kBlock> block;
-                        block.fill(_amp.value());
-                        for (size_t i = 0; i < mono.size(); i += kBlock)
-                            std::memcpy(&gains[spanStart() + i], block.data(), sizeof block);
-                    });
+        RunGains gains;
+        renderSpans(
+            [&] { doupdate(); },
+            [&](std::span<float> mono) { gains.hold(spanStart(), mono.size(), _amp.value()); });
         FilledAhead wave;
         addPannedRun(wave.next(_oscillator, 0, framesToRun(), framesToRun()),
-                     std::span(gains).first(framesToRun()), _pan);
+                     gains.first(framesToRun()), _pan);
         return framesToRun();
     }
 

@@ -3,8 +3,6 @@
 #include "fields/PField.h"
 #include "instruments/common/Processor.h"
 
-#include <cstring>
-
 namespace vornic {
 namespace {
 
@@ -148,7 +146,6 @@ class FMINST final : public Generator {
         kGuide
     };
     static constexpr int kWavetableSlot = 2, kGuideSlot = 3;
-    static constexpr size_t kBlock = 8;
 
     int init(double* p, int n) override
     {
@@ -171,8 +168,8 @@ class FMINST final : public Generator {
         findMovingFields();
         _amp.initamp(*this, dur(), p, kAmp);
         // Under fast update the p-fields are not read again, and a constant reads the same.
-        _steadyModulator = _amp.isFast() || isConstant(getPField(kModulatorPitch));
-        _steadyPan = _amp.isFast() || isConstant(getPField(kPan));
+        _steadyModulator = _amp.isFast() || isSteady(kModulatorPitch);
+        _steadyPan = _amp.isFast() || isSteady(kPan);
         if (_amp.isFast()) {
             // The indices keep the order given: p5 above p6 makes the index fall as the guide
             // rises.
@@ -226,11 +223,6 @@ class FMINST final : public Generator {
         return _fields;
     }
 
-    static bool isConstant(const PField* field)
-    {
-        return !field || dynamic_cast<const ConstPField*>(field);
-    }
-
     void render(std::span<float> mono)
     {
         _modulator.fill(mono);
@@ -263,17 +255,14 @@ class FMINST final : public Generator {
                                });
         // A span's amp is written eight at a time, into the next span's frames, which that span
         // writes again.
-        std::array<float, kMaxSpan + kBlock> gains;
+        RunGains gains;
         renderSpans([&] { doupdate(); },
                     [&](std::span<float> mono) {
                         _carrier.fillModulated(run.subspan(spanStart(), mono.size()),
                                                _carrierPitch.hz(), _deviation);
-                        std::array<float, kBlock> block;
-                        block.fill(_amp.value());
-                        for (size_t i = 0; i < mono.size(); i += kBlock)
-                            std::memcpy(&gains[spanStart() + i], block.data(), sizeof block);
+                        gains.hold(spanStart(), mono.size(), _amp.value());
                     });
-        addPannedRun(run, std::span(gains).first(framesToRun()), _pan);
+        addPannedRun(run, gains.first(framesToRun()), _pan);
         return framesToRun();
     }
 
