@@ -162,7 +162,8 @@ public:
     void add(const ZizoValue& value)
     {
         _typesAgree &= value.dataType() == _parameters[_count].type;
-        _symbols.nextLocalValue(_count++) = value;
+        // A local that waits to be used again holds nothing, so there is nothing to let go of.
+        std::construct_at(&_symbols.nextLocalValue(_count++), value);
     }
 
     /// Names the locals after the parameters, if every argument has its parameter's type.
