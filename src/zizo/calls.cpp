@@ -194,10 +194,16 @@ private:
     bool _bound = false;
 };
 
+const char* functionName(const Name* name)
+{
+    return name ? name->c_str() : "temp lhs";
+}
+
 /// One call of a script function, from the opening of its scope to the closing.
 class Activation {
 public:
-    Activation(Context& context, const ZizoFunction& function, const char* name)
+    /// The messages name the function after `name`, or as "temp lhs" where it has none.
+    Activation(Context& context, const ZizoFunction& function, const Name* name)
         : _context(context), _function(function), _name(name),
           _scope(context.symbols, SymbolTable::Scope::kFunction)
     {
@@ -234,13 +240,13 @@ public:
         for (; i < parameters.size(); ++i) {
             Symbol& variable = declare(parameters[i]);
             if (arguments.size() > parameters.size())
-                zizo_die("%s() takes %zu arguments but was passed %zu!", _name, parameters.size(),
+                zizo_die("%s() takes %zu arguments but was passed %zu!", name(), parameters.size(),
                          arguments.size());
             if (i < arguments.size()) {
                 checkType(i, arguments[i]);
                 variable.value = std::move(arguments[i]);
             } else {
-                zizo_warn("%s(): arg %zu ('%s') not provided - defaulting to 0", _name, i,
+                zizo_warn("%s(): arg %zu ('%s') not provided - defaulting to 0", name(), i,
                           variable.name->c_str());
                 variable.value = ZizoValue(parameters[i].type);
             }
@@ -266,7 +272,7 @@ private:
         if (parameter.structName)
             parameter.structName->lookupStructType();
         if (_context.symbols.isInCurrentScope(*parameter.name))
-            zizo_die("%s(): argument variable '%s' already used", _name, parameter.name->c_str());
+            zizo_die("%s(): argument variable '%s' already used", name(), parameter.name->c_str());
         return _context.symbols.installSymbol(*parameter.name, false);
     }
 
@@ -274,16 +280,18 @@ private:
     {
         const auto& parameter = _function.parameters[position];
         if (argument.isVoid())
-            zizo_internal_error("%s() arg %zu ('%s') is an unhandled type!", _name, position,
+            zizo_internal_error("%s() arg %zu ('%s') is an unhandled type!", name(), position,
                                 parameter.name->c_str());
         if (argument.dataType() != parameter.type)
-            zizo_die("%s() arg %zu ('%s') passed as %s, expecting %s", _name, position,
+            zizo_die("%s() arg %zu ('%s') passed as %s, expecting %s", name(), position,
                      parameter.name->c_str(), argument.typeName(), ZizoTypeName(parameter.type));
     }
 
+    const char* name() const { return functionName(_name); }
+
     Context& _context;
     const ZizoFunction& _function;
-    const char* const _name;
+    const Name* const _name;
     const SymbolTable::Scope _scope;
     const int _callerLine = scorePosition.executedLine;
     const int _callerDepth = scorePosition.callDepth;
@@ -395,14 +403,12 @@ private:
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
 
-        const char* const name = isMethod      ? symbol->name->c_str()
-                                 : _calleeName ? _calleeName->c_str()
-                                               : "temp lhs";
+        const Name* const named = isMethod ? symbol->name : _calleeName;
         if (!function)
-            zizo_die("mfunction variable '%s' is NULL", name);
+            zizo_die("mfunction variable '%s' is NULL", functionName(named));
         if (Option::_print >= kPrintScoreOutput)
-            traceCall(name, arguments);
-        Activation activation(context, *function, name);
+            traceCall(functionName(named), arguments);
+        Activation activation(context, *function, named);
         if (isMethod)
             activation.handleThis(holder);
         activation.copyArguments(arguments);
@@ -425,7 +431,7 @@ private:
         ArgumentSlots slots(context.symbols, function.parameters);
         for (const Argument& argument : _arguments)
             slots.add(argument.variableValue(context));
-        Activation activation(context, function, _calleeName ? _calleeName->c_str() : "temp lhs");
+        Activation activation(context, function, _calleeName);
         if (!slots.bind()) [[unlikely]]
             refuseArguments(context, slots, activation);
         return activation.execute();
