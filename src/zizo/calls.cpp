@@ -143,10 +143,11 @@ private:
 /// No look-up sees those locals until bind() names them, and they are emptied if it never does.
 class ArgumentSlots {
 public:
-    ArgumentSlots(SymbolTable& symbols, const std::vector<ZizoFunction::Parameter>& parameters)
+    ArgumentSlots(SymbolTable& symbols, const std::vector<ZizoFunction::Parameter>& parameters,
+                  int count)
         : _symbols(symbols), _parameters(parameters)
     {
-        symbols.reserveLocals(static_cast<int>(parameters.size()));
+        symbols.reserveLocals(count);
     }
     ArgumentSlots(const ArgumentSlots&) = delete;
     ArgumentSlots& operator=(const ArgumentSlots&) = delete;
@@ -373,7 +374,9 @@ public:
         : _callee(adopt(std::move(callee))), _calleeName(_callee->name()),
           _byName(dynamic_cast<const NodeLoadFuncSym*>(_callee.get())),
           _arguments(asArguments(adopt(std::move(arguments)))),
-          _argumentsAreVariables(std::ranges::all_of(_arguments, &Argument::isVariable))
+          _variablesCount(std::ranges::all_of(_arguments, &Argument::isVariable)
+                              ? static_cast<int>(_arguments.size())
+                              : -2)
     {
     }
 
@@ -419,16 +422,14 @@ private:
     /// code, and so cannot make a call that would use the same locals meanwhile.
     bool bindsInPlace(const ZizoFunction& function) const
     {
-        return _argumentsAreVariables && function.plainParameters &&
-               function.parameters.size() == _arguments.size() &&
-               Option::_print < kPrintScoreOutput;
+        return function.plainCount == _variablesCount && Option::_print < kPrintScoreOutput;
     }
 
     /// A call as above, without the list of arguments in between.
     ZizoValue callInPlace(Context& context, const ZizoFunction& function) const
     {
         const PendingCall pending(context);
-        ArgumentSlots slots(context.symbols, function.parameters);
+        ArgumentSlots slots(context.symbols, function.parameters, _variablesCount);
         for (const Argument& argument : _arguments)
             slots.add(argument.variableValue(context));
         Activation activation(context, function, _calleeName);
@@ -473,7 +474,9 @@ private:
     const Name* const _calleeName;         // what the callee names, which is fixed
     const NodeLoadFuncSym* const _byName;  // the callee, where it is a name alone
     const std::vector<Argument> _arguments;
-    const bool _argumentsAreVariables;
+    // The number of arguments where all are plain variables, or else -2, which no function's
+    // count of plain parameters is.
+    const int _variablesCount;
 };
 
 }  // namespace
