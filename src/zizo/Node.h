@@ -184,7 +184,8 @@ struct ZizoFunction final : RefCounted {
 
     ZizoFunction(std::vector<Parameter> declared, StatementPtr statements)
         : parameters(std::move(declared)), body(std::move(statements)),
-          plainParameters(arePlain(parameters))
+          plainParameters(arePlain(parameters)),
+          plainCount(plainParameters ? static_cast<int>(parameters.size()) : -1)
     {
     }
 
@@ -194,6 +195,7 @@ struct ZizoFunction final : RefCounted {
     /// No parameter names a struct type, none is called `this`, and no two share a name, so that
     /// binding arguments of the declared types can fail in no way.
     const bool plainParameters;
+    const int plainCount;  // the number of parameters where they are plain, or else -1
 
     // A running call keeps the body alive without a counted reference: the function is freed
     // when the last reference and the last call are gone, whichever goes later.

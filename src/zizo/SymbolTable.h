@@ -116,8 +116,8 @@ public:
     /// Makes room for `count` more locals, for nextLocalValue() and installReservedLocal().
     void reserveLocals(int count)
     {
-        while (_localCount + count > std::ssize(_locals))
-            [[unlikely]] _locals.push_back(std::make_unique<Local>());
+        while (_localCount + count > _localsMade)
+            [[unlikely]] makeLocal();
     }
 
     /// The value of the local that the `i`th installLocal() from now will give, which was
@@ -127,8 +127,8 @@ public:
     /// What installSymbol() does away from the global scope.
     Symbol& installLocal(Name& name)
     {
-        if (_localCount == std::ssize(_locals)) [[unlikely]]
-            _locals.push_back(std::make_unique<Local>());
+        if (_localCount == _localsMade) [[unlikely]]
+            makeLocal();
         return installReservedLocal(name);
     }
 
@@ -153,6 +153,12 @@ private:
         int hidden = -1;  // the local that the name meant before
     };
 
+    void makeLocal()
+    {
+        _locals.push_back(std::make_unique<Local>());
+        _localsMade = static_cast<int>(_locals.size());
+    }
+
     void popLocal()
     {
         Local& local = *_locals[--_localCount];
@@ -163,6 +169,7 @@ private:
     std::unordered_map<std::string_view, std::unique_ptr<Name>> _names;
     std::vector<std::unique_ptr<Local>> _locals;  // those past the count wait to be used again
     int _localCount = 0;
+    int _localsMade = 0;  // the size of _locals, kept where a check need not work it out
     Bounds _bounds;
 };
 

@@ -143,10 +143,11 @@ private:
 /// No look-up sees those locals until bind() names them, and they are emptied if it never does.
 class ArgumentSlots {
 public:
-    ArgumentSlots(SymbolTable& symbols, const std::vector<ZizoFunction::Parameter>& parameters)
+    ArgumentSlots(SymbolTable& symbols, const std::vector<ZizoFunction::Parameter>& parameters,
+                  int count)
         : _symbols(symbols), _parameters(parameters)
     {
-        symbols.reserveLocals(static_cast<int>(parameters.size()));
+        symbols.reserveLocals(count);
     }
     ArgumentSlots(const ArgumentSlots&) = delete;
     ArgumentSlots& operator=(const ArgumentSlots&) = delete;
@@ -162,7 +163,8 @@ public:
     void add(const ZizoValue& value)
     {
         _typesAgree &= value.dataType() == _parameters[_count].type;
-        _symbols.nextLocalValue(_count++) = value;
+        // A local that waits to be used again holds nothing, so there is nothing to let go of.
+        std::construct_at(&_symbols.nextLocalValue(_count++), value);
     }
 
     /// Names the locals after the parameters, if every argument has its parameter's type.
@@ -193,10 +195,16 @@ private:
     bool _bound = false;
 };
 
+const char* functionName(const Name* name)
+{
+    return name ? name->c_str() : "temp lhs";
+}
+
 /// One call of a script function, from the opening of its scope to the closing.
 class Activation {
 public:
-    Activation(Context& context, const ZizoFunction& function, const char* name)
+    /// The messages name the function after `name`, or as "temp lhs" where it has none.
+    Activation(Context& context, const ZizoFunction& function, const Name* name)
         : _context(context), _function(function), _name(name),
           _scope(context.symbols, SymbolTable::Scope::kFunction)
     {
@@ -233,13 +241,13 @@ public:
         for (; i < parameters.size(); ++i) {
             Symbol& variable = declare(parameters[i]);
             if (arguments.size() > parameters.size())
-                zizo_die("%s() takes %zu arguments but was passed %zu!", _name, parameters.size(),
+                zizo_die("%s() takes %zu arguments but was passed %zu!", name(), parameters.size(),
                          arguments.size());
             if (i < arguments.size()) {
                 checkType(i, arguments[i]);
                 variable.value = std::move(arguments[i]);
             } else {
-                zizo_warn("%s(): arg %zu ('%s') not provided - defaulting to 0", _name, i,
+                zizo_warn("%s(): arg %zu ('%s') not provided - defaulting to 0", name(), i,
                           variable.name->c_str());
                 variable.value = ZizoValue(parameters[i].type);
             }
@@ -265,7 +273,7 @@ private:
         if (parameter.structName)
             parameter.structName->lookupStructType();
         if (_context.symbols.isInCurrentScope(*parameter.name))
-            zizo_die("%s(): argument variable '%s' already used", _name, parameter.name->c_str());
+            zizo_die("%s(): argument variable '%s' already used", name(), parameter.name->c_str());
         return _context.symbols.installSymbol(*parameter.name, false);
     }
 
@@ -273,16 +281,18 @@ private:
     {
         const auto& parameter = _function.parameters[position];
         if (argument.isVoid())
-            zizo_internal_error("%s() arg %zu ('%s') is an unhandled type!", _name, position,
+            zizo_internal_error("%s() arg %zu ('%s') is an unhandled type!", name(), position,
                                 parameter.name->c_str());
         if (argument.dataType() != parameter.type)
-            zizo_die("%s() arg %zu ('%s') passed as %s, expecting %s", _name, position,
+            zizo_die("%s() arg %zu ('%s') passed as %s, expecting %s", name(), position,
                      parameter.name->c_str(), argument.typeName(), ZizoTypeName(parameter.type));
     }
 
+    const char* name() const { return functionName(_name); }
+
     Context& _context;
     const ZizoFunction& _function;
-    const char* const _name;
+    const Name* const _name;
     const SymbolTable::Scope _scope;
     const int _callerLine = scorePosition.executedLine;
     const int _callerDepth = scorePosition.callDepth;
@@ -364,7 +374,9 @@ public:
         : _callee(adopt(std::move(callee))), _calleeName(_callee->name()),
           _byName(dynamic_cast<const NodeLoadFuncSym*>(_callee.get())),
           _arguments(asArguments(adopt(std::move(arguments)))),
-          _argumentsAreVariables(std::ranges::all_of(_arguments, &Argument::isVariable))
+          _variablesCount(std::ranges::all_of(_arguments, &Argument::isVariable)
+                              ? static_cast<int>(_arguments.size())
+                              : -2)
     {
     }
 
@@ -394,14 +406,12 @@ private:
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
 
-        const char* const name = isMethod      ? symbol->name->c_str()
-                                 : _calleeName ? _calleeName->c_str()
-                                               : "temp lhs";
+        const Name* const named = isMethod ? symbol->name : _calleeName;
         if (!function)
-            zizo_die("mfunction variable '%s' is NULL", name);
+            zizo_die("mfunction variable '%s' is NULL", functionName(named));
         if (Option::_print >= kPrintScoreOutput)
-            traceCall(name, arguments);
-        Activation activation(context, *function, name);
+            traceCall(functionName(named), arguments);
+        Activation activation(context, *function, named);
         if (isMethod)
             activation.handleThis(holder);
         activation.copyArguments(arguments);
@@ -412,19 +422,17 @@ private:
     /// code, and so cannot make a call that would use the same locals meanwhile.
     bool bindsInPlace(const ZizoFunction& function) const
     {
-        return _argumentsAreVariables && function.plainParameters &&
-               function.parameters.size() == _arguments.size() &&
-               Option::_print < kPrintScoreOutput;
+        return function.plainCount == _variablesCount && Option::_print < kPrintScoreOutput;
     }
 
     /// A call as above, without the list of arguments in between.
     ZizoValue callInPlace(Context& context, const ZizoFunction& function) const
     {
         const PendingCall pending(context);
-        ArgumentSlots slots(context.symbols, function.parameters);
+        ArgumentSlots slots(context.symbols, function.parameters, _variablesCount);
         for (const Argument& argument : _arguments)
             slots.add(argument.variableValue(context));
-        Activation activation(context, function, _calleeName ? _calleeName->c_str() : "temp lhs");
+        Activation activation(context, function, _calleeName);
         if (!slots.bind()) [[unlikely]]
             refuseArguments(context, slots, activation);
         return activation.execute();
@@ -466,7 +474,9 @@ private:
     const Name* const _calleeName;         // what the callee names, which is fixed
     const NodeLoadFuncSym* const _byName;  // the callee, where it is a name alone
     const std::vector<Argument> _arguments;
-    const bool _argumentsAreVariables;
+    // The number of arguments where all are plain variables, or else -2, which no function's
+    // count of plain parameters is.
+    const int _variablesCount;
 };
 
 }  // namespace

@@ -12,7 +12,11 @@ public:
 
     bool exct(Context& context, ZizoValue& result) const override
     {
-        result = _expression->exct(context);
+        ZizoValue value = _expression->exct(context);
+        if (result.isVoid()) [[likely]]
+            std::construct_at(&result, std::move(value));  // there is nothing to let go of
+        else
+            result = std::move(value);
         return true;
     }
 
