@@ -374,7 +374,8 @@ public:
         : _callee(adopt(std::move(callee))), _calleeName(_callee->name()),
           _byName(dynamic_cast<const NodeLoadFuncSym*>(_callee.get())),
           _arguments(asArguments(adopt(std::move(arguments)))),
-          _variablesCount(std::ranges::all_of(_arguments, &Argument::isVariable)
+          _variablesCount(std::ranges::all_of(_arguments, &Argument::isVariable) &&
+                                  _arguments.size() <= kMaxArguments
                               ? static_cast<int>(_arguments.size())
                               : -2)
     {
@@ -474,8 +475,8 @@ private:
     const Name* const _calleeName;         // what the callee names, which is fixed
     const NodeLoadFuncSym* const _byName;  // the callee, where it is a name alone
     const std::vector<Argument> _arguments;
-    // The number of arguments where all are plain variables, or else -2, which no function's
-    // count of plain parameters is.
+    // The number of arguments where all are plain variables and a list holds them, or else -2,
+    // which no function's count of plain parameters is.
     const int _variablesCount;
 };
 

@@ -1,3 +1,4 @@
+#include "base/Arg.h"
 #include "base/messages.h"
 #include "zizo/scoreTables.h"
 
@@ -155,6 +156,25 @@ TEST(QuietCalls, TakeVariablesStraightIntoTheParameters)
         destroy_parser();
         EXPECT_EQ(host.parse(score), status) << score;
         EXPECT_THAT(host.messages(), testing::HasSubstr(expected)) << score;
+    }
+}
+
+TEST(QuietCalls, RefuseMoreArgumentsThanAListHoldsAsTracedCallsDo)
+{
+    // 1025 parameters and as many plain variables: one more than a list holds, printed or not.
+    std::string parameters, arguments;
+    for (int i = 0; i <= kMaxArguments; ++i) {
+        parameters += (i ? ", float a" : "float a") + std::to_string(i);
+        arguments += (i ? ", x" : "x");
+    }
+    const std::string score = "float f(" + parameters + ") { return 1 } x = 1 f(" + arguments + ")";
+    for (const int level : {kPrintWarnings, kPrintAll}) {
+        Host host({.printLevel = level});
+        destroy_parser();
+        EXPECT_EQ(host.parse(score), -2) << level;
+        EXPECT_THAT(host.messages(),
+                    testing::HasSubstr("exceeded maximum number of items for a list"))
+            << level;
     }
 }
 
