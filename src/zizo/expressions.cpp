@@ -486,22 +486,10 @@ ExpressionPtr makeOpAssignReading(OpKind op, Name* variable, ExpressionPtr opera
     const auto make = [&]<OpKind kOp>() -> ExpressionPtr {
         return std::make_unique<NodeOpAssign<kOp, Operand>>(variable, std::move(operand));
     };
-    switch (op) {
-    case OpKind::kPlus:
-        return make.template operator()<OpKind::kPlus>();
-    case OpKind::kMinus:
-        return make.template operator()<OpKind::kMinus>();
-    case OpKind::kMul:
-        return make.template operator()<OpKind::kMul>();
-    case OpKind::kDiv:
-        return make.template operator()<OpKind::kDiv>();
-    case OpKind::kPlusPlus:
-        return make.template operator()<OpKind::kPlusPlus>();
-    case OpKind::kMinusMinus:
-        return make.template operator()<OpKind::kMinusMinus>();
-    default:
-        zizo_internal_error("operator %s cannot assign", opName(op));
-    }
+    using enum OpKind;
+    return withKind<kPlus, kMinus, kMul, kDiv, kPlusPlus, kMinusMinus>(
+        op, make,
+        [&]() -> ExpressionPtr { zizo_internal_error("operator %s cannot assign", opName(op)); });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace vornic {
 
@@ -28,6 +29,16 @@ enum class OpKind {
 };
 
 const char* opName(OpKind op);
+
+/// For a node whose operator is a template parameter: `make.template operator()<kOp>()` for the
+/// one of `kOps` that `op` is, else `otherwise()`.
+template <OpKind... kOps>
+auto withKind(OpKind op, auto&& make, auto&& otherwise)
+{
+    decltype(otherwise()) made{};
+    const bool found = ((op == kOps && (made = make.template operator()<kOps>(), true)) || ...);
+    return found ? std::move(made) : otherwise();
+}
 
 [[noreturn]] void refuseZeroDivisor();
 

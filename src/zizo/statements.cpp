@@ -111,43 +111,23 @@ private:
 /// Calls `make.template operator()<Condition>(extra...)` with the way to test `condition`.
 StatementPtr byTesting(const Expression& condition, auto&& make)
 {
+    using enum OpKind;
+    const auto runCondition = [&] { return make.template operator()<RunCondition>(); };
     const std::optional<VariableComparison> comparison = condition.variableComparison();
     if (!comparison)
-        return make.template operator()<RunCondition>();
+        return runCondition();
     const auto compare = [&]<OpKind kOp>() -> StatementPtr {
         if (!comparison->arithmetic)
             return make.template operator()<CompareInPlace<kOp, false>>(*comparison);
-        switch (comparison->arithmetic->op) {
-        case OpKind::kPlus:
-            return make.template operator()<CompareInPlace<kOp, true, OpKind::kPlus>>(*comparison);
-        case OpKind::kMinus:
-            return make.template operator()<CompareInPlace<kOp, true, OpKind::kMinus>>(*comparison);
-        case OpKind::kMul:
-            return make.template operator()<CompareInPlace<kOp, true, OpKind::kMul>>(*comparison);
-        case OpKind::kDiv:
-            return make.template operator()<CompareInPlace<kOp, true, OpKind::kDiv>>(*comparison);
-        case OpKind::kMod:
-            return make.template operator()<CompareInPlace<kOp, true, OpKind::kMod>>(*comparison);
-        default:
-            return make.template operator()<RunCondition>();
-        }
+        return withKind<kPlus, kMinus, kMul, kDiv, kMod>(
+            comparison->arithmetic->op,
+            [&]<OpKind kInner>() {
+                return make.template operator()<CompareInPlace<kOp, true, kInner>>(*comparison);
+            },
+            runCondition);
     };
-    switch (comparison->op) {
-    case OpKind::kEqual:
-        return compare.template operator()<OpKind::kEqual>();
-    case OpKind::kNotEqual:
-        return compare.template operator()<OpKind::kNotEqual>();
-    case OpKind::kLess:
-        return compare.template operator()<OpKind::kLess>();
-    case OpKind::kGreater:
-        return compare.template operator()<OpKind::kGreater>();
-    case OpKind::kLessEqual:
-        return compare.template operator()<OpKind::kLessEqual>();
-    case OpKind::kGreaterEqual:
-        return compare.template operator()<OpKind::kGreaterEqual>();
-    default:
-        return make.template operator()<RunCondition>();
-    }
+    return withKind<kEqual, kNotEqual, kLess, kGreater, kLessEqual, kGreaterEqual>(
+        comparison->op, compare, runCondition);
 }
 
 /// A loop's step or an `else`, run as a statement; either may be missing.
