@@ -72,6 +72,26 @@ inline void addFrames(float* __restrict first, float* __restrict second, size_t 
     addFrames(first, second, frames, left, right);
 }
 
+/// addFrames() to one bus, where `second` is null, or to two, with AVX2 where the processor has
+/// it; else false.
+bool addFramesWide(float* first, float* second, size_t frames, auto mono, auto left, auto right)
+{
+    if (!useAvx2())
+        return false;
+    if (second)
+        addFramesWithAvx2(first, second, frames, left, right);
+    else
+        addFramesWithAvx2(first, frames, mono);
+    return true;
+}
+#else
+bool addFramesWide(float*, float*, size_t, auto, auto, auto)
+{
+    return false;
+}
+#endif
+
+#ifdef __x86_64__
 /// audible() in each lane.
 [[gnu::target("avx2")]] inline __m256 audibleLanes(__m256 x)
 {
@@ -200,20 +220,12 @@ bool Generator::mixSpan(size_t frames, auto mono, auto left, auto right)
         return false;
     float* const first = directBus(0) + _spanStart;
     float* const second = channels == 1 ? nullptr : directBus(1) + _spanStart;
-#ifdef __x86_64__
-    if (useAvx2()) {
-        if (channels == 1)
-            addFramesWithAvx2(first, frames, mono);
+    if (!addFramesWide(first, second, frames, mono, left, right)) {
+        if (second)
+            addFrames(first, second, frames, left, right);
         else
-            addFramesWithAvx2(first, second, frames, left, right);
-        mixedDirectly(static_cast<int>(frames));
-        return true;
+            addFrames(first, frames, mono);
     }
-#endif
-    if (channels == 1)
-        addFrames(first, frames, mono);
-    else
-        addFrames(first, second, frames, left, right);
     mixedDirectly(static_cast<int>(frames));
     return true;
 }
