@@ -69,12 +69,12 @@ protected:
         });
     }
 
-    /// Whether these p-fields are plain numbers and no p-field bus can end the note: then every
-    /// control point that reads only them finds what the first one found.
+    /// Whether these p-fields are steady (isSteady()) and no p-field bus can end the note: then
+    /// every control point that reads only them finds what the first one found.
     bool fieldsStayPut(std::initializer_list<int> fields) const
     {
         return !endsByPFieldBus() &&
-               std::ranges::none_of(fields, [&](int field) { return getPField(field); });
+               std::ranges::all_of(fields, [&](int field) { return isSteady(field); });
     }
 
     /// The same as processSpans() with a control period of its own (see renderSpans()), but
