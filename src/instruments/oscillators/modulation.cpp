@@ -200,16 +200,15 @@ class FMINST final : public Generator {
         _pan = p[kPan];
     }
 
-    /// A plain number reads the same at every control point, and so does a table, which keeps no
+    /// A steady p-field reads the same at every control point, and so does a table, which keeps no
     /// state; the wavetable plays no part after init(). Only the other p-fields need be read again.
     void findMovingFields()
     {
         for (int field = 0; field <= kGuide; ++field) {
-            const PField* const moving = getPField(field);
-            if (moving && !(field == kWavetable && dynamic_cast<const TablePField*>(moving)))
-                _movingFields[_movingCount++] = field;
-            else if (!moving)
+            if (isSteady(field))
                 _fields[field] = fieldAt(field, 0);
+            else if (!(field == kWavetable && dynamic_cast<const TablePField*>(getPField(field))))
+                _movingFields[_movingCount++] = field;
         }
     }
 
@@ -253,8 +252,6 @@ class FMINST final : public Generator {
                                    _carrier.fillModulated(span, _carrierPitch.hz(), _deviation);
                                    addPanned(span, _amp.value(), _pan);
                                });
-        // A span's amp is written eight at a time, into the next span's frames, which that span
-        // writes again.
         RunGains gains;
         renderSpans([&] { doupdate(); },
                     [&](std::span<float> mono) {
