@@ -2,34 +2,23 @@
 
 #include "base/numeric.h"
 
-#include <kiss_fftr.h>
+#include <kissfft/kissfft.hh>
 
 #include <bit>
+#include <cmath>
+#include <complex>
 #include <stdexcept>
 #include <vector>
+
+// The complex transform is a header, so it is compiled here with our own flags: no fused
+// multiply-adds and no fast-math, and the spectrum is the same on every processor.
 
 namespace vornic {
 namespace {
 
-/// A KissFFT plan, in memory of our own.
-class Plan {
-public:
-    Plan(int size, bool inverse)
-    {
-        size_t bytes = 0;
-        kiss_fftr_alloc(size, inverse, nullptr, &bytes);
-        _memory.resize(bytes);
-        _plan = kiss_fftr_alloc(size, inverse, _memory.data(), &bytes);
-    }
+using Complex = std::complex<float>;
 
-    kiss_fftr_cfg get() const { return _plan; }
-
-private:
-    std::vector<std::byte> _memory;
-    kiss_fftr_cfg _plan;
-};
-
-/// Two points are done by hand, because KissFFT would allocate for each such transform.
+/// Two points are done by hand: a complex transform of one point has nothing to do.
 void butterfly(std::span<float> data, float scale)
 {
     const float a = data[0], b = data[1];
@@ -37,13 +26,31 @@ void butterfly(std::span<float> data, float scale)
     data[1] = (a - b) * scale;
 }
 
+Complex* asComplex(std::span<float> data)
+{
+    // Complex numbers are laid out as pairs of floats, and may be read as such.
+    return reinterpret_cast<Complex*>(data.data());
+}
+
 }  // namespace
 
+/// N real samples are transformed as N/2 complex ones, even samples in the real parts and odd
+/// ones in the imaginary, and the two interleaved spectra are then taken apart with the turns
+/// e^(-j2πk/N), worked out in double precision.
 struct RealFFT::Plans {
-    explicit Plans(int size) : forward(size, false), inverse(size, true), bins(size / 2 + 1) {}
+    explicit Plans(int size)
+        : half(size / 2), forward(half, false), inverse(half, true), turns(half / 2 + 1), bins(half)
+    {
+        for (int k = 0; k < static_cast<int>(turns.size()); ++k) {
+            const double angle = -kTwoPi * k / size;
+            turns[k] = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+        }
+    }
 
-    Plan forward, inverse;
-    std::vector<kiss_fft_cpx> bins;
+    int half;
+    kissfft<float> forward, inverse;
+    std::vector<Complex> turns;
+    std::vector<Complex> bins;
 };
 
 bool RealFFT::accepts(int size)
@@ -68,13 +75,25 @@ void RealFFT::forward(std::span<float> data)
     if (_size == 2)
         return butterfly(data, scale);
 
-    std::vector<kiss_fft_cpx>& bins = _plans->bins;
-    kiss_fftr(_plans->forward.get(), data.first(_size).data(), bins.data());
-    data[0] = bins.front().r * scale;
-    data[1] = bins.back().r * scale;
-    for (int k = 1; k < _size / 2; ++k) {
-        data[2 * k] = bins[k].r * scale;
-        data[2 * k + 1] = -bins[k].i * scale;
+    // Bins k and half - k of the complex spectrum hold bins k and half - k of both the even and
+    // the odd samples' spectra. Each pair gives twice the real spectrum there, so half the scale
+    // undoes that exactly. Our sign is the opposite one, hence the conjugates.
+    const int half = _plans->half;
+    const Complex* z = _plans->bins.data();
+    _plans->forward.transform(asComplex(data.first(_size)), _plans->bins.data());
+    data[0] = (z[0].real() + z[0].imag()) * scale;
+    data[1] = (z[0].real() - z[0].imag()) * scale;
+    const float halfScale = scale / 2;
+    for (int k = 1; 2 * k <= half; ++k) {
+        const Complex a = z[k], b = std::conj(z[half - k]);
+        const Complex even = a + b;
+        const Complex odd = Complex(0, -1) * (a - b);
+        const Complex up = _plans->turns[k] * odd;
+        const Complex low = even + up, high = std::conj(even - up);
+        data[2 * k] = low.real() * halfScale;
+        data[2 * k + 1] = -low.imag() * halfScale;
+        data[2 * (half - k)] = high.real() * halfScale;
+        data[2 * (half - k) + 1] = -high.imag() * halfScale;
     }
 }
 
@@ -83,12 +102,21 @@ void RealFFT::inverse(std::span<float> data)
     if (_size == 2)
         return butterfly(data, 1);
 
-    std::vector<kiss_fft_cpx>& bins = _plans->bins;
-    bins.front() = {data[0], 0};
-    bins.back() = {data[1], 0};
-    for (int k = 1; k < _size / 2; ++k)
-        bins[k] = {data[2 * k], -data[2 * k + 1]};
-    kiss_fftri(_plans->inverse.get(), bins.data(), data.data());
+    // The steps of the forward transform, backwards: the even and odd samples' spectra are put
+    // together as one complex spectrum, whose unscaled inverse is the samples in pairs.
+    const int half = _plans->half;
+    Complex* z = _plans->bins.data();
+    const auto bin = [&](int k) { return Complex(data[2 * k], -data[2 * k + 1]); };
+    z[0] = Complex(data[0] + data[1], data[0] - data[1]);
+    for (int k = 1; 2 * k <= half; ++k) {
+        const Complex a = bin(k), b = std::conj(bin(half - k));
+        const Complex even = a + b;
+        const Complex odd = std::conj(_plans->turns[k]) * (a - b);
+        const Complex j(0, 1);
+        z[k] = even + j * odd;
+        z[half - k] = std::conj(even - j * odd);
+    }
+    _plans->inverse.transform(z, asComplex(data.first(_size)));
 }
 
 }  // namespace vornic

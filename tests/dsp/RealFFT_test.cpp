@@ -29,7 +29,7 @@ Signal packedSpectrum(Samples x)
 
 TEST(RealFFT, HasTheStatedSignScaleAndPackingAndInvertsExactly)
 {
-    for (const int size : {2, 4, 8, 32, 512}) {
+    for (const int size : {2, 4, 8, 32, 512, 2048}) {
         SCOPED_TRACE(size);
         RealFFT made(size);
         RealFFT fft = std::move(made);

@@ -1,5 +1,7 @@
 #include "dsp/spectral/SpectralStream.h"
 
+#include "dsp/spectral/angle.h"
+
 #include <algorithm>
 
 namespace vornic {
@@ -7,7 +9,7 @@ namespace {
 
 float phaseOf(float re, float im)
 {
-    return re == 0 && im == 0 ? 0.0f : -std::atan2(im, re);
+    return re == 0 && im == 0 ? 0.0f : -angleOf(re, im);
 }
 
 }  // namespace

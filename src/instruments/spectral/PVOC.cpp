@@ -1,4 +1,5 @@
 #include "dsp/RealFFT.h"
+#include "dsp/spectral/angle.h"
 #include "dsp/spectral/fold.h"
 #include "dsp/spectral/windows.h"
 #include "dsp/wideInstructions.h"
@@ -272,7 +273,7 @@ void PVOC::analyse()
         const float amp = std::hypot(re, im);
         float difference = 0;
         if (amp != 0) {
-            const float phase = -std::atan2(im, re);
+            const float phase = -angleOf(re, im);
             difference = phase - _analysisPhase[i];
             _analysisPhase[i] = phase;
             if (difference > kPiVocoder)
