@@ -15,6 +15,9 @@ public:
     FlushDenormals(const FlushDenormals&) = delete;
     FlushDenormals& operator=(const FlushDenormals&) = delete;
 
+    /// Whether this thread treats denormals as zero now, on any processor we know.
+    static bool active() { return (mode() & kFlushBits) != 0; }
+
 private:
 #if defined(__SSE__)
     using Mode = unsigned;

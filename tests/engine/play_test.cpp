@@ -1,10 +1,10 @@
 // When notes sound, and what the host hears of their end.
+#include "engine/FlushDenormals.h"
 #include "engine/Vornic.h"
 #include "support/Host.h"
 #include "support/scores.h"
 
 #include <gmock/gmock.h>
-#include <xmmintrin.h>
 
 namespace vornic::test {
 namespace {
@@ -166,12 +166,18 @@ TEST(Play, ATickFlushesDenormalsButLeavesTheHostsModeAlone)
     Host host({.channels = 1});
     host.parse(
         R"(WAVETABLE(0, 0.1, 10 ^ -20, 440, 0, maketable("literal", "nonorm", 1, 10 ^ -20)))");
-    static unsigned inCallback;
-    Vornic_setFinishedCallback([](long long, void*) { inCallback = _MM_GET_FLUSH_ZERO_MODE() + 1; },
-                               nullptr);
+    static int calls, flushingInCallback;
+    Vornic_setFinishedCallback(
+        [](long long, void*) { ++calls, flushingInCallback += FlushDenormals::active(); }, nullptr);
     EXPECT_EQ(peak(host.render()[0]), 0);
-    EXPECT_EQ(inCallback, _MM_FLUSH_ZERO_OFF + 1);
-    EXPECT_EQ(_MM_GET_FLUSH_ZERO_MODE(), _MM_FLUSH_ZERO_OFF);
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(flushingInCallback, 0);
+    EXPECT_FALSE(FlushDenormals::active());
+    {
+        const FlushDenormals flushing;
+        EXPECT_TRUE(FlushDenormals::active());
+    }
+    EXPECT_FALSE(FlushDenormals::active());
 }
 
 TEST(Play, AHostMayParseFromItsCallbacks)
