@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -38,6 +39,22 @@ inline constexpr double kBuildSlowdown = 10;
 #else
 inline constexpr double kBuildSlowdown = 1;
 #endif
+
+/// The most processor time that one tick takes while `score` plays for `seconds`, with `input` as
+/// the host buffer "input". A bound on it that only a stall could pass holds in any build.
+inline double slowestTick(Settings settings, const std::string& score, const Sound& input,
+                          double seconds)
+{
+    Host host(settings);
+    if (!input.empty())
+        host.setInput(input);
+    EXPECT_EQ(host.parse(score), 0) << score;
+    double slowest = 0;
+    const auto ticks = static_cast<long>(std::ceil(seconds * settings.rate / settings.frames));
+    for (long k = 0; k < ticks; ++k)
+        slowest = std::max(slowest, threadSecondsOf([&] { host.tick(); }));
+    return slowest;
+}
 
 /// Whether a test should hold a note to its speed.
 inline bool timingsCount()

@@ -20,6 +20,12 @@ constexpr float kTwoPiSingle = 6.2831855f;
 constexpr float kPiVocoder = 3.141592654f;
 constexpr int kCosineLength = 8192;
 
+// What a tick may spend on one note, in steps of about one multiply and add on a sample: the
+// frames analysed before the first output is delivered, all of which the first tick does, and each
+// sample of output after that. A tick of 256 frames holds about as many steps of either kind.
+constexpr double kMostLeadSteps = 1 << 24;
+constexpr double kMostStepsPerSample = 1 << 16;
+
 /// A phase vocoder: one input channel analysed in overlapping windows into the amplitude and
 /// frequency of each bin, and resynthesised either by inverse FFT and overlap-add, which stretches
 /// time by the ratio of the hops, or by a bank of oscillators, which can transpose too and follow
@@ -45,6 +51,8 @@ class PVOC final : public Generator {
     int run() override;
 
     bool checkSizes(const double* p);
+    double frameSteps() const;
+    bool checkWork();
     void setPitch(float pitch);
     void doUpdate();
 
@@ -108,6 +116,41 @@ bool PVOC::checkSizes(const double* p)
            require(_order >= 0 && _order < _Nw, "The LPC order must be from 0 to %d.", _Nw - 1);
 }
 
+/// The steps of one analysis frame at the sizes of this note: the input window shifted and
+/// folded, the output shifted and added to, the two FFTs and the polar conversion of each bin;
+/// the linear prediction of the window; and one step per oscillator and output sample, since
+/// a transposition that moves may bring every bin into play.
+double PVOC::frameSteps() const
+{
+    const double window = _Nw, fft = _N, bins = _N2 + 1;
+    double steps = 4 * window + fft * (2 * std::log2(fft)) + 40 * bins;
+    if (_order > 0)
+        steps += window * (_order + 3);
+    if (_oscillators)
+        steps += bins * (_I + _order);
+    return steps;
+}
+
+/// Refuses sizes that would keep a tick from finishing: the first tick analyses about a window
+/// divided by the decimation of frames before any output is ready, and each output sample
+/// costs a frame's steps over the interpolation.
+bool PVOC::checkWork()
+{
+    // The synthesis time starts this far below 0 and gains the interpolation a frame; the first
+    // output is ready at 0, or in oscillator mode a window less one hop earlier.
+    const long delay = static_cast<long>(_Nw) * _I / _D - (_oscillators ? _Nw - _I : 0);
+    const double lead = std::max(std::ceil(static_cast<double>(delay) / _I), 1.0);
+    const double steps = frameSteps();
+    return require(lead * steps <= kMostLeadSteps,
+                   "The analysis before the first output would take %.0f steps, more than the "
+                   "%.0f allowed: use a larger decimation, a shorter window or a smaller FFT.",
+                   lead * steps, kMostLeadSteps) &&
+           require(steps / _I <= kMostStepsPerSample,
+                   "Each output sample would take %.0f steps, more than the %.0f allowed: use a "
+                   "larger interpolation, a shorter window or a smaller FFT.",
+                   steps / _I, kMostStepsPerSample);
+}
+
 int PVOC::init(double* p, int n)
 {
     if (n < 9)
@@ -129,6 +172,8 @@ int PVOC::init(double* p, int n)
     _N2 = _N / 2;
     _R = saturate(SR);
     _oscillators = _P != 0;
+    if (!checkWork())
+        return kRefused;
     if (_oscillators)
         vornic_advise(name(), "Using oscillator bank resynthesis");
     _binSpacing = static_cast<float>(_R) / _N;

@@ -153,6 +153,38 @@ TEST(PVOC, RefusesWhatItCannotAnalyse)
                 HasSubstr("Dynamic filter loading not supported on this platform"));
 }
 
+TEST(PVOC, FinishesATickAtTheLargestSizesAndRefusesLarger)
+{
+    // At the limits a tick takes some tens of milliseconds here; past them it could take seconds.
+    const Sound input = {noise(44100 * 8, 1000)};
+    struct Case {
+        const char *largest, *larger, *complaint;
+    };
+    const Case cases[] = {
+        // About a window over the decimation of frames comes before the first output.
+        {"1024, 1024, 3, 1", "1024, 1024, 2, 1",
+         "before the first output would take 23089152 steps, more than the 16777216 allowed"},
+        // Every output sample costs a frame over the interpolation.
+        {"1024, 6134, 6134, 1", "1024, 6135, 6135, 1",
+         "Each output sample would take 65540 steps, more than the 65536 allowed"},
+        // A single frame of the longest window and FFT.
+        {"262144, 262144, 262144, 262144", "524288, 524288, 524288, 524288",
+         "before the first output would take 32505896 steps"},
+        // Linear prediction of the highest order, with the oscillators.
+        {"1024, 1024, 128, 256, 1, 1023", "1024, 1024, 64, 256, 1, 1023",
+         "before the first output would take 22774011 steps"}};
+    for (const auto& [largest, larger, complaint] : cases) {
+        const std::string call = "PVOC(0, 0, 0.1, 1, 0, ";
+        EXPECT_LT(
+            slowestTick({.channels = 1, .printLevel = 0}, kMono + call + largest + ")", input, 0.1),
+            1 * kBuildSlowdown)
+            << largest;
+        Host host({.channels = 1});
+        host.setInput(input);
+        EXPECT_THAT(host.refusal(kMono + call + larger + ")"), HasSubstr(complaint)) << larger;
+    }
+}
+
 TEST(PVOC, AllocatesNothingInATickAndRunsFast)
 {
     const Sound input = {noise(44100 * 2, 1000)};
