@@ -30,6 +30,7 @@ class WAVY final : public Generator {
     };
 
     enum class Combiner { kA, kB, kSum, kDifference, kProduct, kParsed };
+    static constexpr size_t kMostExpression = 4096;
 
     int init(double* p, int n) override
     {
@@ -56,6 +57,11 @@ class WAVY final : public Generator {
             return false;
         std::string bare(text);
         std::erase_if(bare, [](unsigned char c) { return std::isspace(c); });
+        // Every sample evaluates the whole expression, so its length bounds the work of a tick.
+        if (!require(bare.size() <= kMostExpression,
+                     "The expression must be at most %zu characters long, without its spaces.",
+                     kMostExpression))
+            return false;
         constexpr std::pair<const char*, Combiner> kBuiltIn[] = {{"a", Combiner::kA},
                                                                  {"b", Combiner::kB},
                                                                  {"a+b", Combiner::kSum},

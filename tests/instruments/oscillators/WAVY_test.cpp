@@ -1,5 +1,6 @@
 #include "base/messages.h"
 #include "support/Host.h"
+#include "support/timing.h"
 
 #include <gmock/gmock.h>
 
@@ -91,6 +92,30 @@ TEST(WAVY, RefusesWhatItCannotPlay)
         EXPECT_THAT(host.refusal(kWave + "WAVY(0, 1, 1000, 441, 0, 0, " + rest),
                     HasSubstr("[WAVY]:  " + complaint))
             << rest;
+}
+
+TEST(WAVY, FinishesATickOfTheLongestExpressionAndRefusesALongerOne)
+{
+    // Distinct terms, which the parser's optimiser cannot fold into fewer: about 400 sines a
+    // sample, a few milliseconds a tick.
+    std::string longest = "a";
+    for (int k = 1; longest.size() + 12 <= 4096; ++k)
+        longest += "+sin(a*" + std::to_string(k) + ")";
+    const auto lengthened = [&](size_t length) {
+        std::string text = longest;
+        return text.insert(text.size() - 1, length - text.size(), '0');  // a longer last factor
+    };
+    // A score's literal holds at most 2047 characters, so the text is joined from pieces.
+    const auto note = [](const std::string& text) {
+        std::string joined;
+        for (size_t at = 0; at < text.size(); at += 2000)
+            joined += (at ? " + \"" : "\"") + text.substr(at, 2000) + "\"";
+        return kWave + "WAVY(0, 0.2, 1000, 441, 0, 0, wave, wave, " + joined + ")";
+    };
+    EXPECT_LT(slowestTick({.channels = 1, .printLevel = 0}, note(lengthened(4096)), {}, 0.2),
+              1 * kBuildSlowdown);
+    EXPECT_THAT(Host({.channels = 1}).refusal(note(lengthened(4097))),
+                HasSubstr("The expression must be at most 4096 characters long"));
 }
 
 TEST(WAVY, AllocatesNothingInATick)
