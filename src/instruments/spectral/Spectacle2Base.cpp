@@ -11,6 +11,10 @@ namespace vornic {
 namespace {
 
 constexpr int kMaxFFT = 16384, kMaxWindow = 131072, kMaxOverlap = 64;
+// Each hop folds and adds back a whole window, so a window of many hops costs that many steps per
+// output frame. The first family's largest sizes give this many; a tick of them takes some tens
+// of milliseconds.
+constexpr int kMostHopsPerWindow = 32768;
 
 bool isPowerOfTwo(int n)
 {
@@ -45,7 +49,11 @@ int Spectacle2Base::init(double* p, int n)
         !require(isPowerOfTwo(_overlap) && _overlap <= kMaxOverlap,
                  "Overlap must be a power of two between %d and %d.", 1, kMaxOverlap) ||
         !require(_overlap <= _fft, "An overlap of %d is more than the FFT length (%d).", _overlap,
-                 _fft))
+                 _fft) ||
+        !require(_window / (_fft / _overlap) <= kMostHopsPerWindow,
+                 "A window of %d frames spans %d hops, more than the %d allowed: use a shorter "
+                 "window, a longer FFT or a smaller overlap.",
+                 _window, _window / (_fft / _overlap), kMostHopsPerWindow))
         return kRefused;
     _hop = _fft / _overlap;
     _latency = _window - _hop;

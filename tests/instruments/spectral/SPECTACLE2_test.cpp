@@ -219,6 +219,28 @@ TEST(SPECTACLE2, RefusesWhatItCannotAnalyse)
     EXPECT_EQ(host.parse("SPECTEQ2(0, 0, 0.01, 1, 16384, 131072, 0, 4, 0)"), 0);
 }
 
+TEST(SPECTACLE2, FinishesATickOfTheWidestWindowAndRefusesAWider)
+{
+    // A hop folds and adds back the whole window: 32768 hops to a window, the most that the first
+    // family's sizes allow too, take a few tens of milliseconds a tick, every tick. Each pair is
+    // the widest at its window length and twice as wide.
+    const std::pair<const char*, const char*> cases[] = {
+        {"SPECTEQ2(0, 0, 0.2, 1, 256, 131072, 0, 64, 0)",
+         "SPECTEQ2(0, 0, 0.2, 1, 128, 131072, 0, 64, 0)"},
+        {"SPECTEQ2(0, 0, 0.2, 1, 64, 32768, 0, 64, 0)",
+         "SPECTEQ2(0, 0, 0.2, 1, 64, 65536, 0, 64, 0)"}};
+    const Sound input = {noise(44100 * 4, 1000)};
+    for (const auto& [widest, wider] : cases) {
+        EXPECT_LT(slowestTick({.channels = 1, .printLevel = 0}, widest, input, 0.1),
+                  1 * kBuildSlowdown)
+            << widest;
+        Host host({.channels = 1});
+        host.setInput(input);
+        EXPECT_THAT(host.refusal(wider), HasSubstr("spans 65536 hops, more than the 32768"))
+            << wider;
+    }
+}
+
 TEST(SPECTACLE2, AllocatesNothingInATickAndRunsFast)
 {
     const std::string eq = literal("0, -3, -6, -12, -6, 0, 3, 0");
