@@ -1,0 +1,121 @@
+//== arithmetic on numbers
+a = 7
+b = 2
+print(a + b, a - b, a * b, a / b, a % b, a ^ b, a ** b, -a, - -a)
+print(1 + 2 * 3 ^ 2, 2 ^ 3 ^ 2, -8 ^ 2, 8 - 4 - 2, 8 / 4 / 2)
+print(9 % 3 + 4, 5 * 9 % 4, -9 % 4, 9 % -4, -9 % -4, 7.9 % 2.5, 1.e12 % 7, -1.e12 % 7, 5 % -1)
+print(1 / 0, -1 / 0, 0 / 0, 0.1, 1 / 3, 1.e300 * 1.e300, 2 ^ 0.5, (-8) ^ (1 / 3))
+x = 10
+print(x % 3, x % x, x % 3 == 1, (x % 4) != 2, x * 0.5 + 3, x - 1 < 9, x / 4 >= 2.5, x + 1 > 11)
+i = 4
+print(i % 3 == 1, i * 2 <= 8, i - 4 == 0, i / 2 != 2, i + 0.5 > 4)
+print(i % 2147483647, 3000000000 % 7, -3000000000 % 7, i % 1.e10)
+//-> {x % 3, x * 0.5 + 3, (i % 3 == 1), 7.9 % 2.5, -9 % 4, 2 ^ 0.5}
+//== comparisons and logic
+print(1 == 1, 1 != 1, 1 <> 2, 1 < 2, 1 > 2, 1 <= 1, 1 >= 2)
+print(1 == 1 + 2 ^ -52, 1 == 1 + 2 ^ -50, 0 / 0 == 3, 0 / 0 != 3)
+print(1 && 0, 1 and 2, 0 || 0, 0 or 3, !0, !2, ~1, not 5, !2 == 1, !1 < 2, 2 == 2 == 1)
+print("a" == "a", "a" != "b", "a" == "b", "ab" < "b", "a" == 1, 1 == "a")
+print({1} == {1}, {} < 1)
+calls = 0
+float side() { calls += 1 return 1 }
+r = (0 && side())
+r = (1 || side())
+r = (1 && side())
+r = (0 || side())
+print(calls)
+//== compound assignment
+v = 10
+v += 5
+print(v)
+v -= 3
+print(v)
+v *= 2
+print(v)
+v /= 8
+print(v)
+++v
+print(v)
+--v
+--v
+print(v)
+w = 1
+w += w
+w *= w + 1
+w -= -w
+print(w)
+//-> {v, w}
+s = "a"
+s += "b"
+print(s)
+s += 1
+s *= 2
+++s
+print(s)
+l = {1}
+l += 1
+print(l)
+float u
+u += 2
+print(u)
+q = 1
+q += "x"
+q += nothing()
+print(q)
+//== strings
+s = "ab" + "cd"
+print(s, s + 1, 1.5 + s, s + 1.e20, s + 0.000001234567, "x" + -0)
+print(s - "a", s * 2, s / "x", "a" < "b")
+print(s[0], s[1.7], s[-1], s[-3], s[10], len(s))
+t = "q"
+t[0] = "z"
+//== lists
+l = {1, 2, 3}
+print(l + 1, 1 + l, l * 2, 2 * l, l - 1, 10 - l, l / 2, l % 2, l ^ 2, l + {4, 5}, {} + {})
+print(l == l, l < l, -l)
+print(l[0], l[1.5], l[-1], l[-5], l[9], l[2.0000001])
+l[5] = 6
+print(l)
+list d
+d[2] = 1
+print(d)
+e = l
+e[0] = 100
+print(l[0], e[0])
+c = l + {}
+c[0] = 1
+print(l[0], c[0])
+mixed = {1, "two", {3}, nothing()}
+print(mixed, mixed + 1, len(mixed))
+nested = {{1, 2}, {3, {4, 5}}}
+print(nested[1][1][0], nested)
+print(l + "s", l + mixed)
+//== maps
+map m
+m["soft"] = 2000
+m[60] = 9000
+m[1.5] = "x"
+print(m, len(m), contains(m, "soft"), contains(m, 61), contains(m, 60))
+print(m["soft"], m[60], m[1.5])
+k = "so" + "ft"
+print(contains(m, k))
+m2 = m
+m2["new"] = 1
+print(len(m))
+print(m == m)
+print(m + 1)
+//== handles and functions as operands
+wave = maketable("wave", 16, "sine")
+env = maketable("line", 16, 0, 0, 1, 1)
+print(type(wave), len(wave), type(wave * 2), type(wave + env), type(1 - wave), type(wave % 2))
+print(type(wave / 0), type(-wave), type(wave ^ 2))
+print(wave + "s")
+print(wave == wave, wave < env)
+print(type({1} * wave))
+float g() { return 1 }
+h = g
+print(h(), type(g), g == g)
+print(samplerate(), type(wave + {1}))
+handle nh
+print(nh + 1, nh * wave)
+print(g + 1)
