@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 
 constexpr int kLevels[] = {kPrintDebug, kPrintWarnings, kPrintFatal};
 const std::string kHeading = "@@@@ ";
+constexpr unsigned kLongestCase = 120;  // seconds
 
 const fs::path& corpusFolder()
 {
@@ -112,6 +113,7 @@ std::string runInChild(const std::string& score, int level)
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
+        alarm(kLongestCase);  // a case that never ends fails instead of holding up the test
         const std::string text = run(score, level);
         const bool written = write(channel[1], text.data(), text.size()) == ssize_t(text.size());
         _exit(written && !testing::Test::HasFailure() ? 0 : 1);
