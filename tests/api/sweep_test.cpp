@@ -5,6 +5,7 @@
 // not happen is a crash, an overrun or an undefined conversion (under the sanitizers), or a hang.
 #include "support/TempDir.h"
 #include "support/examples.h"
+#include "support/timing.h"
 
 #include "engine/FunctionTable.h"
 
@@ -90,6 +91,9 @@ std::string shortened(const std::string& score, const Call& call, size_t count)
     return score.substr(0, end) + score.substr(call.close);
 }
 
+// Long enough for any call that ends, on cores that the other tests share.
+constexpr double kSecondsPerCall = 20 * kBuildSlowdown;
+
 /// Plays the variants of a score one after the other in one engine, each after a flush. With
 /// VORNIC_SWEEP_TRACE set in the environment, each variant is printed before it plays, so that the
 /// one that crashed is the last printed.
@@ -106,7 +110,7 @@ public:
         _host.parse(kPrelude + score);
         _host.render(kPlayed);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count(), 20) << score;
+        EXPECT_LT(took.count(), kSecondsPerCall) << score;
     }
 
 private:

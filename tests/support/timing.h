@@ -33,9 +33,12 @@ inline double threadSecondsOf(auto&& work)
 }
 
 /// How many times slower than other builds the code of this one runs: the thread sanitizer watches
-/// every access to memory, which costs about ten times the work itself.
+/// every access to memory, which costs about ten times the work itself, and a cross build's tests
+/// run under an emulator, thirty to sixty times slower.
 #if defined(__SANITIZE_THREAD__)
 inline constexpr double kBuildSlowdown = 10;
+#elif defined(VORNIC_EMULATED)
+inline constexpr double kBuildSlowdown = 60;
 #else
 inline constexpr double kBuildSlowdown = 1;
 #endif
