@@ -5,6 +5,7 @@
 #include "base/messages.h"
 #include "engine/BusSlot.h"
 #include "engine/InputTable.h"
+#include "engine/Instrument.h"
 #include "engine/dso.h"
 #include "fields/inlets.h"
 #include "zizo/parser.h"
@@ -105,7 +106,10 @@ int Vornic_runAudio(void* input, void* output, int)
 
 int Vornic_parseScore(const char* text, int length)
 {
-    return withEngine("Vornic_parseScore", [=] { return parseScore(text, length); });
+    return withEngine("Vornic_parseScore", [=] {
+        freeEndedNotes();
+        return parseScore(text, length);
+    });
 }
 
 void Vornic_flushScore()

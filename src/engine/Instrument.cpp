@@ -9,6 +9,7 @@
 #include "fields/PFBusData.h"
 
 #include <array>
+#include <atomic>
 #include <climits>
 
 namespace vornic {
@@ -61,23 +62,83 @@ private:
 
 }  // namespace
 
+/// The notes whose memory waits to be freed, each linked to the next. Any thread pushes a note;
+/// only the thread that makes notes takes them, and it takes the whole list at once, so a note
+/// that it has freed can never be mistaken for the head.
+class EndedNotes {
+public:
+    static void push(Instrument& note)
+    {
+        note._nextEnded = sList.load(std::memory_order_relaxed);
+        while (!sList.compare_exchange_weak(note._nextEnded, &note, std::memory_order_release,
+                                            std::memory_order_relaxed)) {
+        }
+    }
+
+    static void freeAll()
+    {
+        if (!sList.load(std::memory_order_relaxed))
+            return;
+        for (Instrument* note = sList.exchange(nullptr, std::memory_order_acquire); note;)
+            std::exchange(note, note->_nextEnded)->freeMemory();
+    }
+
+    /// Whether this thread hands the notes that end on it back.
+    static inline constinit thread_local bool tHandingBack = false;
+
+private:
+    static inline constinit std::atomic<Instrument*> sList = nullptr;
+};
+
+HandBackEndedNotes::HandBackEndedNotes() : _outer(!std::exchange(EndedNotes::tHandingBack, true)) {}
+
+HandBackEndedNotes::~HandBackEndedNotes()
+{
+    if (_outer)
+        EndedNotes::tHandingBack = false;
+}
+
+void freeEndedNotes()
+{
+    EndedNotes::freeAll();
+}
+
 Instrument::Instrument()
     : SR(Vornic::sSamplingRate), NCHANS(Vornic::NCHANS), RTBUFSAMPS(Vornic::sBufferFrameCount),
       _pfbusIndex(PFBusData::takeLink())
 {
 }
 
-Instrument::~Instrument()
+Instrument::~Instrument() = default;
+
+void Instrument::dispose() const
+{
+    Instrument& note = const_cast<Instrument&>(*this);  // nobody else can reach it now
+    note.letGo();
+    if (EndedNotes::tHandingBack)
+        EndedNotes::push(note);
+    else
+        note.freeMemory();
+}
+
+void Instrument::letGo()
 {
     gone();
     stopLending();
+    released();
 }
 
-void Instrument::dispose() const
+void Instrument::freeMemory()
 {
     // The library may close only when its destructor has returned.
     const std::shared_ptr<void> library = std::move(_library);
     RefCounted::dispose();
+}
+
+void Instrument::makeQueueLinks()
+{
+    const size_t channels = _busSlot->outputs().size();
+    _moreLinks.resize(channels > _links.size() ? channels - _links.size() : 0);
 }
 
 void Instrument::set_bus_config(const char* instrumentName)

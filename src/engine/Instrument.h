@@ -2,6 +2,7 @@
 
 #include "engine/BusSlot.h"
 #include "engine/NoteBuffers.h"
+#include "engine/NoteQueue.h"
 #include "fields/PFieldSet.h"
 
 #include <algorithm>
@@ -150,6 +151,14 @@ public:
 
     std::span<float> noteBuffer() { return _buffer; }
 
+    /// What puts the note on the queue of the bus of output `channel`. The scheduler makes them,
+    /// with makeQueueLinks(), before the note is due.
+    NoteQueue::Link& queueLink(size_t channel)
+    {
+        return channel < _links.size() ? _links[channel] : _moreLinks[channel - _links.size()];
+    }
+    void makeQueueLinks();
+
     /// Makes another note's buffer this one's input. 0, or -1 after a fatal error.
     int setChainedInputBuffer(const float* buffer, int channels);
 
@@ -164,6 +173,11 @@ protected:
 
     /// Allocates what run() needs. Returns 0, or anything else to drop the note.
     virtual int configure() { return 0; }
+
+    /// Called once, on the thread that lets go of the note last, before its memory is freed,
+    /// which may be later and on another thread. Whatever must be said or done when the note ends
+    /// belongs here, not in a destructor. It must not free memory.
+    virtual void released() {}
 
     /// Writes framesToRun() frames, counts them with increment(), and returns their number. That
     /// may be 0: a note of no length runs once.
@@ -226,6 +240,8 @@ protected:
 
 private:
     void dispose() const override;
+    void letGo();
+    void freeMemory();
     void stopLending();
     void followLink();
     void readBuses(std::span<float> in, int frames) const;
@@ -261,8 +277,31 @@ private:
     FrameTime _inputFrame = 0;
     const float* _chainedInput = nullptr;
 
+    std::array<NoteQueue::Link, 2> _links;    // for the usual note, of one or two channels
+    std::vector<NoteQueue::Link> _moreLinks;  // for the channels after those
+    Instrument* _nextEnded = nullptr;         // on the list of notes whose memory waits to go
+
     mutable std::shared_ptr<void> _library;
+
+    friend class EndedNotes;
 };
+
+/// While one of these lives on a thread, a note whose last reference goes there does what its end
+/// asks at once, and hands its memory to the thread that makes notes, on a list that takes no
+/// lock: a tick that ends notes asks nothing of the system allocator.
+class VORNIC_API HandBackEndedNotes {
+public:
+    HandBackEndedNotes();
+    ~HandBackEndedNotes();
+    HandBackEndedNotes(const HandBackEndedNotes&) = delete;
+    HandBackEndedNotes& operator=(const HandBackEndedNotes&) = delete;
+
+private:
+    const bool _outer;
+};
+
+/// Frees the memory of the notes handed back so far. On the thread that makes notes.
+VORNIC_API void freeEndedNotes();
 
 /// What an instrument's factory does: a new note, with the buses configured for `name`.
 template <class Note>

@@ -1,5 +1,7 @@
 #include "engine/NoteHeap.h"
 
+#include "base/growUnlocked.h"
+
 namespace vornic {
 namespace {
 
@@ -15,7 +17,8 @@ void fill(NoteHeap::Slot& hole, NoteHeap::Slot& slot)
 
 void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
 {
-    std::scoped_lock lock(_lock);
+    std::unique_lock lock(_lock);
+    growUnlocked(lock, _slots);
     size_t hole = _slots.size();
     _slots.emplace_back();
     for (; hole > 0 && _slots[(hole - 1) / 2].key > key; hole = (hole - 1) / 2)
@@ -58,6 +61,12 @@ std::vector<NoteHeap::Slot> NoteHeap::takeAll()
 {
     std::scoped_lock lock(_lock);
     return std::exchange(_slots, {});
+}
+
+void NoteHeap::clear()
+{
+    std::scoped_lock lock(_lock);
+    _slots.clear();
 }
 
 bool NoteHeap::empty() const

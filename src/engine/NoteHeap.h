@@ -24,6 +24,10 @@ public:
     /// Empties the heap. The caller releases the notes, with no lock held.
     std::vector<Slot> takeAll();
 
+    /// Empties the heap and keeps its memory, releasing the notes in order with the lock held: for
+    /// the audio thread, where a released note only hands its memory back.
+    void clear();
+
     bool empty() const;
 
     /// The earliest start, or 0.

@@ -7,9 +7,6 @@
 namespace vornic {
 namespace {
 
-/// Enough that ordinary play allocates nothing in a tick.
-constexpr size_t kQueueReserve = 64;
-
 bool configured(Instrument& note, int frames)
 {
     try {
@@ -24,15 +21,18 @@ bool configured(Instrument& note, int frames)
 
 Scheduler::Scheduler(int busCount)
 {
-    for (std::vector<RTQueue>& queues : _queues) {
+    for (std::vector<NoteQueue>& queues : _queues)
         queues.resize(busCount);
-        for (RTQueue& queue : queues)
-            queue.reserve(kQueueReserve);
-    }
+}
+
+Scheduler::~Scheduler()
+{
+    discardUntil(LLONG_MIN);
 }
 
 void Scheduler::schedule(Ref<Instrument> note)
 {
+    note->makeQueueLinks();
     const FrameTime start = note->configureEndSamp();
     _heap.insert(std::move(note), start);
 }
@@ -51,10 +51,10 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
         const BusSlot& slot = note->busSlot();
         if (slot.outputs().empty())
             rterror("intraverse", "unknown bus_class");
-        for (int bus : slot.outputs()) {
-            _queues[slot.phase()][bus].push_back(note);
-            ++_queued;
-        }
+        const std::vector<int>& buses = slot.outputs();
+        for (size_t channel = 0; channel < buses.size(); ++channel)
+            _queues[slot.phase()][buses[channel]].push(note->queueLink(channel), note);
+        _queued += buses.size();
     }
 }
 
@@ -75,11 +75,9 @@ void Scheduler::playBusByBus(Phase phase, const PlayList& order, BusBuffers& buf
                              FrameTime bufferStart)
 {
     for (int bus : order) {
-        RTQueue& queue = _queues[phase][bus];
-        for (Ref<Instrument>& note : queue)
-            if (note && !note->exec(bus, buffers[bus], bufferStart))
-                note = nullptr;
-        _queued -= std::erase(queue, nullptr);
+        const std::span<float> buffer = buffers[bus];
+        _queued -= _queues[phase][bus].keepIf(
+            [&](Instrument& note) { return note.exec(bus, buffer, bufferStart); });
     }
 }
 
@@ -92,29 +90,31 @@ bool Scheduler::playTogether(Phase phase, const PlayList& order, BusBuffers& buf
 {
     if (phase == kAuxToAux)
         return false;
-    std::array<RTQueue*, kMaxBuses> queues;
+    std::array<NoteQueue*, kMaxBuses> queues;
     size_t count = 0;
     for (int bus : order)
         if (!_queues[phase][bus].empty())
             queues[count++] = &_queues[phase][bus];
     if (count == 0)
         return true;
-    RTQueue& lead = *queues[0];
-    const auto alone = [&](const Ref<Instrument>& note) {
-        return note->busSlot().outputs().size() == count;
-    };
+    NoteQueue& lead = *queues[0];
     for (size_t k = 1; k < count; ++k)
         if (*queues[k] != lead)
             return false;
-    if (!std::ranges::all_of(lead, alone))
+    bool alone = true;
+    lead.keepIf([&](const Instrument& note) {
+        alone = alone && note.busSlot().outputs().size() == count;
+        return true;
+    });
+    if (!alone)
         return false;
 
-    for (size_t i = 0; i < lead.size(); ++i)
-        if (!lead[i]->play(buffers, bufferStart))
-            for (size_t k = 0; k < count; ++k)
-                (*queues[k])[i] = nullptr;
-    for (size_t k = 0; k < count; ++k)
-        _queued -= std::erase(*queues[k], nullptr);
+    // Every queue holds the same notes, so the last to let go of an ended one is the last queue.
+    const FrameTime bufferEnd = bufferStart + static_cast<FrameTime>(buffers.frames());
+    _queued -= lead.keepIf([&](Instrument& note) { return note.play(buffers, bufferStart); });
+    for (size_t k = 1; k < count; ++k)
+        _queued -=
+            queues[k]->keepIf([&](const Instrument& note) { return note.endSamp() > bufferEnd; });
     return true;
 }
 
@@ -122,37 +122,38 @@ bool Scheduler::discardUntil(FrameTime frame)
 {
     while (_heap.deleteMin(frame).note) {
     }
-    for (std::vector<RTQueue>& queues : _queues)
-        for (RTQueue& queue : queues)
+    for (std::vector<NoteQueue>& queues : _queues)
+        for (NoteQueue& queue : queues)
             queue.clear();
     return std::exchange(_queued, 0) > 0;
 }
 
 void Scheduler::resetHeapAndQueue()
 {
-    _heap.takeAll();
+    _heap.clear();
     discardUntil(LLONG_MIN);
 }
 
 void Scheduler::refit(int channels, int frames)
 {
-    const auto homeless = [=](const Ref<Instrument>& note) {
-        return std::ranges::any_of(note->busSlot().out, [=](int bus) { return bus >= channels; });
+    const auto homeless = [=](const Instrument& note) {
+        return std::ranges::any_of(note.busSlot().out, [=](int bus) { return bus >= channels; });
     };
     // Put back in the order of the array, an unchanged heap is rebuilt as it was.
     for (NoteHeap::Slot& slot : _heap.takeAll()) {
-        if (homeless(slot.note))
+        if (homeless(*slot.note))
             continue;
         slot.note->makeRoom(frames);
         _heap.insert(std::move(slot.note), slot.key);
     }
-    for (std::vector<RTQueue>& queues : _queues) {
-        for (RTQueue& queue : queues) {
-            _queued -= std::erase_if(queue, homeless);
-            for (const Ref<Instrument>& note : queue)
-                note->makeRoom(frames);
-        }
-    }
+    for (std::vector<NoteQueue>& queues : _queues)
+        for (NoteQueue& queue : queues)
+            _queued -= queue.keepIf([&](Instrument& note) {
+                if (homeless(note))
+                    return false;
+                note.makeRoom(frames);
+                return true;
+            });
 }
 
 }  // namespace vornic

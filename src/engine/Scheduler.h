@@ -11,6 +11,10 @@ namespace vornic {
 class Scheduler {
 public:
     explicit Scheduler(int busCount);
+    /// Releases the notes on the queues, whose links they hold themselves.
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
 
     void schedule(Ref<Instrument> note);
 
@@ -36,9 +40,6 @@ public:
     NoteBuffers& noteBuffers() { return *_noteBuffers; }
 
 private:
-    /// The notes playing on one bus. The order of arrival is the order of their starts.
-    using RTQueue = std::vector<Ref<Instrument>>;
-
     void playBusByBus(Phase phase, const PlayList& order, BusBuffers& buffers,
                       FrameTime bufferStart);
     /// Plays the phase with each note mixing into all of its buses at once, if that sounds the
@@ -48,8 +49,8 @@ private:
 
     const Ref<NoteBuffers> _noteBuffers = makeRef<NoteBuffers>();
     NoteHeap _heap;
-    std::array<std::vector<RTQueue>, kPhases> _queues;
-    size_t _queued = 0;  // entries in all queues
+    std::array<std::vector<NoteQueue>, kPhases> _queues;  // by bus; arrival is start order
+    size_t _queued = 0;                                   // entries in all queues
 };
 
 }  // namespace vornic

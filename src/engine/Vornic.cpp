@@ -88,6 +88,7 @@ void discardEngine()
     setup.rtsetparams_called = false;
     setup.engine.reset();
     inputTable().clear();
+    freeEndedNotes();
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ void Vornic::printargs(const char* name, Args args)
 
 int Vornic::dispatch(const char* name, Args args, Arg& result)
 {
+    freeEndedNotes();
     try {
         int status = checkfunc(name, args, result);
         if (status == VORNIC_NOT_FOUND)

@@ -70,6 +70,7 @@ int Vornic::runAudio(void* input, void* output)
 
 bool Vornic::inTraverse(AudioDevice*, void*)
 {
+    const HandBackEndedNotes handBack;
     Scheduler& scheduler = engine().scheduler;
     const FrameTime start = elapsed, end = start + sBufferFrameCount;
     const bool interactive = rtInteractive;

@@ -48,6 +48,8 @@ int main(int argc, char** argv)
         }
         CHECK(out[frame % 100] == (frame % 64 < 32 ? 1000 : -1000));
     }
+    /* The library closes when the note that ended is freed, on the thread that parses. */
+    CHECK(parse("") == 0);
     CHECK(!isLoaded(argv[1]));
     return Vornic_destroy();
 }

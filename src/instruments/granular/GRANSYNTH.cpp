@@ -193,14 +193,13 @@ private:
 
 /// Grains of a wavetable, each with its own duration, amplitude, pitch and pan.
 class GRANSYNTH final : public Generator {
-public:
-    ~GRANSYNTH() override
+private:
+    void released() override
     {
         if (_stream)
             vornic_advise("GRANSYNTH", "Used %d voices", _stream->voicesUsed());
     }
 
-private:
     enum Field {
         kStart,
         kDuration,

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+namespace vornic {
+
+/// Makes room for `count` more elements in a list that `lock` guards, asking the system for the
+/// memory while the lock is released, so that a thread waiting for the lock never waits for the
+/// allocator. Called and returns with the lock held; the list may have changed in between.
+template <class T, class Mutex>
+void growUnlocked(std::unique_lock<Mutex>& lock, std::vector<T>& list, size_t count = 1)
+{
+    while (list.capacity() - list.size() < count) {
+        const size_t wanted = std::max(2 * list.capacity(), list.size() + count);
+        lock.unlock();
+        std::vector<T> larger;
+        larger.reserve(wanted);
+        lock.lock();
+        if (list.capacity() - list.size() >= count || larger.capacity() - list.size() < count)
+            continue;  // another thread has made room, or more is wanted now
+        std::ranges::move(list, std::back_inserter(larger));
+        list.swap(larger);
+        lock.unlock();
+        larger = {};  // the old storage goes with the lock released
+        lock.lock();
+    }
+}
+
+}  // namespace vornic
