@@ -24,7 +24,7 @@ void growUnlocked(std::unique_lock<Mutex>& lock, std::vector<T>& list, size_t co
         std::ranges::move(list, std::back_inserter(larger));
         list.swap(larger);
         lock.unlock();
-        larger = {};  // the old storage goes with the lock released
+        std::vector<T>().swap(larger);  // the old storage goes with the lock released
         lock.lock();
     }
 }

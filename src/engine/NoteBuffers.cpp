@@ -1,5 +1,9 @@
 #include "engine/NoteBuffers.h"
 
+#include "base/growUnlocked.h"
+
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -19,18 +23,37 @@ constexpr size_t kLinkFloats = sizeof(std::uintptr_t) / sizeof(float);
 /// Buffers start 16 bytes apart, as the vector loops that fill them like.
 constexpr size_t kAlignFloats = 4;
 
+/// Under the address sanitizer, what lies between two buffers, and every buffer that is not lent,
+/// is poisoned, so that a note that writes past its buffer is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kGuardFloats = 16;
+#else
+constexpr size_t kGuardFloats = 0;
+#endif
+
+void poison(float* from, float* to)
+{
+    ASAN_POISON_MEMORY_REGION(from, (to - from) * sizeof(float));
+}
+
+void unpoison(float* from, float* to)
+{
+    ASAN_UNPOISON_MEMORY_REGION(from, (to - from) * sizeof(float));
+}
+
 }  // namespace
 
 void NoteBuffers::Unmap::operator()(float* block) const
 {
+    unpoison(block, block + bytes / sizeof(float));
     munmap(block, bytes);
 }
 
 NoteBuffers::~NoteBuffers() = default;
 
 NoteBuffers::Shelf::Shelf(size_t floats)
-    : floats(floats),
-      slot((std::max(floats, kLinkFloats) + kAlignFloats - 1) / kAlignFloats * kAlignFloats)
+    : floats(floats), slot((std::max(floats, kLinkFloats) + kGuardFloats + kAlignFloats - 1) /
+                           kAlignFloats * kAlignFloats)
 {
 }
 
@@ -42,45 +65,57 @@ NoteBuffers::Shelf* NoteBuffers::find(size_t floats)
 
 void NoteBuffers::reserve(size_t floats)
 {
+    std::unique_ptr<Shelf> added;  // made, and if unused freed, with the lock released
+    std::unique_lock lock(_lock);
     for (;;) {
-        Shelf* shelf = nullptr;
-        bool first = false;
-        {
-            std::scoped_lock lock(_lock);
-            shelf = find(floats);
-            if (shelf && shelf->available > shelf->promised) {
-                ++shelf->promised;
-                return;
-            }
-            first = shelf && shelf->blocks.empty();
-        }
+        Shelf* const shelf = find(floats);
         if (!shelf) {
-            auto added = std::make_unique<Shelf>(floats);
-            std::scoped_lock lock(_lock);
+            lock.unlock();
+            added = std::make_unique<Shelf>(floats);
+            lock.lock();
+            growUnlocked(lock, _shelves);
             if (!find(floats))
                 _shelves.push_back(std::move(added));
             continue;
         }
-        // A shelf, once made, stays where it is, and its slot is constant.
-        const size_t count = std::max<size_t>(1, kBlockBytes / sizeof(float) / shelf->slot);
-        // Straight from the system, which gives zeros and maps no page until it is written. From
-        // the heap, memory that was freed comes back, and is written over to clear it.
-        const size_t bytes = count * shelf->slot * sizeof(float);
-        void* const memory =
-            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            throw std::bad_alloc();
-        std::unique_ptr<float, Unmap> block(static_cast<float*>(memory), {bytes});
-        const std::span<float> stretch(block.get(), count * shelf->slot);
-        // The first block is written here, so that the notes of an ordinary score never meet a
-        // page in their tick that the system has yet to map.
-        if (first)
-            std::ranges::fill(stretch, 0.0f);
-        std::scoped_lock lock(_lock);
+        if (shelf->available > shelf->promised) {
+            ++shelf->promised;
+            return;
+        }
+        const bool first = shelf->blocks.empty();
+        lock.unlock();
+        std::unique_ptr<float, Unmap> block = map(*shelf, first);
+        lock.lock();
+        while (shelf->blocks.size() == shelf->blocks.capacity() ||
+               shelf->neverLent.size() == shelf->neverLent.capacity()) {
+            growUnlocked(lock, shelf->blocks);
+            growUnlocked(lock, shelf->neverLent);
+        }
+        const size_t count = block.get_deleter().bytes / sizeof(float) / shelf->slot;
+        shelf->neverLent.emplace_back(block.get(), count * shelf->slot);
         shelf->blocks.push_back(std::move(block));
-        shelf->neverLent.push_back(stretch);
         shelf->available += count;
     }
+}
+
+std::unique_ptr<float, NoteBuffers::Unmap> NoteBuffers::map(const Shelf& shelf, bool first)
+{
+    // A shelf, once made, stays where it is, and its slot is constant.
+    const size_t count = std::max<size_t>(1, kBlockBytes / sizeof(float) / shelf.slot);
+    // Straight from the system, which gives zeros and maps no page until it is written. From the
+    // heap, memory that was freed comes back, and is written over to clear it.
+    const size_t bytes = count * shelf.slot * sizeof(float);
+    void* const memory =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+    std::unique_ptr<float, Unmap> block(static_cast<float*>(memory), {bytes});
+    // The first block is written here, so that the notes of an ordinary score never meet a page
+    // in their tick that the system has yet to map.
+    if (first)
+        std::fill_n(block.get(), count * shelf.slot, 0.0f);
+    poison(block.get(), block.get() + count * shelf.slot);
+    return block;
 }
 
 void NoteBuffers::cancel(size_t floats)
@@ -93,9 +128,11 @@ std::span<float> NoteBuffers::lend(size_t floats)
 {
     float* buffer = nullptr;
     bool used = false;
+    size_t slot = 0;
     {
         std::scoped_lock lock(_lock);
         Shelf& shelf = *find(floats);
+        slot = shelf.slot;
         --shelf.promised;
         --shelf.available;
         if ((used = shelf.returned)) {
@@ -110,6 +147,8 @@ std::span<float> NoteBuffers::lend(size_t floats)
         }
     }
     const std::span<float> lent(buffer, floats);
+    unpoison(lent.data(), lent.data() + lent.size());
+    poison(lent.data() + lent.size(), buffer + slot);
     if (used)
         std::ranges::fill(lent, 0.0f);  // one never lent is zero already
     return lent;
@@ -119,7 +158,9 @@ void NoteBuffers::giveBack(std::span<float> buffer)
 {
     std::scoped_lock lock(_lock);
     Shelf& shelf = *find(buffer.size());
+    unpoison(buffer.data(), buffer.data() + kLinkFloats);
     std::memcpy(buffer.data(), &shelf.returned, sizeof shelf.returned);
+    poison(buffer.data() + kLinkFloats, buffer.data() + shelf.slot);
     shelf.returned = buffer.data();
     ++shelf.available;
 }

@@ -17,8 +17,8 @@ namespace vornic {
 /// that nobody has touched, which the system maps only when a note first writes it. So the memory
 /// in use follows the notes that sound at once, not the notes that wait.
 ///
-/// Any thread: a lock guards the lists. It is never held while the system maps a block, but a list
-/// may grow under it in reserve(), so a tick's lend() can wait that long.
+/// Any thread: a lock guards the lists. It is never held while the system maps a block or a list
+/// grows, so a tick's lend() never waits for memory.
 class VORNIC_API NoteBuffers final : public RefCounted {
 public:
     NoteBuffers() = default;
@@ -57,6 +57,8 @@ private:
     };
 
     Shelf* find(size_t floats);
+    /// A new block of buffers for a shelf, zeroed if it is the first.
+    static std::unique_ptr<float, Unmap> map(const Shelf& shelf, bool first);
 
     Lockable _lock;
     std::vector<std::unique_ptr<Shelf>> _shelves;

@@ -78,5 +78,31 @@ TEST(NoteBuffers, KeepsEachSizeApartAndBuffersSmallerThanALink)
     EXPECT_EQ(lender->lend(1).data(), one.data());
 }
 
+// Buffers lie side by side in blocks of their own, which the address sanitizer would not see into.
+TEST(NoteBuffersDeathTest, TheSanitizerReportsAWriteOutsideALentBuffer)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only under the address sanitizer";
+#endif
+    const Ref<NoteBuffers> lender = makeRef<NoteBuffers>();
+    for (int i = 0; i < 4; ++i)
+        lender->reserve(512);
+    const std::span<float> first = lender->lend(512), second = lender->lend(512);
+    const std::span<float> given = lender->lend(512);
+    lender->giveBack(given);
+    const struct {
+        const char* what;
+        volatile float* where;
+    } cases[] = {
+        {"just past the end", first.data() + first.size()},
+        {"just before the start", second.data() - 1},
+        {"in a buffer given back", given.data() + 100},
+        {"in a buffer never lent", second.data() + 2 * second.size() + 64},
+    };
+    for (const auto& [what, where] : cases)
+        EXPECT_DEATH(*where = 1, "AddressSanitizer") << what;
+    first.back() = second.front() = 1;  // and not inside them
+}
+
 }  // namespace
 }  // namespace vornic::test
