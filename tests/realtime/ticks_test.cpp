@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 namespace vornic::test {
@@ -145,6 +146,26 @@ TEST(Ticks, NeitherAllocateNorFreeForManyNotesThatStartEndAndOverlapTogether)
     ASSERT_EQ(host.parse("x = 1"), 0);
     EXPECT_GE(counting.calls().frees, kNotes - 1);
 }
+
+// The workloads of the benchmarks, each as long as it plays, on ten seconds of a tone as input.
+class Workload : public testing::TestWithParam<const char*> {};
+
+TEST_P(Workload, NeitherAllocatesNorFreesInATick)
+{
+    std::ifstream file(std::string(VORNIC_SOURCE_DIR) + "/bench/scores/" + GetParam() + ".sco");
+    const std::string score(std::istreambuf_iterator<char>(file), {});
+    ASSERT_FALSE(score.empty());
+    Host host({.interactive = true, .printLevel = 0});
+    host.setInput({sine(220, 10 * int(kRate), 10000)});
+    ASSERT_EQ(host.parse(score), 0) << host.messages();
+    const AllocatorCalls calls = countTicks(host);
+    EXPECT_EQ(calls.allocations, 0);
+    EXPECT_EQ(calls.frees, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Workload,
+                         testing::Values("oscillators", "fm", "filters", "delays", "notes"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace vornic::test
