@@ -88,13 +88,6 @@ double TablePField::doubleValue(int index)
     return _values.empty() ? 0 : elementAt(_values, std::max(index, 0));
 }
 
-PFieldBinaryOperator::Shape PFieldBinaryOperator::shapeOf(const PField* field)
-{
-    if (dynamic_cast<const ConstPField*>(field))
-        return Shape::kConstant;
-    return dynamic_cast<const TablePField*>(field) ? Shape::kTable : Shape::kOther;
-}
-
 PFieldBinaryOperator::Kind PFieldBinaryOperator::kindOf(Operator operation)
 {
     if (operation == AddPField::Add)

@@ -44,6 +44,10 @@ public:
     /// The string that the field carries, or null.
     const char* stringValue(double percent) { return numberToString(doubleValue(percent)); }
 
+    /// What a field is, for a reader that may read the plainest kinds without a virtual call.
+    enum class Shape : uint8_t { kConstant, kTable, kOther };
+    virtual Shape shape() const { return Shape::kOther; }
+
     /// Whether reading the field would overrun the audio thread's stack or its time.
     bool tooComplex() const { return _depth > kMaxDepth || _reads > kMaxReads; }
 
@@ -82,6 +86,7 @@ private:
 class VORNIC_API ConstPField final : public SingleValuePField {
 public:
     explicit ConstPField(double value) : SingleValuePField(value) {}
+    Shape shape() const override { return Shape::kConstant; }
 };
 
 /// A number that may be set while notes play.
@@ -119,6 +124,7 @@ public:
     double peek(double percent) const override { return at(percent); }
     int values() const override { return static_cast<int>(_values.size()); }
     std::span<double> table() override { return _values; }
+    Shape shape() const override { return Shape::kTable; }
 
     /// The value at `percent`, without a virtual call; the usual straight lines are read in place.
     double at(double percent) const
@@ -164,8 +170,7 @@ public:
 private:
     /// How an operand is read by percent. A constant or a table has no state, so it is read
     /// without a virtual call; any other field through its own doubleValue.
-    enum class Shape : uint8_t { kConstant, kTable, kOther };
-    static Shape shapeOf(const PField* field);
+    static Shape shapeOf(const PField* field) { return field ? field->shape() : Shape::kOther; }
     static double read(PField& field, Shape shape, double percent)
     {
         switch (shape) {
