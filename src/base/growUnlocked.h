@@ -11,22 +11,32 @@ namespace vornic {
 /// memory while the lock is released, so that a thread waiting for the lock never waits for the
 /// allocator. Called and returns with the lock held; the list may have changed in between.
 template <class T, class Mutex>
-void growUnlocked(std::unique_lock<Mutex>& lock, std::vector<T>& list, size_t count = 1)
+[[gnu::noinline]] void growListUnlocked(std::unique_lock<Mutex>& lock, std::vector<T>& list,
+                                        size_t count)
 {
     while (list.capacity() - list.size() < count) {
         const size_t wanted = std::max(2 * list.capacity(), list.size() + count);
         lock.unlock();
-        std::vector<T> larger;
-        larger.reserve(wanted);
-        lock.lock();
-        if (list.capacity() - list.size() >= count || larger.capacity() - list.size() < count)
-            continue;  // another thread has made room, or more is wanted now
-        std::ranges::move(list, std::back_inserter(larger));
-        list.swap(larger);
-        lock.unlock();
-        std::vector<T>().swap(larger);  // the old storage goes with the lock released
+        {
+            std::vector<T> larger;
+            larger.reserve(wanted);
+            lock.lock();
+            // Unless another thread has made room meanwhile, or has added more than it holds.
+            if (list.capacity() - list.size() < count && larger.capacity() >= list.size() + count) {
+                std::ranges::move(list, std::back_inserter(larger));
+                list.swap(larger);
+            }
+            lock.unlock();
+        }  // the old storage, or the unused new one, goes with the lock released
         lock.lock();
     }
+}
+
+template <class T, class Mutex>
+void growUnlocked(std::unique_lock<Mutex>& lock, std::vector<T>& list, size_t count = 1)
+{
+    if (list.capacity() - list.size() < count)
+        growListUnlocked(lock, list, count);
 }
 
 }  // namespace vornic
