@@ -1,6 +1,8 @@
 #include "engine/InstrumentList.h"
 
+#include "base/Option.h"
 #include "base/messages.h"
+#include "base/numeric.h"
 #include "engine/Engine.h"
 
 namespace vornic {
@@ -39,12 +41,36 @@ bool load(PFieldSet& fields, int index, const Arg& arg, const char* name)
     return true;
 }
 
+/// The most fields that a note's p-fields may visit, one frame with another: a note reads all of
+/// them at each control point, and a tick of 256 frames at this many takes some milliseconds.
+constexpr double kMostReadsPerFrame = 1024;
+
+/// False, after a fatal error, if reading the fields at every control point would keep a tick from
+/// finishing in time. Plain numbers are read for nothing.
+bool readable(const PFieldSet& fields, const char* name)
+{
+    double reads = 0;
+    for (int i = 0; i < fields.size(); ++i)
+        if (const PField* field = fields.field(i))
+            reads += field->reads();
+    // The control period as the note will work it out.
+    const int period = std::max(saturate(Vornic::sSamplingRate / static_cast<float>(resetval)), 1);
+    if (reads / period <= kMostReadsPerFrame)
+        return true;
+    die(name,
+        "Its fields would be read %.0f times a frame, more than the %.0f allowed: use simpler "
+        "fields or a lower control rate (reset).",
+        reads / period, kMostReadsPerFrame);
+    return false;
+}
+
 int loadPFieldsAndSetup(const char* name, Instrument& note, Args args)
 {
     PFieldSet fields(static_cast<int>(args.size()));
     bool loaded = true;
     for (int i = 0; i < fields.size(); ++i)
         loaded &= load(fields, i, args[i], name);
+    loaded = loaded && readable(fields, name);
     return loaded && note.setup(std::move(fields)) >= 0 ? VORNIC_SUCCESS : VORNIC_PARAM_ERROR;
 }
 

@@ -51,6 +51,9 @@ public:
     /// Whether reading the field would overrun the audio thread's stack or its time.
     bool tooComplex() const { return _depth > kMaxDepth || _reads > kMaxReads; }
 
+    /// How many fields one read visits, this one included; more than kMaxReads counts as one more.
+    int reads() const { return _reads; }
+
 protected:
     /// A field that reads other fields passes each through here in its constructor.
     Ref<PField> dependOn(Ref<PField> source);

@@ -1,6 +1,6 @@
 // Notes at the largest sizes that the instruments accept, where a size sets the work of every
 // frame or of one block: each tick still finishes far within a second. Those past the limits are
-// refused by each instrument's own tests.
+// refused by each instrument's own tests; the fields that a note reads are bounded for all of them.
 #include "support/timing.h"
 
 #include <gmock/gmock.h>
@@ -46,6 +46,29 @@ TEST(LargestSizes, LetEveryTickFinish)
     for (const auto& [what, score, seconds] : cases) {
         EXPECT_LT(slowestTick({.printLevel = 0}, score, input, seconds), 1 * kBuildSlowdown)
             << what;
+    }
+}
+
+TEST(LargestSizes, BoundTheFieldsThatANoteReads)
+{
+    // An LFO visits 6 fields a read (itself and its numbers); each sum of it with itself visits
+    // twice as many and one more, and the product with 1000 two more: 2^doublings × 7 + 1 in all,
+    // once per control period of 44 frames, or of one at reset(44100).
+    const auto score = [](const char* rate, int doublings) {
+        return std::string(rate) + "f = makeLFO(\"sine\", 2, 0, 1)\n" + "for (i = 0; i < " +
+               std::to_string(doublings) + "; i += 1) { f = f + f }\n" +
+               "WAVETABLE(0, 0.2, 1000 * f, 440, 0.5)";
+    };
+    const struct {
+        const char* rate;
+        int largest;         // doublings accepted
+        const char* larger;  // the reads a frame of one more
+    } cases[] = {{"", 12, "read 1303 times a frame, more than the 1024 allowed"},
+                 {"reset(44100)\n", 7, "read 1793 times a frame, more than the 1024 allowed"}};
+    for (const auto& [rate, largest, larger] : cases) {
+        EXPECT_LT(slowestTick({.printLevel = 0}, score(rate, largest), {}, 0.2), 1 * kBuildSlowdown)
+            << rate << largest;
+        EXPECT_THAT(Host().refusal(score(rate, largest + 1)), testing::HasSubstr(larger)) << rate;
     }
 }
 
