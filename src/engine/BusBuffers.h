@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/wide/mix.h"
+
 #include <algorithm>
 #include <span>
 #include <vector>
@@ -34,13 +36,7 @@ private:
     size_t _frames = 0;
 };
 
-/// What a sample adds to a bus. One that is not finite would spoil every note on the bus and every
-/// effect after it, so it goes in as silence. x - x is 0 for every finite x and NaN otherwise, and
-/// the test vectorises.
-inline float audible(float x)
-{
-    return x - x == 0 ? x : 0.0f;
-}
+using wide::audible;
 
 /// Adds one channel of interleaved frames to a stretch of a bus; `source` is its first sample.
 void addToBus(std::span<float> bus, const float* source, int stride);

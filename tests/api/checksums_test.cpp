@@ -8,7 +8,7 @@
 // without the paths for wider instructions, which must give the same samples. Each rendering runs
 // in a process of its own, since some random sequences go on from one engine to the next.
 #include "dsp/timeSeed.h"
-#include "dsp/wideInstructions.h"
+#include "dsp/wide/path.h"
 #include "support/TempDir.h"
 #include "support/examples.h"
 

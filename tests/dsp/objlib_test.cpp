@@ -12,7 +12,7 @@
 #include "dsp/objlib/WavShape.h"
 #include "dsp/objlib/ZComb.h"
 #include "dsp/oclass/Oequalizer.h"
-#include "dsp/wideInstructions.h"
+#include "dsp/wide/path.h"
 #include "support/measure.h"
 
 #include <gmock/gmock.h>

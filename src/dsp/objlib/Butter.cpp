@@ -1,7 +1,6 @@
 #include "dsp/objlib/Butter.h"
 
 #include "base/numeric.h"
-#include "dsp/wideInstructions.h"
 
 #include <algorithm>
 
@@ -92,87 +91,6 @@ void Butter::setBandRejectBandwidth(double bandwidth)
 
 namespace {
 
-using Floats = float __attribute__((vector_size(4 * sizeof(float))));
-using Doubles = double __attribute__((vector_size(4 * sizeof(double))));
-
-}  // namespace
-
-// A section's recurrence waits on its last sample at every sample, so a cascade that goes sample
-// by sample, or a section at a time, waits on one chain. Here section k runs k * kLag samples
-// behind the first, in lane k of a vector: each lane takes a sample that the lane before it gave
-// kLag samples ago, and the four chains run side by side. Each lane does what tick() does, in its
-// order. Where the lanes are not all inside the signal, at its ends, they go one by one.
-[[gnu::always_inline]] inline void skewedInSeries(std::span<Butter, 4> sections,
-                                                  std::span<float> signal)
-{
-    constexpr size_t kLanes = 4, kLag = 4, kSpread = (kLanes - 1) * kLag;
-    const size_t frames = signal.size();
-    float* const x = signal.data();
-    const auto oneByOne = [&](size_t from, size_t to) {
-        for (size_t step = from; step < to; ++step)
-            for (size_t k = 0; k < kLanes; ++k)
-                if (step >= k * kLag && step - k * kLag < frames) {
-                    float& sample = x[step - k * kLag];
-                    sample = static_cast<float>(sections[k].tick(sample));
-                }
-    };
-    const size_t lead = std::min(kSpread, frames + kSpread);
-    oneByOne(0, lead);
-    if (lead < frames) {
-        Doubles b0, b1, b2, a1, a2, s1, s2, last{};
-        for (size_t k = 0; k < kLanes; ++k) {
-            const Butter& section = sections[k];
-            b0[k] = section._c.b0;
-            b1[k] = section._c.b1;
-            b2[k] = section._c.b2;
-            a1[k] = section._c.a1;
-            a2[k] = section._c.a2;
-            s1[k] = section._s1;
-            s2[k] = section._s2;
-        }
-        for (size_t step = lead; step < frames; ++step) {
-            const Floats in = {x[step], x[step - kLag], x[step - 2 * kLag], x[step - 3 * kLag]};
-            const Doubles w = __builtin_convertvector(in, Doubles) - a1 * s1 - a2 * s2;
-            last = b0 * w + b1 * s1 + b2 * s2;
-            s2 = s1;
-            s1 = w;
-            const Floats out = __builtin_convertvector(last, Floats);
-            for (size_t k = 0; k < kLanes; ++k)
-                x[step - k * kLag] = out[k];
-        }
-        for (size_t k = 0; k < kLanes; ++k) {
-            sections[k]._s1 = s1[k];
-            sections[k]._s2 = s2[k];
-            sections[k]._lastOut = last[k];
-        }
-    }
-    oneByOne(std::max(lead, frames), frames + kSpread);
-}
-
-namespace {
-
-void fourInSeriesPlain(std::span<Butter, 4> sections, std::span<float> signal)
-{
-    skewedInSeries(sections, signal);
-}
-
-#ifdef __x86_64__
-[[gnu::target("avx2")]] void fourInSeriesWithAvx2(std::span<Butter, 4> sections,
-                                                  std::span<float> signal)
-{
-    skewedInSeries(sections, signal);
-}
-#endif
-
-void fourInSeries(std::span<Butter, 4> sections, std::span<float> signal)
-{
-#ifdef __x86_64__
-    if (useAvx2())
-        return fourInSeriesWithAvx2(sections, signal);
-#endif
-    fourInSeriesPlain(sections, signal);
-}
-
 /// Two sections sample by sample, on copies that stay in registers: the two chains run side by
 /// side, and there are no ends to go one by one.
 void pairInSeries(Butter& first, Butter& second, std::span<float> signal)
@@ -188,12 +106,12 @@ void pairInSeries(Butter& first, Butter& second, std::span<float> signal)
 
 void Butter::inSeries(std::span<Butter> sections, std::span<float> signal)
 {
-    // Below this many frames, the ends of skewedInSeries() cost more than its middle saves.
+    // Below this many frames, the ends of the skewed cascade cost more than its middle saves.
     constexpr size_t kFewestSkewed = 24;
     size_t k = 0;
     if (signal.size() >= kFewestSkewed)
         for (; k + 4 <= sections.size(); k += 4)
-            fourInSeries(sections.subspan(k).first<4>(), signal);
+            wide::fourInSeries(sections.subspan(k).first<4>(), signal);
     for (; k + 1 < sections.size(); k += 2)
         pairInSeries(sections[k], sections[k + 1], signal);
     if (k < sections.size()) {

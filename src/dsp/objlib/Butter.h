@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/objlib/QXFilter.h"
+#include "dsp/wide/butter.h"
 
 #include <span>
 
@@ -49,7 +50,7 @@ public:
     static void inSeries(std::span<Butter> sections, std::span<float> signal);
 
 private:
-    friend void skewedInSeries(std::span<Butter, 4> sections, std::span<float> signal);
+    friend struct wide::SkewedCascade;
 
     double prewarp(double frequency) const;
     double twiceCosine(double centre) const;

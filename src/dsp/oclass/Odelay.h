@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Ring.h"
+#include "dsp/wide/lanes.h"
 
 #include <vornic/vornic.h>
 
@@ -11,10 +12,18 @@
 namespace vornic {
 
 /// What an interpolating line reads between two neighbours: `newer` at a fraction of 0, `older`
-/// at 1, weighed in double precision.
-[[gnu::always_inline]] inline float interpolated(double older, double newer, double fraction)
+/// at 1, weighed in double precision (D, in each lane for vectors), and then rounded to a float.
+template <typename D>
+[[gnu::always_inline]] inline D weighed(D older, D newer, double fraction)
 {
-    return static_cast<float>(newer - (newer - older) * fraction);
+    return newer - (newer - older) * fraction;
+}
+
+template <typename L>
+[[gnu::always_inline]] inline L interpolated(L older, L newer, double fraction)
+{
+    using D = wide::Like<double, L>;
+    return wide::convert<L>(weighed(wide::convert<D>(older), wide::convert<D>(newer), fraction));
 }
 
 /// A delay line that grows when a lag outruns it. Lags are in samples, truncated, and held to 0 to
@@ -97,7 +106,7 @@ protected:
             float* const samples = &_ring[0];
             float last = _last;
             for (int i = 0; i < run; ++i) {
-                const double older = samples[_read + i], newer = samples[_read + i + 1];
+                const float older = samples[_read + i], newer = samples[_read + i + 1];
                 last = interpolated(older, newer, fraction);
                 samples[head + i] = step(last);
             }
@@ -151,7 +160,7 @@ protected:
     /// Reads between the next sample (fraction 1) and the one after it (fraction 0).
     float readBetween(double fraction)
     {
-        const double older = read(), newer = _ring[_read];
+        const float older = read(), newer = _ring[_read];
         return _last = interpolated(older, newer, fraction);
     }
 

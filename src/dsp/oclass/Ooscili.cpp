@@ -1,7 +1,7 @@
 #include "dsp/oclass/Ooscili.h"
 
 #include "base/functionTables.h"
-#include "dsp/wideInstructions.h"
+#include "dsp/wide/path.h"
 
 #include <cmath>
 
@@ -372,7 +372,7 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
 void Ooscili::fill(std::span<float> out)
 {
 #ifdef __x86_64__
-    if (out.size() >= kLanes && useAvx2())
+    if (out.size() >= kLanes && wide::path() == wide::Path::kAvx2)
         return fillWithAvx2(out);
 #endif
     Ooscili local = *this;
@@ -384,7 +384,7 @@ void Ooscili::fill(std::span<float> out)
 void Ooscili::fillModulated(std::span<float> signal, float hz, float deviation)
 {
 #ifdef __x86_64__
-    if (signal.size() >= kLanes && useAvx2())
+    if (signal.size() >= kLanes && wide::path() == wide::Path::kAvx2)
         return fillModulatedWithAvx2(signal, hz, deviation);
 #endif
     fillModulatedOneByOne(signal, hz, deviation);

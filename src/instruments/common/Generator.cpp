@@ -2,15 +2,10 @@
 
 #include "base/Option.h"
 #include "dsp/oclass/Ooscili.h"
-#include "dsp/wideInstructions.h"
-#include "engine/BusBuffers.h"
+#include "dsp/wide/mix.h"
 #include "fields/PField.h"
 
 #include <cstdarg>
-
-#ifdef __x86_64__
-#include <immintrin.h>
-#endif
 
 namespace vornic {
 namespace {
@@ -42,104 +37,6 @@ void writeFrames(std::span<float> out, size_t channels, size_t frames, auto mono
     else if (channels > 2)
         interleave(out.data(), channels, frames, left, right);
 }
-
-/// Adds frames to one bus, or to two, as addToBus() would add them from the note buffer.
-inline void addFrames(float* __restrict bus, size_t frames, auto sample)
-{
-    for (size_t i = 0; i < frames; ++i)
-        bus[i] += audible(sample(i));
-}
-
-inline void addFrames(float* __restrict first, float* __restrict second, size_t frames, auto left,
-                      auto right)
-{
-    for (size_t i = 0; i < frames; ++i) {
-        first[i] += audible(left(i));
-        second[i] += audible(right(i));
-    }
-}
-
-#ifdef __x86_64__
-/// The same loops, eight frames at a time.
-[[gnu::target("avx2")]] void addFramesWithAvx2(float* bus, size_t frames, auto sample)
-{
-    addFrames(bus, frames, sample);
-}
-
-[[gnu::target("avx2")]] void addFramesWithAvx2(float* first, float* second, size_t frames,
-                                               auto left, auto right)
-{
-    addFrames(first, second, frames, left, right);
-}
-
-/// addFrames() to one bus, where `second` is null, or to two, with AVX2 where the processor has
-/// it; else false.
-bool addFramesWide(float* first, float* second, size_t frames, auto mono, auto left, auto right)
-{
-    if (!useAvx2())
-        return false;
-    if (second)
-        addFramesWithAvx2(first, second, frames, left, right);
-    else
-        addFramesWithAvx2(first, frames, mono);
-    return true;
-}
-#else
-bool addFramesWide(float*, float*, size_t, auto, auto, auto)
-{
-    return false;
-}
-#endif
-
-#ifdef __x86_64__
-/// audible() in each lane.
-[[gnu::target("avx2")]] inline __m256 audibleLanes(__m256 x)
-{
-    return _mm256_and_ps(x, _mm256_cmp_ps(_mm256_sub_ps(x, x), _mm256_setzero_ps(), _CMP_EQ_OQ));
-}
-
-/// What eight frames of `mono` add to two buses: `gain` times each, then shares of that.
-struct PannedSums {
-    __m256 first, second;
-};
-
-[[gnu::target("avx2")]] inline PannedSums panned(__m256 first, __m256 second, __m256 mono,
-                                                 __m256 gain, __m256 share, __m256 rest)
-{
-    const __m256 sample = _mm256_mul_ps(mono, gain);
-    return {_mm256_add_ps(first, audibleLanes(_mm256_mul_ps(sample, share))),
-            _mm256_add_ps(second, audibleLanes(_mm256_mul_ps(sample, rest)))};
-}
-
-/// addFrames() for two buses of `mono` times a gain, panned, eight frames at a time; the last few
-/// go through a mask. The gain is `amp`, or with kEachFrame the frame's own in `gains`.
-template <bool kEachFrame>
-[[gnu::target("avx2")]] void addPannedWithAvx2(float* first, float* second, const float* mono,
-                                               const float* gains, size_t frames, float amp,
-                                               float pan)
-{
-    const __m256 gain = _mm256_set1_ps(amp), share = _mm256_set1_ps(pan);
-    const __m256 rest = _mm256_set1_ps(1 - pan);
-    size_t i = 0;
-    for (; i + 8 <= frames; i += 8) {
-        const __m256 scale = kEachFrame ? _mm256_loadu_ps(gains + i) : gain;
-        const PannedSums sums = panned(_mm256_loadu_ps(first + i), _mm256_loadu_ps(second + i),
-                                       _mm256_loadu_ps(mono + i), scale, share, rest);
-        _mm256_storeu_ps(first + i, sums.first);
-        _mm256_storeu_ps(second + i, sums.second);
-    }
-    if (i == frames)
-        return;
-    const __m256i present = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(frames - i)),
-                                               _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256 scale = kEachFrame ? _mm256_maskload_ps(gains + i, present) : gain;
-    const PannedSums sums =
-        panned(_mm256_maskload_ps(first + i, present), _mm256_maskload_ps(second + i, present),
-               _mm256_maskload_ps(mono + i, present), scale, share, rest);
-    _mm256_maskstore_ps(first + i, present, sums.first);
-    _mm256_maskstore_ps(second + i, present, sums.second);
-}
-#endif
 
 }  // namespace
 
@@ -213,65 +110,55 @@ int Generator::currentControlPeriod() const
     return saturate(SR / static_cast<float>(resetval));
 }
 
-bool Generator::mixSpan(size_t frames, auto mono, auto left, auto right)
+void Generator::mixPanned(std::span<const float> mono, std::span<const float> gains, float amp,
+                          float pan)
 {
-    const int channels = outputChannels();
-    if (!directBus(0) || framesMixed() != _spanStart)
-        return false;
-    float* const first = directBus(0) + _spanStart;
-    float* const second = channels == 1 ? nullptr : directBus(1) + _spanStart;
-    if (!addFramesWide(first, second, frames, mono, left, right)) {
-        if (second)
-            addFrames(first, second, frames, left, right);
-        else
-            addFrames(first, frames, mono);
+    const size_t frames = mono.size();
+    if (mixesDirectly()) {
+        float* const second = outputChannels() == 1 ? nullptr : directBus(1) + _spanStart;
+        wide::addPanned(directBus(0) + _spanStart, second, mono.data(),
+                        gains.empty() ? nullptr : gains.data(), frames, amp, pan);
+        mixedDirectly(static_cast<int>(frames));
+        return;
     }
-    mixedDirectly(static_cast<int>(frames));
-    return true;
+    const auto write = [&](auto sample) {
+        const auto left = [=](size_t i) { return sample(i) * pan; };
+        const auto right = [=](size_t i) { return sample(i) * (1 - pan); };
+        writeFrames(output(), outputChannels(), frames, sample, left, right);
+    };
+    if (gains.empty())
+        write([=](size_t i) { return mono[i] * amp; });
+    else
+        write([=](size_t i) { return mono[i] * gains[i]; });
 }
 
 void Generator::addPanned(std::span<const float> mono, float amp, float pan)
 {
-#ifdef __x86_64__
-    if (outputChannels() == 2 && directBus(0) && framesMixed() == _spanStart && useAvx2()) {
-        addPannedWithAvx2<false>(directBus(0) + _spanStart, directBus(1) + _spanStart, mono.data(),
-                                 nullptr, mono.size(), amp, pan);
-        mixedDirectly(static_cast<int>(mono.size()));
-        return;
-    }
-#endif
-    const auto sample = [=](size_t i) { return mono[i] * amp; };
-    const auto left = [=](size_t i) { return sample(i) * pan; };
-    const auto right = [=](size_t i) { return sample(i) * (1 - pan); };
-    if (!mixSpan(mono.size(), sample, left, right))
-        writeFrames(output(), outputChannels(), mono.size(), sample, left, right);
+    mixPanned(mono, {}, amp, pan);
 }
 
 void Generator::addPannedRun(std::span<const float> mono, std::span<const float> gains, float pan)
 {
     _spanStart = 0;
     _spanFrames = static_cast<int>(mono.size());
-#ifdef __x86_64__
-    if (outputChannels() == 2 && directBus(0) && framesMixed() == 0 && useAvx2()) {
-        addPannedWithAvx2<true>(directBus(0), directBus(1), mono.data(), gains.data(), mono.size(),
-                                0, pan);
-        mixedDirectly(static_cast<int>(mono.size()));
-        return;
-    }
-#endif
-    const auto sample = [=](size_t i) { return mono[i] * gains[i]; };
-    const auto left = [=](size_t i) { return sample(i) * pan; };
-    const auto right = [=](size_t i) { return sample(i) * (1 - pan); };
-    if (!mixSpan(mono.size(), sample, left, right))
-        writeFrames(output(), outputChannels(), mono.size(), sample, left, right);
+    mixPanned(mono, gains, 1, pan);
 }
 
 void Generator::addStereo(std::span<const float> left, std::span<const float> right)
 {
+    const size_t frames = left.size();
+    if (mixesDirectly()) {
+        // A gain of 1 changes no sample.
+        wide::addPanned(directBus(0) + _spanStart, nullptr, left.data(), nullptr, frames, 1, 1);
+        if (outputChannels() != 1)
+            wide::addPanned(directBus(1) + _spanStart, nullptr, right.data(), nullptr, frames, 1,
+                            1);
+        mixedDirectly(static_cast<int>(frames));
+        return;
+    }
     const auto first = [=](size_t i) { return left[i]; };
     const auto second = [=](size_t i) { return right[i]; };
-    if (!mixSpan(left.size(), first, first, second))
-        writeFrames(output(), outputChannels(), left.size(), first, first, second);
+    writeFrames(output(), outputChannels(), frames, first, first, second);
 }
 
 }  // namespace vornic

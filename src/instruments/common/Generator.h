@@ -192,8 +192,10 @@ protected:
     bool isSteady(int field) const;
 
 private:
-    /// Adds the span's frames to the buses, if this run may and has so far; else false.
-    bool mixSpan(size_t frames, auto mono, auto left, auto right);
+    /// Whether this span goes straight into the note's buses: the run may, and has so far.
+    bool mixesDirectly() const { return directBus(0) && framesMixed() == _spanStart; }
+    /// addPanned(), or with `gains` addPannedRun(), for the present span.
+    void mixPanned(std::span<const float> mono, std::span<const float> gains, float amp, float pan);
 
     const char* _reportAs = nullptr;
     const int _controlPeriod = currentControlPeriod();

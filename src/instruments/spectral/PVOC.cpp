@@ -2,7 +2,7 @@
 #include "dsp/spectral/angle.h"
 #include "dsp/spectral/fold.h"
 #include "dsp/spectral/windows.h"
-#include "dsp/wideInstructions.h"
+#include "dsp/wide/path.h"
 #include "instruments/common/Generator.h"
 #include "instruments/spectral/PVOCfilters.h"
 
@@ -472,7 +472,7 @@ void PVOC::synthesise(Voice* voices)
         l.freqStep[v] = voices[v].freqStep;
     }
 #ifdef VORNIC_GATHERS
-    if (kVoices == 8 && useAvx2())
+    if (kVoices == 8 && wide::path() == wide::Path::kAvx2)
         synthesiseEight(_table.data(), _output.data(), _I, l);
     else
 #endif

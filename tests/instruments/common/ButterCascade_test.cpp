@@ -1,7 +1,7 @@
 #include "instruments/common/ButterCascade.h"
 
 #include "base/LiveString.h"
-#include "dsp/wideInstructions.h"
+#include "dsp/wide/path.h"
 #include "support/measure.h"
 
 #include <gmock/gmock.h>

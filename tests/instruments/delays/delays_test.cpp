@@ -1,5 +1,5 @@
 #include "base/numeric.h"
-#include "dsp/wideInstructions.h"
+#include "dsp/wide/path.h"
 #include "instruments/delays/lines.h"
 #include "support/Host.h"
 #include "support/timing.h"

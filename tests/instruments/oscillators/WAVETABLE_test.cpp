@@ -1,5 +1,5 @@
 #include "base/messages.h"
-#include "dsp/wideInstructions.h"
+#include "dsp/wide/path.h"
 #include "support/Host.h"
 
 #include <gmock/gmock.h>

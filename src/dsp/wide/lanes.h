@@ -1,0 +1,144 @@
+// Lanes: the type over which a rule of a sample is written once. A lane type is a plain number (one
+// lane), or several side by side through GCC's vector extensions; the same arithmetic on either
+// gives the same bits in each lane, since every operation is an IEEE operation of its own and the
+// build contracts nothing (-ffp-contract=off). A compare and a choice, `a < b ? a : b`, read the
+// same for both and work lane by lane on vectors, so that NaN goes where the rule says and not
+// where a processor's min or max would put it. (Where the choice is just what an instruction
+// does, NaN included, as x86's maxps is for `b < a ? a : b`, GCC picks that instruction.)
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+namespace vornic::wide {
+
+/// The wide kernels' width: eight floats fill one AVX2 register, or two NEON ones.
+constexpr size_t kLanes = 8;
+
+/// `kWidth` numbers of type T side by side.
+template <typename T, size_t kWidth>
+struct VectorOf {
+    typedef T type __attribute__((vector_size(kWidth * sizeof(T))));
+};
+
+template <typename T, size_t kWidth>
+using Vector = typename VectorOf<T, kWidth>::type;
+
+using Floats = Vector<float, kLanes>;
+
+template <typename L>
+constexpr bool kIsScalar = std::is_arithmetic_v<L>;
+
+/// The number of lanes of L.
+template <typename L>
+constexpr size_t widthOf()
+{
+    if constexpr (kIsScalar<L>)
+        return 1;
+    else
+        return sizeof(L) / sizeof(L{}[0]);
+}
+
+template <typename L>
+struct ElementOf {
+    using type = L;
+};
+
+template <typename L>
+requires(!kIsScalar<L>) struct ElementOf<L> {
+    using type = std::remove_cvref_t<decltype(std::declval<L>()[0])>;
+};
+
+/// L's type of one lane.
+template <typename L>
+using Element = typename ElementOf<L>::type;
+
+template <typename T, typename L>
+struct LikeOf {
+    using type = Vector<T, widthOf<L>()>;
+};
+
+template <typename T, typename L>
+requires kIsScalar<L>
+struct LikeOf<T, L> {
+    using type = T;
+};
+
+/// Lanes of T as many as L has: double for float, Doubles for Floats.
+template <typename T, typename L>
+using Like = typename LikeOf<T, L>::type;
+
+/// Half as many lanes as the vector L.
+template <typename L>
+using HalfOf = Vector<Element<L>, widthOf<L>() / 2>;
+
+/// The lanes of `low`, then those of `high`.
+template <typename H>
+[[gnu::always_inline]] inline auto join(H low, H high)
+{
+    if constexpr (widthOf<H>() == 4)
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    else
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+}
+
+/// Calls `step.template operator()<Lanes>(i)` for all of `frames`: blocks of L from i = 0, then,
+/// for the frames after them, one block of half as many lanes where they fill it, then the few
+/// left one at a time. A step reads and writes only its own frames.
+template <typename L>
+[[gnu::always_inline]] inline void forEachBlock(size_t frames, auto&& step)
+{
+    constexpr size_t kWidth = widthOf<L>();
+    size_t i = 0;
+    for (; i + kWidth <= frames; i += kWidth)
+        step.template operator()<L>(i);
+    if constexpr (kWidth > 1) {
+        if constexpr (kWidth >= 8)
+            if (i + kWidth / 2 <= frames) {
+                step.template operator()<HalfOf<L>>(i);
+                i += kWidth / 2;
+            }
+        // Fewer than four; written out, since GCC would widen a loop behind checks that cost more.
+        static_assert(kWidth <= 8);
+        for (size_t k = 0; k < 3; ++k)
+            if (i + k < frames)
+                step.template operator()<Element<L>>(i + k);
+    }
+}
+
+/// Each lane of `x` converted as static_cast converts one number.
+template <typename To, typename From>
+[[gnu::always_inline]] inline To convert(From x)
+{
+    if constexpr (kIsScalar<From>) {
+        return static_cast<To>(x);
+    } else if constexpr (sizeof(To) > sizeof(From)) {
+        // GCC splits __builtin_convertvector into narrower steps where the lanes widen; lane by
+        // lane, it finds the one instruction.
+        To wider;
+        for (size_t k = 0; k < widthOf<From>(); ++k)
+            wider[k] = x[k];
+        return wider;
+    } else {
+        return __builtin_convertvector(x, To);
+    }
+}
+
+/// The width of L from memory with no alignment asked.
+template <typename L>
+[[gnu::always_inline]] inline L load(const Element<L>* from)
+{
+    L x;
+    std::memcpy(&x, from, sizeof x);
+    return x;
+}
+
+template <typename L>
+[[gnu::always_inline]] inline void store(Element<L>* to, L x)
+{
+    std::memcpy(to, &x, sizeof x);
+}
+
+}  // namespace vornic::wide

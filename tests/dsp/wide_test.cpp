@@ -1,0 +1,125 @@
+// The wide kernels on every path against values worked out here frame by frame, with the standard
+// library's own tests of finiteness in place of the kernels' compares.
+#include "dsp/fixtures.h"
+#include "dsp/wide/delays.h"
+#include "dsp/wide/mix.h"
+#include "dsp/wide/path.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+namespace vornic::test {
+namespace {
+
+struct PathCase {
+    const char* name;
+    bool allowed, avx2;
+};
+
+// Where the processor lacks AVX2, the last runs the build's own vectors again.
+constexpr PathCase kPaths[] = {
+    {"plain", false, false}, {"vector", true, false}, {"avx2", true, true}};
+
+/// Frames that fill blocks of eight, of four, of one, and several blocks with the rest.
+constexpr size_t kFrameCounts[] = {1, 4, 7, 8, 12, 13, 16, 29, 256};
+
+/// A signal that passes through every wild value, and numbers of either sign between them.
+std::vector<float> wildSignal(size_t frames)
+{
+    std::vector<float> signal(frames);
+    for (size_t i = 0; i < frames; ++i)
+        signal[i] = i % 3 == 1 ? kWildValues[i / 3 % std::size(kWildValues)]
+                               : (i % 2 ? -0.25f : 0.75f) * static_cast<float>(i);
+    return signal;
+}
+
+uint32_t bitsOf(float x)
+{
+    return std::bit_cast<uint32_t>(x);
+}
+
+void usePath(const PathCase& path)
+{
+    wideInstructions.allowed = path.allowed;
+    wideInstructions.avx2 = path.avx2;
+}
+
+void restorePaths()
+{
+    wideInstructions.allowed = true;
+    wideInstructions.avx2 = true;
+}
+
+TEST(WideKernels, MixIntoBusesWhatIsFiniteAndSilenceForTheRest)
+{
+    const float amp = 3e30f, pan = 0.3f;  // a large amp carries some finite samples to infinity
+    for (const PathCase& path : kPaths) {
+        usePath(path);
+        for (const size_t frames : kFrameCounts)
+            for (const bool stereo : {false, true})
+                for (const bool eachFrame : {false, true}) {
+                    const std::vector<float> mono = wildSignal(frames);
+                    std::vector<float> gains(frames);
+                    for (size_t i = 0; i < frames; ++i)
+                        gains[i] = i % 4 == 2 ? 1e35f : 0.5f + static_cast<float>(i % 5);
+                    std::vector<float> first(frames, 1), second(frames, -2);
+                    wide::addPanned(first.data(), stereo ? second.data() : nullptr, mono.data(),
+                                    eachFrame ? gains.data() : nullptr, frames, amp, pan);
+                    for (size_t i = 0; i < frames; ++i) {
+                        const float sample = mono[i] * (eachFrame ? gains[i] : amp);
+                        const auto entering = [](float x) { return std::isfinite(x) ? x : 0; };
+                        const float left = 1 + entering(stereo ? sample * pan : sample);
+                        const float right = stereo ? -2 + entering(sample * (1 - pan)) : -2;
+                        ASSERT_EQ(bitsOf(first[i]), bitsOf(left))
+                            << path.name << " " << frames << " frames, stereo " << stereo
+                            << ", gains " << eachFrame << ", at " << i;
+                        ASSERT_EQ(bitsOf(second[i]), bitsOf(right))
+                            << path.name << " " << frames << " frames, gains " << eachFrame
+                            << ", at " << i;
+                    }
+                }
+    }
+    restorePaths();
+}
+
+TEST(WideKernels, RegenerateWithinTheLimitAndNaNAsItsFloor)
+{
+    const float regeneration = 4, gain = 0.5f;
+    for (const PathCase& path : kPaths) {
+        usePath(path);
+        for (const size_t frames : kFrameCounts)
+            for (const bool addInput : {false, true})
+                for (const double fraction : {0.0, 0.375, 1.0}) {
+                    std::vector<float> older = wildSignal(frames + 1);
+                    std::ranges::reverse(older);
+                    older[0] = 2e11f;  // an echo beyond the limit
+                    const std::vector<float> in = wildSignal(frames);
+                    std::vector<float> entering(frames), out(frames);
+                    (addInput ? wide::recirculate<true>
+                              : wide::recirculate<false>)(older.data(), fraction, entering.data(),
+                                                          in.data(), out.data(), frames,
+                                                          regeneration, gain);
+                    for (size_t i = 0; i < frames; ++i) {
+                        const double before = older[i], after = older[i + 1];
+                        const auto delayed =
+                            static_cast<float>(after - (after - before) * fraction);
+                        const float echo = delayed * regeneration;
+                        const float sum = echo + (addInput ? in[i] * gain : in[i]);
+                        const float held =
+                            std::isnan(sum) ? -1e12f : std::clamp(sum, -1e12f, 1e12f);
+                        ASSERT_EQ(bitsOf(entering[i]), bitsOf(held))
+                            << path.name << " " << frames << " frames, fraction " << fraction
+                            << ", at " << i;
+                        ASSERT_EQ(bitsOf(out[i]), bitsOf(addInput ? sum : echo))
+                            << path.name << " " << frames << " frames, at " << i;
+                    }
+                }
+    }
+    restorePaths();
+}
+
+}  // namespace
+}  // namespace vornic::test
