@@ -76,8 +76,8 @@ inline constexpr const char* kNoTimeForTable =
 /// Reads the numbered table in `slot` once over `seconds` into `table`, for a note called `name`.
 /// False, after a fatal error, if there is a table but no time to spread it over, or if there is
 /// none and the note needs one; then `missing` says what to do instead.
-inline bool oneShotTable(std::optional<TableL>& table, const char* name, int slot, float rate,
-                         double seconds, const char* missing = nullptr)
+inline bool requireOneShotTable(std::optional<TableL>& table, const char* name, int slot,
+                                float rate, double seconds, const char* missing = nullptr)
 {
     table = oneShotTable(slot, rate, seconds);
     const char* fault = !table ? missing : seconds > 0 ? nullptr : kNoTimeForTable;

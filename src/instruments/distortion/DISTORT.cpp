@@ -42,7 +42,7 @@ class DISTORT final : public Processor {
             _cutoff.changesTo(cutoff);
             _lowpass.design(_cutoff);
         }
-        if (!oneShotTable(_envelope, name(), kEnvelopeSlot, SR, p[kDuration]))
+        if (!requireOneShotTable(_envelope, name(), kEnvelopeSlot, SR, p[kDuration]))
             return kRefused;
         return nSamps();
     }

@@ -34,7 +34,7 @@ class SHAPE final : public Processor {
         if (p[kLowest] > p[kHighest])
             return refuse("Max. distortion index must not be less than min. index.");
         const double seconds = p[kDuration];
-        if (!oneShotTable(_envelope, name(), kEnvelopeSlot, SR, seconds))
+        if (!requireOneShotTable(_envelope, name(), kEnvelopeSlot, SR, seconds))
             return kRefused;
 
         const std::span<const double> transfer = tableFrom(kTransfer, kTransferSlot);
@@ -43,7 +43,7 @@ class SHAPE final : public Processor {
                           "function in slot 2.");
         _shaper.setTransferFunc(transfer);
         if (!given(kCurve)) {
-            if (!oneShotTable(_curve, name(), kCurveSlot, SR, seconds))
+            if (!requireOneShotTable(_curve, name(), kCurveSlot, SR, seconds))
                 return kRefused;
             if (!_curve)
                 vornic_advise(name(), "Setting distortion index curve to all 1's.");

@@ -22,7 +22,7 @@ protected:
     /// Spreads a numbered table over the note, or says what to do without it.
     bool spread(std::optional<TableL>& table, int slot, const char* missing)
     {
-        return oneShotTable(table, name(), slot, SR, _p[kDuration], missing);
+        return requireOneShotTable(table, name(), slot, SR, _p[kDuration], missing);
     }
 
     double field(int index) const { return _p[static_cast<size_t>(index)]; }
@@ -47,7 +47,7 @@ private:
             return kRefused;
         if (inputChannels() != 2)
             return refuse("Must use 2 input channels: 'left' for carrier; 'right' for modulator.");
-        if (!oneShotTable(_envelope, name(), kEnvelopeSlot, SR, p[kDuration]))
+        if (!requireOneShotTable(_envelope, name(), kEnvelopeSlot, SR, p[kDuration]))
             return kRefused;
         _detector.setWindowSize(window);
         return effect().postInit(p) ? nSamps() : kRefused;

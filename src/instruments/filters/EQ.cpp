@@ -54,25 +54,26 @@ class EQ final : public Processor {
         _type = *type;
 
         const double seconds = p[kDuration];
-        if (!oneShotTable(_envelope, name(), kEnvelopeSlot, SR, seconds))
+        if (!requireOneShotTable(_envelope, name(), kEnvelopeSlot, SR, seconds))
             return kRefused;
         if (!given(kFrequency) &&
-            !oneShotTable(_frequencyTable, name(), 2, SR, seconds,
-                          "Either use the EQ frequency pfield (p8) or make an old-style gen "
-                          "function in slot 2."))
+            !requireOneShotTable(_frequencyTable, name(), 2, SR, seconds,
+                                 "Either use the EQ frequency pfield (p8) or make an old-style gen "
+                                 "function in slot 2."))
             return kRefused;
-        if (!given(kQ) && !oneShotTable(_qTable, name(), 3, SR, seconds,
-                                        "Either use the EQ Q pfield (p9) or make an old-style gen "
-                                        "function in slot 3."))
+        if (!given(kQ) &&
+            !requireOneShotTable(_qTable, name(), 3, SR, seconds,
+                                 "Either use the EQ Q pfield (p9) or make an old-style gen "
+                                 "function in slot 3."))
             return kRefused;
         // Lowpass and highpass make do without a gain.
         const bool needsGain = _type != EQType::kLowPass && _type != EQType::kHighPass;
         if (!given(kGain) &&
-            !oneShotTable(_gainTable, name(), 4, SR, seconds,
-                          needsGain
-                              ? "Either use the EQ gain pfield (p10) or make an old-style gen "
-                                "function in slot 4."
-                              : nullptr))
+            !requireOneShotTable(
+                _gainTable, name(), 4, SR, seconds,
+                needsGain ? "Either use the EQ gain pfield (p10) or make an old-style gen "
+                            "function in slot 4."
+                          : nullptr))
             return kRefused;
         _equalizer = Equalizer(SR, _type);
         return nSamps();

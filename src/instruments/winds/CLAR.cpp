@@ -14,11 +14,9 @@ class CLAR final : public Generator {
     {
         if (!setOutput(p[kStart], p[kDuration]) || !requireMonoOrStereo())
             return kRefused;
-        _breathTable = functionTable(kBreathSlot);
-        if (_breathTable.empty())
+        _breathCurve = SpreadCurve(kBreathSlot, SR, dur());
+        if (!_breathCurve)
             vornic_advise(name(), "Setting noise amp curve to all 1's.");
-        else
-            tableset(SR, dur(), static_cast<int>(_breathTable.size()), _breathState);
         _output = SpreadCurve(kOutputSlot, SR, dur());
         if (!_output)
             vornic_advise(name(), "Setting output amp curve to all 1's.");
@@ -35,8 +33,7 @@ class CLAR final : public Generator {
     {
         const int frame = currentFrame();
         // The breath is stepped, not interpolated.
-        if (!_breathTable.empty())
-            _breath = vornic_table(frame, _breathTable, _breathState);
+        _breath = _breathCurve.stepAt(frame, _breath);
         _outputLevel = _output.at(frame, 1);
     }
 
@@ -68,9 +65,7 @@ class CLAR final : public Generator {
     }
 
     WindLine _line1, _line2;
-    std::span<const double> _breathTable;
-    TableState _breathState;
-    SpreadCurve _output;
+    SpreadCurve _breathCurve, _output;
     float _breath = 1, _outputLevel = 1;
     float _noise = 0, _amp = 0, _share = 0, _pan = 0;
     int _length1 = 0, _length2 = 0;

@@ -44,14 +44,14 @@ TEST_F(Readers, OneShotTableReachesItsLastEntryOneEntryBeforeTheEnd)
     EXPECT_FALSE(oneShotTable(kSlot + 1, kRate, 0.1));
 }
 
-TEST_F(Readers, OneShotTableRefusesNoTimeAndAMissingTableThatTheNoteNeeds)
+TEST_F(Readers, RequireOneShotTableRefusesNoTimeAndAMissingTableThatTheNoteNeeds)
 {
     std::optional<TableL> table;
-    EXPECT_TRUE(oneShotTable(table, "TEST", kSlot, kRate, 0.1));
-    EXPECT_FALSE(oneShotTable(table, "TEST", kSlot, kRate, 0));
-    EXPECT_TRUE(oneShotTable(table, "TEST", kSlot + 1, kRate, 0.1));
+    EXPECT_TRUE(requireOneShotTable(table, "TEST", kSlot, kRate, 0.1));
+    EXPECT_FALSE(requireOneShotTable(table, "TEST", kSlot, kRate, 0));
+    EXPECT_TRUE(requireOneShotTable(table, "TEST", kSlot + 1, kRate, 0.1));
     EXPECT_FALSE(table);
-    EXPECT_FALSE(oneShotTable(table, "TEST", kSlot + 1, kRate, 0.1, "Make table 8."));
+    EXPECT_FALSE(requireOneShotTable(table, "TEST", kSlot + 1, kRate, 0.1, "Make table 8."));
 }
 
 TEST_F(Readers, OscillatorCurveReachesItsLastEntryAtTheEnd)
