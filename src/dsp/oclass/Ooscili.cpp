@@ -46,12 +46,7 @@ constexpr size_t kLanes = 8;
 using Phases = uint32_t __attribute__((vector_size(kLanes * sizeof(uint32_t))));
 constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
 
-/// Ooscili::sum in each lane.
-[[gnu::target("avx2")]] inline Phases wrappedSum(Phases a, Phases b, uint32_t period)
-{
-    const Phases whole = a + b;
-    return Phases(_mm256_min_epu32(__m256i(whole), __m256i(whole - period)));
-}
+using wide::wrappedSum;
 
 /// Moves each lane `lanes` up, and fills the lowest with 0.
 [[gnu::target("avx2")]] inline Phases shiftUp(Phases phases, uint32_t lanes)
@@ -140,9 +135,8 @@ constexpr Phases kLane = {0, 1, 2, 3, 4, 5, 6, 7};
     const __m256d inside = _mm256_cmp_pd(magnitudes, _mm256_set1_pd(period), _CMP_LT_OQ);
     if (_mm256_movemask_pd(inside) != 0xF) [[unlikely]]
         return false;
-    const __m128i whole = _mm256_cvttpd_epi32(values);
-    const __m128i below = _mm_cmpgt_epi32(_mm_setzero_si128(), whole);
-    wrapped = _mm_add_epi32(whole, _mm_and_si128(below, _mm_set1_epi32(int(period))));
+    using FourSteps = int32_t __attribute__((vector_size(4 * sizeof(int32_t))));
+    wrapped = __m128i(wide::wrappedSteps(FourSteps(_mm256_cvttpd_epi32(values)), period));
     return true;
 }
 

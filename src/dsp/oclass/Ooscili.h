@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/lookup.h"
+#include "dsp/wide/phase.h"
 
 #include <vornic/vornic.h>
 
@@ -66,14 +67,12 @@ private:
     /// their sum cannot overflow.
     uint32_t wrapFixed(double value) const
     {
-        if (std::abs(value) < _period) [[likely]] {
-            const auto whole = static_cast<int32_t>(value);
-            return whole < 0 ? whole + _period : whole;
-        }
+        if (std::abs(value) < _period) [[likely]]
+            return wide::wrappedSteps(static_cast<int32_t>(value), _period);
         return static_cast<uint32_t>(wrapPhase(std::trunc(value), _period));
     }
 
-    uint32_t sum(uint32_t a, uint32_t b) const { return std::min(a + b, a + b - _period); }
+    uint32_t sum(uint32_t a, uint32_t b) const { return wide::wrappedSum(a, b, _period); }
 
     float sampleAt(uint32_t phase) const
     {
