@@ -14,7 +14,7 @@ template <typename L>
 [[gnu::always_inline]] inline L audible(L x)
 {
     const L zero{};
-    return x - x == zero ? x : zero;
+    return x - x == zero ? x : zero;  // NOLINT(misc-redundant-expression): the point of it
 }
 
 /// Adds each frame of `mono` times its gain to `first`, the gain being `amp`, or with `gains` its
