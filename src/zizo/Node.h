@@ -79,6 +79,8 @@ private:
     unsigned char _scopeUse = kLeavesScope;
 };
 
+class VariableRead;
+
 /// A comparison of a plain variable, or of arithmetic on it by a number, with a number written in
 /// the score, such as `i < 10` or `i % 3 == 0`.
 struct VariableComparison {
@@ -91,8 +93,7 @@ struct VariableComparison {
     };
 
     OpKind op;
-    Name& variable;
-    int variableLine;
+    const VariableRead& variable;
     double number;
     int numberLine;
     std::optional<Arithmetic> arithmetic;
@@ -101,8 +102,7 @@ struct VariableComparison {
 /// A compound assignment to a plain variable of a number written in the score, such as `i += 1`.
 struct VariableStep {
     OpKind op;
-    Name& variable;
-    int variableLine;
+    const VariableRead& variable;
     double number;
     int numberLine;
 };
@@ -146,10 +146,14 @@ public:
     /// The variable or member that the expression names, or null if it names none.
     virtual const Name* name() const { return nullptr; }
 
-    // What a node may read in place of running this child: a number written in the score, or the
-    // name of a plain variable.
+    // What a node may read in place of running this child: a number written in the score, or a
+    // plain variable.
     virtual const double* constantNumber() const { return nullptr; }
-    virtual Name* variableName() const { return nullptr; }
+    virtual const VariableRead* variable() const { return nullptr; }
+
+    /// The variable that the node itself reads or changes, to be bound once its statement is
+    /// complete; null for most.
+    virtual VariableRead* variableToBind() { return nullptr; }
     virtual std::optional<VariableComparison> variableComparison() const { return {}; }
     virtual std::optional<VariableStep> variableStep() const { return {}; }
     const char* nameOr(const char* otherwise) const { return name() ? name()->c_str() : otherwise; }

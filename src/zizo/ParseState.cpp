@@ -1,14 +1,59 @@
 #include "zizo/ParseState.h"
 
+#include "zizo/expressions.h"
+
+#include <algorithm>
+
 namespace vornic {
 
 StatementPtr ParseState::go(StatementPtr statement)
 {
     if (_level > 0)
         return statement;
+    bindReads();
     ZizoValue unused;
     statement->exct(_context, unused);
     return nullptr;
+}
+
+ExpressionPtr ParseState::bindLater(ExpressionPtr expression)
+{
+    if (VariableRead* variable = expression->variableToBind())
+        _reads.push_back({variable, _function});
+    return expression;
+}
+
+Name* ParseState::assigning(Name* name)
+{
+    if (_function >= 0)  // outside functions an assignment declares a global
+        _functions[_function].assigned.insert(name);
+    return name;
+}
+
+std::vector<Name*> ParseState::declaring(std::vector<Name*> names)
+{
+    current().declared.insert(names.begin(), names.end());
+    return names;
+}
+
+// Outside functions only a declaration makes a local, and an assignment declares a global. A
+// function's locals are its parameters, its `this`, what it declares and what it assigns to
+// where no global has the name; the locals of its callers are hidden from it. Any other name
+// means a global, declared or not yet, whichever way the statement runs.
+void ParseState::bindReads()
+{
+    for (const auto [variable, function] : _reads) {
+        const Name& name = variable->name();
+        const Names& names = function < 0 ? _main : _functions[function];
+        const bool isParameter =
+            std::ranges::find(names.parameters, &name) != names.parameters.end();
+        if (&name != &_context.thisName && !isParameter && !names.declared.contains(&name) &&
+            !names.assigned.contains(&name))
+            variable->bindToGlobal();
+    }
+    _reads.clear();
+    _main = {};
+    _functions.clear();
 }
 
 Name* ParseState::beginFunction(Name* name)
@@ -16,6 +61,8 @@ Name* ParseState::beginFunction(Name* name)
     if (std::exchange(_inFunction, true))
         zizo_die("nested function decls not allowed");
     open();
+    _function = static_cast<int>(_functions.size());
+    _functions.emplace_back();
     return name;
 }
 
@@ -30,6 +77,9 @@ StatementPtr ParseState::endFunction(Name* name, std::vector<ZizoFunction::Param
 {
     close();
     _inFunction = false;
+    for (const ZizoFunction::Parameter& parameter : parameters)
+        _functions[_function].parameters.push_back(parameter.name);
+    _function = -1;
     // A body of one statement needs no sequence around it, but still counts its level.
     StatementPtr statements;
     if (body.size() == 1) {

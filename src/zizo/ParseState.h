@@ -2,6 +2,8 @@
 
 #include "zizo/statements.h"
 
+#include <unordered_set>
+
 namespace vornic {
 
 /// What the grammar's actions keep track of during one parse.
@@ -18,6 +20,13 @@ public:
     /// Runs a complete statement of the main score and is done with it. An inner one is given back.
     StatementPtr go(StatementPtr statement);
 
+    // What decides how the variables of a statement are found: the reads and changes of variables,
+    // assignments (which declare a local where a function runs them) and declarations. Each gives
+    // back what it was handed.
+    ExpressionPtr bindLater(ExpressionPtr expression);
+    Name* assigning(Name* name);
+    std::vector<Name*> declaring(std::vector<Name*> names);
+
     /// Notes the header of a function or method, and returns the name that it is to be kept under.
     Name* beginFunction(Name* name);
     Name* beginMethod(Name* name);
@@ -30,10 +39,32 @@ public:
     StatementPtr endStruct(Name* name, StructBody body);
 
 private:
+    /// What the main score or a function does with names, as far as a statement has shown it.
+    struct Names {
+        std::vector<const Name*> parameters;
+        std::unordered_set<const Name*> declared, assigned;
+    };
+
+    struct Read {
+        VariableRead* variable;
+        int function;  // where it is in _functions, or -1 in the main score
+    };
+
+    Names& current() { return _function < 0 ? _main : _functions[_function]; }
+
+    /// Binds each read of the statement that can only mean a global, and forgets the statement.
+    void bindReads();
+
     Context& _context;
     int _level = 0;
     bool _inFunction = false;
     Name* _currentStruct = nullptr;
+
+    // Of the statement of the main score that is being parsed, and the functions in it.
+    Names _main;
+    std::vector<Names> _functions;
+    int _function = -1;
+    std::vector<Read> _reads;
 };
 
 }  // namespace vornic

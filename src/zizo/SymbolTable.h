@@ -43,7 +43,7 @@ private:
 
     ZizoValue _literal;
     std::optional<StructType> _structType;
-    std::optional<Symbol> _global;
+    Symbol _global;   // whose name is null until the global is declared
     int _local = -1;  // the innermost local of this name, perhaps a caller's
 };
 
@@ -97,19 +97,27 @@ public:
     {
         if (name._local >= _bounds.function)
             return &_locals[name._local]->symbol;
-        return name._global ? &*name._global : nullptr;
+        return global(name);
     }
+
+    /// The global of a name, or null where there is none yet.
+    static Symbol* global(Name& name) { return name._global.name ? &name._global : nullptr; }
+
+    /// Where the global of a name is kept, before it is declared as well as after.
+    static Symbol& globalSlot(Name& name) { return name._global; }
 
     bool isInCurrentScope(const Name& name) const
     {
-        return atGlobalScope() ? name._global.has_value() : name._local >= _bounds.scope;
+        return atGlobalScope() ? name._global.name != nullptr : name._local >= _bounds.scope;
     }
 
     /// A new, void symbol in the global or the current scope, which must not have one of that name.
     Symbol& installSymbol(Name& name, bool global)
     {
-        if (global || atGlobalScope())
-            return name._global.emplace(Symbol{&name, {}});
+        if (global || atGlobalScope()) {
+            name._global.name = &name;
+            return name._global;
+        }
         return installLocal(name);
     }
 

@@ -85,13 +85,9 @@ private:
 /// An argument of a call, which is read in place where it is a plain variable.
 class Argument {
 public:
-    explicit Argument(ExpressionPtr node) : _node(std::move(node))
-    {
-        if (Name* name = _node->variableName())
-            _variable.emplace(*name, _node->line());
-    }
+    explicit Argument(ExpressionPtr node) : _node(std::move(node)), _variable(_node->variable()) {}
 
-    bool isVariable() const { return _variable.has_value(); }
+    bool isVariable() const { return _variable != nullptr; }
 
     /// The value of an argument that is a plain variable.
     const ZizoValue& variableValue(Context& context) const
@@ -110,7 +106,7 @@ public:
 
 private:
     ExpressionPtr _node;
-    std::optional<VariableRead> _variable;
+    const VariableRead* _variable;  // the node's, where it is a plain variable
 };
 
 inline void ListLevel::add(const Argument& argument)
@@ -338,9 +334,10 @@ private:
 
 class NodeLoadFuncSym final : public Expression {
 public:
-    explicit NodeLoadFuncSym(Name* name) : _name(*name) {}
+    explicit NodeLoadFuncSym(Name* name) : _name(*name), _variable(*name, line()) {}
 
     const Name* name() const override { return &_name; }
+    VariableRead* variableToBind() override { return &_variable; }
 
     /// A call takes its own reference to the function, so a variable is not copied here.
     Symbol* locate(Context& context, ZizoValue& holder) const override
@@ -352,7 +349,7 @@ public:
     Symbol* find(Context& context, ZizoValue& holder) const
     {
         enter();
-        Symbol* variable = context.symbols.lookupSymbol(_name);
+        Symbol* variable = _variable.find(context);
         if (!variable)
             holder = _name.literal();
         return variable;
@@ -361,11 +358,12 @@ public:
 private:
     ZizoValue doExct(Context& context) const override
     {
-        const Symbol* variable = context.symbols.lookupSymbol(_name);
+        const Symbol* variable = _variable.find(context);
         return variable ? variable->value : _name.literal();
     }
 
     Name& _name;
+    VariableRead _variable;  // found late: the function a name means may change
 };
 
 class NodeCall final : public Expression {

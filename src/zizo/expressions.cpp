@@ -26,7 +26,8 @@ public:
     explicit NodeLoadSym(Name* name) : _variable(*name, line()) {}
 
     const Name* name() const override { return &_variable.name(); }
-    Name* variableName() const override { return &_variable.name(); }
+    const VariableRead* variable() const override { return &_variable; }
+    VariableRead* variableToBind() override { return &_variable; }
 
     Symbol* locate(Context& context, ZizoValue&) const override
     {
@@ -36,7 +37,7 @@ public:
 private:
     ZizoValue doExct(Context& context) const override { return _variable.symbol(context).value; }
 
-    const VariableRead _variable;
+    VariableRead _variable;
 };
 
 /// `name = value`, which declares the variable if there is none.
@@ -123,18 +124,18 @@ class VariableOperand {
 public:
     static constexpr bool kRuns = false;
 
-    explicit VariableOperand(const ExpressionPtr& operand)
-        : _variable(*operand->variableName(), operand->line())
+    explicit VariableOperand(ExpressionPtr operand)
+        : _node(std::move(operand)), _variable(*_node->variable())
     {
     }
 
     const ZizoValue& get(Context& context) const { return _variable.symbol(context).value; }
 
-    Name& name() const { return _variable.name(); }
-    int line() const { return _variable.line(); }
+    const VariableRead& variable() const { return _variable; }
 
 private:
-    const VariableRead _variable;
+    const ExpressionPtr _node;
+    const VariableRead& _variable;
 };
 
 /// Calls `make.template operator()<Operand>()` with the way to read `operand`: in place for a
@@ -143,7 +144,7 @@ ExpressionPtr byReading(const ExpressionPtr& operand, auto&& make)
 {
     if (operand->constantNumber())
         return make.template operator()<NumberOperand>();
-    if (operand->variableName())
+    if (operand->variable())
         return make.template operator()<VariableOperand>();
     return make.template operator()<AnyOperand>();
 }
@@ -267,11 +268,12 @@ public:
     std::optional<VariableStep> variableStep() const override
     {
         if constexpr (std::is_same_v<Operand, NumberOperand>)
-            return VariableStep{kOp, _variable.name(), _variable.line(), _operand.number(),
-                                _operand.line()};
+            return VariableStep{kOp, _variable, _operand.number(), _operand.line()};
         else
             return {};
     }
+
+    VariableRead* variableToBind() override { return &_variable; }
 
 private:
     ZizoValue doExct(Context& context) const override { return assign(context); }
@@ -301,7 +303,7 @@ private:
         return variable;
     }
 
-    const VariableRead _variable;
+    VariableRead _variable;
     const Operand _operand;
 };
 
@@ -326,16 +328,12 @@ public:
         if constexpr (kOp < OpKind::kEqual || !std::is_same_v<Right, NumberOperand>) {
             return {};
         } else if constexpr (std::is_same_v<Left, VariableOperand>) {
-            return VariableComparison{kOp,           _left.name(), _left.line(), _right.number(),
-                                      _right.line(), std::nullopt};
+            return VariableComparison{kOp, _left.variable(), _right.number(), _right.line(),
+                                      std::nullopt};
         } else if constexpr (requires { typename Left::Inner; }) {
             const typename Left::Inner& inner = _left.inner();
             return VariableComparison{
-                kOp,
-                inner.left().name(),
-                inner.left().line(),
-                _right.number(),
-                _right.line(),
+                kOp, inner.left().variable(), _right.number(), _right.line(),
                 VariableComparison::Arithmetic{Left::Inner::kKind, inner.line(),
                                                inner.right().number(), inner.right().line()}};
         } else {
@@ -440,7 +438,7 @@ ExpressionPtr makeOpOnNested(OpKind op, ExpressionPtr& left, ExpressionPtr& righ
         using Left = NestedOperand<VariableAndNumberOp<kInner>>;
         if (right->constantNumber())
             return makeOpReading<Left, NumberOperand>(op, std::move(left), std::move(right));
-        if (right->variableName())
+        if (right->variable())
             return makeOpReading<Left, VariableOperand>(op, std::move(left), std::move(right));
         return nullptr;
     };
@@ -493,6 +491,11 @@ ExpressionPtr makeOpAssignReading(OpKind op, Name* variable, ExpressionPtr opera
 }
 
 }  // namespace
+
+void VariableRead::refuseUndeclared() const
+{
+    zizo_die("'%s' is not declared", _name.c_str());
+}
 
 bool Expression::doIsTrue(Context& context) const
 {

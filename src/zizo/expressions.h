@@ -6,26 +6,42 @@
 
 namespace vornic {
 
-/// A variable that must have been declared, found as the score runs.
+/// A variable that must have been declared. Once the statement around it is complete, a read
+/// that can only mean a global is bound to where the global is kept, declared or not; any other
+/// is looked up as the score runs. A read has one home in the tree, and others refer to it.
 class VariableRead {
 public:
     VariableRead(Name& name, int line) : _name(name), _line(line) {}
+    VariableRead(const VariableRead&) = delete;
+    VariableRead& operator=(const VariableRead&) = delete;
 
     Name& name() const { return _name; }
     int line() const { return _line; }
 
+    void bindToGlobal() { _global = &SymbolTable::globalSlot(_name); }
+
     Symbol& symbol(Context& context) const
     {
         scorePosition.executedLine = _line;
-        Symbol* found = context.symbols.lookupSymbol(_name);
-        if (!found) [[unlikely]]
-            zizo_die("'%s' is not declared", _name.c_str());
-        return *found;
+        if (Symbol* found = find(context)) [[likely]]
+            return *found;
+        refuseUndeclared();
+    }
+
+    /// The variable, or null where none is declared.
+    Symbol* find(Context& context) const
+    {
+        if (_global)
+            return _global->name ? _global : nullptr;
+        return context.symbols.lookupSymbol(_name);
     }
 
 private:
+    [[noreturn, gnu::cold]] void refuseUndeclared() const;
+
     Name& _name;
     const int _line;
+    Symbol* _global = nullptr;  // where the read is bound to a global
 };
 
 ExpressionPtr makeConstant(ZizoValue value);

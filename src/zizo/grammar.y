@@ -176,18 +176,18 @@ type
     ;
 
 decl
-    : type idl            { $$ = makeDecl($2, $1); }
-    | TOK_MFUNC_DECL idl  { $$ = makeDecl($2, ZizoFunctionType); }
+    : type idl            { $$ = makeDecl(state.declaring($2), $1); }
+    | TOK_MFUNC_DECL idl  { $$ = makeDecl(state.declaring($2), ZizoFunctionType); }
     ;
 
 obj
-    : id               { $$ = makeLoadSym($1); }
+    : id               { $$ = state.bindLater(makeLoadSym($1)); }
     | obj '.' id       { $$ = makeMemberAccess($1, $3); }
     | obj '[' exp ']'  { $$ = makeSubscriptRead($1, $3); }
     ;
 
 func
-    : id               { $$ = makeLoadFuncSym($1); }
+    : id               { $$ = state.bindLater(makeLoadFuncSym($1)); }
     | obj '.' id       { $$ = makeMemberAccess($1, $3); }
     | obj '[' exp ']'  { $$ = makeSubscriptRead($1, $3); }
     ;
@@ -202,13 +202,13 @@ fexpl
     ;
 
 rstmt
-    : id '=' exp               { $$ = makeAssignment($1, $3); }
-    | id TOK_PLUSEQU exp       { $$ = makeOpAssign(kPlus, $1, $3); }
-    | id TOK_MINUSEQU exp      { $$ = makeOpAssign(kMinus, $1, $3); }
-    | id TOK_MULEQU exp        { $$ = makeOpAssign(kMul, $1, $3); }
-    | id TOK_DIVEQU exp        { $$ = makeOpAssign(kDiv, $1, $3); }
-    | TOK_PLUSPLUS id          { $$ = makeOpAssign(kPlusPlus, $2, makeConstant(1.0)); }
-    | TOK_MINUSMINUS id        { $$ = makeOpAssign(kMinusMinus, $2, makeConstant(1.0)); }
+    : id '=' exp               { $$ = makeAssignment(state.assigning($1), $3); }
+    | id TOK_PLUSEQU exp       { $$ = state.bindLater(makeOpAssign(kPlus, $1, $3)); }
+    | id TOK_MINUSEQU exp      { $$ = state.bindLater(makeOpAssign(kMinus, $1, $3)); }
+    | id TOK_MULEQU exp        { $$ = state.bindLater(makeOpAssign(kMul, $1, $3)); }
+    | id TOK_DIVEQU exp        { $$ = state.bindLater(makeOpAssign(kDiv, $1, $3)); }
+    | TOK_PLUSPLUS id          { $$ = state.bindLater(makeOpAssign(kPlusPlus, $2, makeConstant(1.0))); }
+    | TOK_MINUSMINUS id        { $$ = state.bindLater(makeOpAssign(kMinusMinus, $2, makeConstant(1.0))); }
     | func '(' fexpl ')'       { $$ = makeCall($1, $3); }
     | func '(' ')'             { $$ = makeCall($1, {}); }
     | obj '[' exp ']' '=' exp  { $$ = makeSubscriptWrite($1, $3, $6); }
@@ -289,7 +289,7 @@ structdef
     ;
 
 structdecl
-    : TOK_STRUCT_DECL id idl  { $$ = makeStructDecl($3, $2); }
+    : TOK_STRUCT_DECL id idl  { $$ = makeStructDecl(state.declaring($3), $2); }
     ;
 
 structinit
@@ -298,7 +298,7 @@ structinit
               std::vector<Name*> names = $3;
               if (names.size() > 1)
                   zizo_die("Only one struct variable can be initialized at a time");
-              $$ = makeStructDecl(std::move(names), $2, $5);
+              $$ = makeStructDecl(state.declaring(std::move(names)), $2, $5);
           }
     ;
 

@@ -79,7 +79,7 @@ public:
     }
 
     /// The same as remainderByWhole(a, whole()).
-    double remainder(double a) const
+    [[gnu::always_inline]] double remainder(double a) const
     {
 #ifdef __SIZEOF_INT128__
         // Exactly the dividends whose whole part fits 32 bits; NaN is not among them.

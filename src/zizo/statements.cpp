@@ -67,8 +67,8 @@ template <OpKind kOp, bool kArithmetic, OpKind kInner = OpKind::kPlus>
 class CompareInPlace {
 public:
     CompareInPlace(const Expression& condition, const VariableComparison& comparison)
-        : _condition(condition), _variable(comparison.variable, comparison.variableLine),
-          _number(comparison.number), _line(condition.line()), _numberLine(comparison.numberLine),
+        : _condition(condition), _variable(comparison.variable), _number(comparison.number),
+          _line(condition.line()), _numberLine(comparison.numberLine),
           _arithmetic(comparison.arithmetic.value_or(VariableComparison::Arithmetic{})),
           _divisor(_arithmetic.number)
     {
@@ -101,7 +101,7 @@ public:
 
 private:
     const Expression& _condition;
-    const VariableRead _variable;
+    const VariableRead& _variable;  // that of the condition's node
     const double _number;
     const int _line, _numberLine;
     const VariableComparison::Arithmetic _arithmetic;
@@ -151,8 +151,7 @@ template <OpKind kOp>
 class StepInPlace {
 public:
     StepInPlace(const Statement& step, const VariableStep& what)
-        : _step(step), _variable(what.variable, what.variableLine), _number(what.number),
-          _numberLine(what.numberLine)
+        : _step(step), _variable(what.variable), _number(what.number), _numberLine(what.numberLine)
     {
     }
 
@@ -168,7 +167,7 @@ public:
 
 private:
     const Statement& _step;
-    const VariableRead _variable;
+    const VariableRead& _variable;  // that of the step's node
     const double _number;
     const int _numberLine;
 };

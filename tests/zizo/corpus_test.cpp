@@ -186,7 +186,8 @@ TEST_P(Corpus, PrintsWhatItPrinted)
 }
 
 INSTANTIATE_TEST_SUITE_P(, Corpus,
-                         testing::Values("statements", "operators", "calls", "builtins", "errors"));
+                         testing::Values("statements", "operators", "calls", "builtins", "errors",
+                                         "names"));
 
 /// The examples of the documentation, of examples/ and of the README, each with its own record.
 class CorpusOfExamples : public testing::TestWithParam<std::string> {};

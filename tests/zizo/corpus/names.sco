@@ -1,0 +1,76 @@
+//== a block's local hides a global only from its declaration on
+x = 1
+{
+    print(x)
+    float x
+    x = 2
+    print(x)
+}
+print(x)
+//== an unbraced loop body declares what its condition reads
+i = 5
+{
+    for (n = 0; n < 2 && i > 0; n += 1) float i
+    print(i, n)
+}
+print(i)
+//== a function's assignment makes a local until a global has the name
+float f() { y = 3 return y }
+print(f())
+y = 10
+print(f(), y)
+//== a global read by a function may be declared after the function
+float g() { return late * 2 }
+late = 4
+print(g())
+late = "s"
+print(g())
+//== a global that no one declares
+float h() { return missing }
+h()
+//== a read in the main score of a global that no one declares
+print(nowhere + 1)
+//== a block in a function declares a name that a global has
+z = 1
+float k() {
+    w = z
+    {
+        float z
+        z = 5
+        w = w + z
+    }
+    return w + z
+}
+print(k(), z)
+//== a parameter hides a global, and a block's local hides the parameter
+a = 1
+float p(float a) {
+    {
+        float a
+        a = 7
+        print(a)
+    }
+    return a
+}
+print(p(2), a)
+//== a method reads its this, its parameters and a global
+struct P { float v, method float get(float by) { return this.v + by + bias } }
+bias = 1
+struct P q = {2}
+print(q.get(10))
+//== a callee is found by its name when it is called
+float call() { return later() }
+float later() { return 2 }
+print(call())
+float later() { return 3 }
+print(call())
+//== a callee that is a variable of the main score, changed between calls
+float one() { return 1 }
+float two() { return 2 }
+fn = one
+print(fn())
+fn = two
+print(fn())
+//== a global read in a loop changes type
+t = 0
+for (j = 0; j < 3; j += 1) { print(t < 1) t = "now a string" }
