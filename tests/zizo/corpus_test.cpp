@@ -187,7 +187,7 @@ TEST_P(Corpus, PrintsWhatItPrinted)
 
 INSTANTIATE_TEST_SUITE_P(, Corpus,
                          testing::Values("statements", "operators", "calls", "builtins", "errors",
-                                         "names"));
+                                         "names", "lines"));
 
 /// The examples of the documentation, of examples/ and of the README, each with its own record.
 class CorpusOfExamples : public testing::TestWithParam<std::string> {};
