@@ -84,10 +84,9 @@ class VariableRead;
 /// A comparison of a plain variable, or of arithmetic on it by a number, with a number written in
 /// the score, such as `i < 10` or `i % 3 == 0`.
 struct VariableComparison {
-    /// What is done to the variable first, by a node on the given line.
+    /// What is done to the variable first.
     struct Arithmetic {
         OpKind op;
-        int line;
         double number;
         int numberLine;
     };

@@ -332,10 +332,10 @@ public:
                                       std::nullopt};
         } else if constexpr (requires { typename Left::Inner; }) {
             const typename Left::Inner& inner = _left.inner();
-            return VariableComparison{
-                kOp, inner.left().variable(), _right.number(), _right.line(),
-                VariableComparison::Arithmetic{Left::Inner::kKind, inner.line(),
-                                               inner.right().number(), inner.right().line()}};
+            return VariableComparison{kOp, inner.left().variable(), _right.number(), _right.line(),
+                                      VariableComparison::Arithmetic{Left::Inner::kKind,
+                                                                     inner.right().number(),
+                                                                     inner.right().line()}};
         } else {
             return {};
         }
@@ -494,6 +494,7 @@ ExpressionPtr makeOpAssignReading(OpKind op, Name* variable, ExpressionPtr opera
 
 void VariableRead::refuseUndeclared() const
 {
+    scorePosition.executedLine = _line;
     zizo_die("'%s' is not declared", _name.c_str());
 }
 

@@ -23,6 +23,13 @@ public:
     Symbol& symbol(Context& context) const
     {
         scorePosition.executedLine = _line;
+        return declared(context);
+    }
+
+    /// What symbol() gives, for a reader that sets a line of its own before it can give any
+    /// message: the read's line is set only where the read is refused.
+    Symbol& declared(Context& context) const
+    {
         if (Symbol* found = find(context)) [[likely]]
             return *found;
         refuseUndeclared();
@@ -37,6 +44,7 @@ public:
     }
 
 private:
+    /// Gives the message on the read's line.
     [[noreturn, gnu::cold]] void refuseUndeclared() const;
 
     Name& _name;

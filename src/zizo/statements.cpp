@@ -68,34 +68,32 @@ class CompareInPlace {
 public:
     CompareInPlace(const Expression& condition, const VariableComparison& comparison)
         : _condition(condition), _variable(comparison.variable), _number(comparison.number),
-          _line(condition.line()), _numberLine(comparison.numberLine),
+          _numberLine(comparison.numberLine),
           _arithmetic(comparison.arithmetic.value_or(VariableComparison::Arithmetic{})),
           _divisor(_arithmetic.number)
     {
     }
 
+    /// Only a line that a message can name is set: a variable that is not declared is refused on
+    /// its own line, a divisor of 0 on the divisor's, and the number's is left, as the last node
+    /// leaves it.
     bool operator()(Context& context) const
     {
-        scorePosition.executedLine = _line;
-        if constexpr (kArithmetic)
-            scorePosition.executedLine = _arithmetic.line;
-        const ZizoValue& value = _variable.symbol(context).value;
-        if constexpr (kArithmetic)
-            scorePosition.executedLine = _arithmetic.numberLine;
+        const ZizoValue& value = _variable.declared(context).value;
         // Running the nodes reads the variable again, which changes nothing.
         if (!value.isFloat()) [[unlikely]]
             return _condition.isTrue(context);
         double left = value.number();
         if constexpr (kArithmetic) {
             // A divisor written in the score is made whole once, as by the node.
-            if constexpr (kInner == OpKind::kMod)
+            if constexpr (kInner == OpKind::kMod) {
+                scorePosition.executedLine = _arithmetic.numberLine;
                 left = _divisor.remainder(left);
-            else
+            } else {
                 left = operateOnNumbers(kInner, left, _arithmetic.number);
-            scorePosition.executedLine = _numberLine;
-        } else {
-            scorePosition.executedLine = _numberLine;
+            }
         }
+        scorePosition.executedLine = _numberLine;
         return operateOnNumbers(kOp, left, _number) != 0;
     }
 
@@ -103,7 +101,7 @@ private:
     const Expression& _condition;
     const VariableRead& _variable;  // that of the condition's node
     const double _number;
-    const int _line, _numberLine;
+    const int _numberLine;
     const VariableComparison::Arithmetic _arithmetic;
     const WholeDivisor _divisor;
 };
@@ -157,7 +155,7 @@ public:
 
     bool operator()(Context& context, ZizoValue& result) const
     {
-        ZizoValue& value = _variable.symbol(context).value;
+        ZizoValue& value = _variable.declared(context).value;
         scorePosition.executedLine = _numberLine;
         if (!value.isFloat()) [[unlikely]]
             return _step.exct(context, result);
