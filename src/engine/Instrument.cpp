@@ -123,6 +123,8 @@ void Instrument::dispose() const
 
 void Instrument::letGo()
 {
+    if (std::exchange(_letGo, true))
+        return;
     gone();
     stopLending();
     released();

@@ -117,7 +117,7 @@ public:
     /// Makes the note buffer and calls configure(); 0 on success. Later calls do nothing.
     int configure(int frames);
     /// The same for a note that waits to be played: its note buffer is reserved in `lender`, and
-    /// lent by startBuffer() when it starts. It goes back when the note is destroyed.
+    /// lent by startBuffer() when it starts. It goes back when the note is let go of.
     int configure(int frames, NoteBuffers& lender);
     /// Takes the note buffer that configure() reserved, if it has not yet done so.
     void startBuffer()
@@ -137,6 +137,11 @@ public:
     /// Each note has one player, the scheduler or a chain. False if this one is taken.
     bool claim() { return !std::exchange(_claimed, true); }
     bool claimed() const { return _claimed; }
+
+    /// Does what the note's end asks (released(), and its input and note buffer given back) now,
+    /// for a note that its player ends while still holding it. Its memory goes when its last holder
+    /// lets go. Runs once, however often it is asked.
+    void letGo();
 
     /// Renders `frames` frames into the note buffer; they belong at `offset` in the buses.
     void runChunk(int offset, int frames);
@@ -240,7 +245,6 @@ protected:
 
 private:
     void dispose() const override;
-    void letGo();
     void freeMemory();
     void stopLending();
     void followLink();
@@ -270,7 +274,7 @@ private:
     BusBuffers* _mixInto = nullptr;          // the buses that play() mixes into
     std::array<float*, 2> _directBuses{};    // for this run, from play()
     int _framesMixed = 0;                    // of this run, by the run itself
-    bool _configured = false, _claimed = false;
+    bool _configured = false, _claimed = false, _letGo = false;
 
     int _framesLeft = 0;
     Ref<InputFile> _input;

@@ -137,6 +137,7 @@ std::span<float> NoteBuffers::lend(size_t floats)
         --shelf.available;
         if ((used = shelf.returned)) {
             buffer = shelf.returned;
+            unpoison(buffer, buffer + kLinkFloats);
             std::memcpy(&shelf.returned, buffer, sizeof buffer);
         } else {
             std::span<float>& stretch = shelf.neverLent.back();
@@ -158,9 +159,11 @@ void NoteBuffers::giveBack(std::span<float> buffer)
 {
     std::scoped_lock lock(_lock);
     Shelf& shelf = *find(buffer.size());
+    // The link too is poisoned: a note that writes its first frame after its end is caught, and
+    // cannot break the list.
     unpoison(buffer.data(), buffer.data() + kLinkFloats);
     std::memcpy(buffer.data(), &shelf.returned, sizeof shelf.returned);
-    poison(buffer.data() + kLinkFloats, buffer.data() + shelf.slot);
+    poison(buffer.data(), buffer.data() + shelf.slot);
     shelf.returned = buffer.data();
     ++shelf.available;
 }

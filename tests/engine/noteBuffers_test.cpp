@@ -96,6 +96,7 @@ TEST(NoteBuffersDeathTest, TheSanitizerReportsAWriteOutsideALentBuffer)
     } cases[] = {
         {"just past the end", first.data() + first.size()},
         {"just before the start", second.data() - 1},
+        {"at the start of a buffer given back", given.data()},
         {"in a buffer given back", given.data() + 100},
         {"in a buffer never lent", second.data() + 2 * second.size() + 64},
     };

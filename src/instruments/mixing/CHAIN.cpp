@@ -86,6 +86,15 @@ class CHAIN final : public Generator {
         return framesToRun();
     }
 
+    /// A member that nothing but this chain holds ends with it, in the same tick, though its
+    /// memory goes later with the chain's.
+    void released() override
+    {
+        for (Instrument* member : _members)
+            if (member->references() == 1)
+                member->letGo();
+    }
+
     std::vector<Instrument*> _members;  // the p-fields keep them alive
     int _depth = 1;
 };

@@ -7,6 +7,7 @@ namespace vornic::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 TEST(MIX, RoutesSumsAndDropsChannels)
 {
@@ -68,6 +69,25 @@ TEST(CHAIN, AMemberWithNobodyBeforeItReadsSilence)
     Host host;
     EXPECT_EQ(peak(host.play(kChainBuses + "CHAIN(0, 0.01, 1, louder)")[0]), 0);
     EXPECT_THAT(host.refusal("CHAIN(0, 1, 1, louder)"), HasSubstr("already scheduled or chained"));
+}
+
+TEST(CHAIN, AMemberEndsWithTheChainUnlessTheScoreStillHoldsIt)
+{
+    // GRANSYNTH says how many voices it used when it ends. The chain is played out with no parse
+    // after it, so a member that waited for the chain's memory to go would not have said so yet.
+    const std::string grains = R"(
+        sine = maketable("wave", 1000, "sine")
+        hann = maketable("window", 1000, "hanning")
+        grains = makeinstrument("GRANSYNTH", 0, 0.01, 1000, sine, hann, 0.1, 0, 0.01, 0.01, 1, 1, 8))";
+    Host chained;
+    chained.play(grains + "\nCHAIN(0, 0.01, 1, grains)\ngrains = 0");
+    EXPECT_THAT(chained.messages(), HasSubstr("GRANSYNTH:  Used 1 voices"));
+
+    Host held;
+    held.play(grains + "\nCHAIN(0, 0.01, 1, grains)");
+    EXPECT_THAT(held.messages(), Not(HasSubstr("Used")));
+    held.parse("grains = 0");
+    EXPECT_THAT(held.messages(), HasSubstr("GRANSYNTH:  Used 1 voices"));
 }
 
 TEST(CHAIN, RefusesMembersThatItCannotPlay)
