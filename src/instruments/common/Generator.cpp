@@ -99,10 +99,18 @@ std::span<const double> Generator::requireWavetableField(int field) const
     return table;
 }
 
-bool Generator::isSteady(int field) const
+bool Generator::fieldsStayPut(std::initializer_list<int> fields) const
 {
-    const PField* const moving = getPField(field);
-    return !moving || dynamic_cast<const ConstPField*>(moving);
+    return std::ranges::all_of(fields, [&](int field) {
+        const PField* const moving = getPField(field);
+        return !moving || moving->shape() == PField::Shape::kConstant;
+    });
+}
+
+void Generator::planPanned(const Amplitude& amp, std::initializer_list<int> source, int pan)
+{
+    if (amp.isFast() || fieldsStayPut(source))
+        _plan = amp.isFast() || fieldsStayPut({pan}) ? Plan::kMixedAtOnce : Plan::kFilledAhead;
 }
 
 int Generator::currentControlPeriod() const

@@ -5,7 +5,9 @@
 #include "instruments/common/controls.h"
 
 #include <array>
+#include <climits>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 /// Defines the factory of the instrument whose class has its score name.
@@ -88,6 +90,28 @@ protected:
     /// init().
     int controlPeriod() const { return _controlPeriod; }
 
+    /// Whether each of these p-fields reads at every control point what it read at the first: it is
+    /// a plain number or a constant field.
+    bool fieldsStayPut(std::initializer_list<int> fields) const;
+
+    /// Chooses how playPanned() plays each run, from what may move between control points: the
+    /// p-fields `source` that retune the voice's source, and the pan p-field `pan`. Under fast
+    /// update (`amp`) the control points read no p-field at all.
+    void planPanned(const Amplitude& amp, std::initializer_list<int> source, int pan);
+
+    /// Whether planPanned() found that the control points move nothing but the amp: reading the
+    /// source's p-fields and the pan again would change nothing.
+    bool onlyAmpMoves() const { return _plan == Plan::kMixedAtOnce; }
+
+    /// Where every control point finds what the first one found (`alike`: its p-fields stay put,
+    /// and nothing else that it reads moves), one serves the whole note, and renderSpans() goes in
+    /// the longest spans; unless a p-field bus may end the note, which only a reading finds out.
+    void planOneControlPoint(bool alike)
+    {
+        if (alike && !endsByPFieldBus())
+            _plan = Plan::kOneControlPoint;
+    }
+
     // ---- For control points ----
 
     /// The present values of these p-fields, each at its own index; the others are not read.
@@ -118,13 +142,49 @@ protected:
         return p;
     }
 
+    /// P-fields that a note reads at its control points, of which only those that may have moved
+    /// are read again: the others keep what they read when the note began. Each p-field is read
+    /// once, in the order of the indices, as update() reads them.
+    template <int kCount>
+    class Readings {
+    public:
+        /// In init(): the p-fields that the control points read, in increasing order.
+        void watch(const Generator& note, std::initializer_list<int> fields)
+        {
+            for (const int field : fields) {
+                if (note.fieldsStayPut({field}))
+                    _values[field] = note.fieldAt(field, 0);
+                else
+                    _moving[_count++] = field;
+            }
+        }
+
+        /// Their present values, each at its own index.
+        const std::array<double, kCount>& read(Generator& note)
+        {
+            const double percent = note.fieldPosition();
+            for (int k = 0; k < _count; ++k)
+                _values[_moving[k]] = note.fieldAt(_moving[k], percent);
+            note.endReading();
+            return _values;
+        }
+
+    private:
+        std::array<double, kCount> _values{};
+        std::array<int, kCount> _moving{};
+        int _count = 0;
+    };
+
     // ---- For run() ----
 
     /// Calls `control()` at each control point, the note's first frame among them, and
     /// `render(mono)` for each span of frames in between. `mono` is scratch space as long as the
     /// span, and currentFrame() is the span's first. `render` must write all of output(), as the
     /// functions below do. Returns what run() returns.
-    int renderSpans(auto&& control, auto&& render) { return renderSpans(skip(), control, render); }
+    int renderSpans(auto&& control, auto&& render)
+    {
+        return renderSpans(_plan == Plan::kOneControlPoint ? INT_MAX : skip(), control, render);
+    }
 
     /// The same, for a note that keeps a period of its own; one below 1 is every frame.
     int renderSpans(int period, auto&& control, auto&& render)
@@ -153,18 +213,62 @@ protected:
         return outbuf().subspan(_spanStart * channels, _spanFrames * channels);
     }
 
+    /// Plays a run of a mono voice. `fill(frames)` writes the voice's source, `shape(frames)`
+    /// works on it in place with what the last control point read, and the frames are mixed as
+    /// addPanned() mixes them at `amp.value()` and `pan`. As planPanned() found, the run goes span
+    /// by span; or where the source cannot move, its frames are filled ahead, one fill a run in
+    /// place of one a span, since its phase runs on the same wherever the spans end; and where the
+    /// pan cannot move either, a run of no more than kMaxSpan frames is mixed in one pass after its
+    /// control points, each frame times its span's amp. The samples are the same every way.
+    int playPanned(const Amplitude& amp, const float& pan, auto&& control, auto&& fill,
+                   auto&& shape)
+    {
+        const auto play = [&](std::span<float> frames) {
+            shape(frames);
+            addPanned(frames, amp.value(), pan);
+        };
+        if (_plan == Plan::kSpans)
+            return renderSpans(control, [&](std::span<float> mono) {
+                fill(mono);
+                play(mono);
+            });
+        if (_plan == Plan::kMixedAtOnce && framesToRun() <= kMaxSpan) {
+            std::array<float, kMaxSpan> wave;
+            const auto run = std::span(wave).first(framesToRun());
+            fill(run);
+            RunGains gains;
+            renderSpans(control, [&](std::span<float> mono) {
+                shape(run.subspan(spanStart(), mono.size()));
+                gains.hold(spanStart(), mono.size(), amp.value());
+            });
+            addPannedRun(run, gains.first(framesToRun()), pan);
+            return framesToRun();
+        }
+        FilledAhead ahead;
+        return renderSpans(control, [&](std::span<float> mono) {
+            play(ahead.next(fill, spanStart(), static_cast<int>(mono.size()), framesToRun()));
+        });
+    }
+
+    /// The same for a voice whose source is all it plays.
+    int playPanned(const Amplitude& amp, const float& pan, auto&& control, auto&& fill)
+    {
+        return playPanned(amp, pan, control, fill, [](std::span<float>) {});
+    }
+
     /// Writes the span as `mono` times `amp`. In stereo, channel 0 gets the share `pan` and channel
     /// 1 the rest; any further channels stay silent. Where it can, it adds them straight to the
     /// note's buses, which is the same sound in one pass.
     void addPanned(std::span<const float> mono, float amp, float pan);
 
+    /// Writes the span as two channels, of which a mono output takes the first.
+    void addStereo(std::span<const float> left, std::span<const float> right);
+
+private:
     /// For a run of no more than kMaxSpan frames, played after its control points: adds all of it
     /// as addPanned() would add it span by span, each frame of `mono` times its span's amp in
     /// `gains`. The pan is the same throughout.
     void addPannedRun(std::span<const float> mono, std::span<const float> gains, float pan);
-
-    /// Writes the span as two channels, of which a mono output takes the first.
-    void addStereo(std::span<const float> left, std::span<const float> right);
 
     /// Each frame's amp of a run whose control points come first and whose frames addPannedRun()
     /// then mixes in one pass. A span's amp is written eight at a time, into the next span's
@@ -185,13 +289,30 @@ protected:
         std::array<float, kMaxSpan + kBlock> _gains;
     };
 
-    // ---- For init() ----
+    /// A source's frames for a run, filled ahead of the spans that play them.
+    class FilledAhead {
+    public:
+        /// Frames `start` to `start + frames` of a run of `runFrames`, asked for in order.
+        std::span<float> next(auto&& fill, int start, int frames, int runFrames)
+        {
+            if (start + frames > _first + _count) {
+                const int kept = _first + _count - start;  // filled before, and not yet played
+                std::copy_n(_wave.begin() + (start - _first), kept, _wave.begin());
+                _first = start;
+                _count = std::min(kMaxSpan, runFrames - start);
+                fill(std::span(_wave).subspan(kept, _count - kept));
+            }
+            return std::span(_wave).subspan(start - _first, frames);
+        }
 
-    /// Whether p-field `field` reads the same at every control point: a plain number or a
-    /// constant field.
-    bool isSteady(int field) const;
+    private:
+        std::array<float, kMaxSpan> _wave;
+        int _first = 0, _count = 0;  // the frames of the run that _wave holds
+    };
 
-private:
+    /// How a run is played, as init() chose: see planPanned() and planOneControlPoint().
+    enum class Plan : uint8_t { kSpans, kFilledAhead, kMixedAtOnce, kOneControlPoint };
+
     /// Whether this span goes straight into the note's buses: the run may, and has so far.
     bool mixesDirectly() const { return directBus(0) && framesMixed() == _spanStart; }
     /// addPanned(), or with `gains` addPannedRun(), for the present span.
@@ -201,6 +322,7 @@ private:
     const int _controlPeriod = currentControlPeriod();
     int _countdown = 0;  // frames to the next control point
     int _spanStart = 0, _spanFrames = 0;
+    Plan _plan = Plan::kSpans;
 
     int currentControlPeriod() const;
 };

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <initializer_list>
 
 namespace vornic {
 
@@ -69,21 +68,13 @@ protected:
         });
     }
 
-    /// Whether these p-fields are steady (isSteady()) and no p-field bus can end the note: then
-    /// every control point that reads only them finds what the first one found.
-    bool fieldsStayPut(std::initializer_list<int> fields) const
-    {
-        return !endsByPFieldBus() &&
-               std::ranges::all_of(fields, [&](int field) { return isSteady(field); });
-    }
-
-    /// The same as processSpans() with a control period of its own (see renderSpans()), but
-    /// `render(input, mono)` gets the chosen channel as `input`: the input itself where it has one
-    /// channel, else a copy in `mono`, which is as long as the span either way.
-    int processSpansInPlace(int period, auto&& control, auto&& render)
+    /// The same as processSpans(), but `render(input, mono)` gets the chosen channel as `input`:
+    /// the input itself where it has one channel, else a copy in `mono`, which is as long as the
+    /// span either way.
+    int processSpansInPlace(auto&& control, auto&& render)
     {
         fetchInput();
-        return renderSpans(period, control, [&](std::span<float> mono) {
+        return renderSpans(control, [&](std::span<float> mono) {
             if (inputChannels() == 1)
                 return render(input().first(mono.size()), mono);
             copyInput(_channel, mono);

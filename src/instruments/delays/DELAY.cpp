@@ -31,7 +31,8 @@ class DELAY final : public Processor {
             return refuse("Can't allocate delay line memory.");
         _delay = FeedbackDelay(std::move(*line));
         _amp.init(*this, static_cast<float>(p[kDuration]));
-        _steady = fieldsStayPut({kAmp, kDelay, kRegeneration, kPan}) && !_amp.hasEnvelope();
+        planOneControlPoint(fieldsStayPut({kAmp, kDelay, kRegeneration, kPan}) &&
+                            !_amp.hasEnvelope());
         return nSamps();
     }
 
@@ -47,20 +48,18 @@ class DELAY final : public Processor {
 
     int run() override
     {
-        // Where nothing can move, one control point serves the whole note, in the longest spans.
-        return processSpansInPlace(
-            _steady ? INT_MAX : skip(), [&] { doupdate(); },
-            [&](std::span<const float> input, std::span<float> mono) {
-                _delay.addEchoes(input, mono, _amp.value(), _lag, _regeneration);
-                addPanned(mono, 1, _pan);
-            });
+        return processSpansInPlace([&] { doupdate(); },
+                                   [&](std::span<const float> input, std::span<float> mono) {
+                                       _delay.addEchoes(input, mono, _amp.value(), _lag,
+                                                        _regeneration);
+                                       addPanned(mono, 1, _pan);
+                                   });
     }
 
     Amplitude _amp;
     FeedbackDelay _delay;
     double _lag = 0;
     float _regeneration = 0, _pan = 0;
-    bool _steady = false;
 };
 
 /// The dry input on the left and one echo of it on the right.

@@ -4,28 +4,6 @@
 namespace vornic {
 namespace {
 
-/// An oscillator's samples for the frames of a run, filled ahead of the spans that play them: one
-/// fill a run in place of one a span, which holds while the oscillator's frequency cannot move.
-class FilledAhead {
-public:
-    /// Frames `start` to `start + frames` of a run of `runFrames`, asked for in order.
-    std::span<const float> next(Ooscili& oscillator, int start, int frames, int runFrames)
-    {
-        if (start + frames > _first + _count) {
-            const int kept = _first + _count - start;  // filled before, and not yet played
-            std::copy_n(_wave.begin() + (start - _first), kept, _wave.begin());
-            _first = start;
-            _count = std::min(Generator::kMaxSpan, runFrames - start);
-            oscillator.fill(std::span(_wave).subspan(kept, _count - kept));
-        }
-        return std::span(_wave).subspan(start - _first, frames);
-    }
-
-private:
-    std::array<float, Generator::kMaxSpan> _wave;
-    int _first = 0, _count = 0;  // the frames of the run that _wave holds
-};
-
 /// Plays a wavetable at a pitch that may move.
 class WAVETABLE final : public Generator {
     enum Field { kStart, kDuration, kAmp, kPitch, kPan, kWavetable };
@@ -43,9 +21,7 @@ class WAVETABLE final : public Generator {
         _pitch = Pitch(p[kPitch]);
         _pan = p[kPan];
         _oscillator = Ooscili(SR, _pitch.hz(), wavetable);
-        // Under fast update the p-fields are not read again, and a constant reads the same.
-        _steadyPitch = _amp.isFast() || isSteady(kPitch);
-        _steadyPan = _amp.isFast() || isSteady(kPan);
+        planPanned(_amp, {kPitch}, kPan);
         return nSamps();
     }
 
@@ -53,8 +29,7 @@ class WAVETABLE final : public Generator {
     {
         if (_amp.updateFast(currentFrame()))
             return;
-        if (_steadyPitch && _steadyPan) {
-            // Reading a constant changes nothing, so only the amplitude is read.
+        if (onlyAmpMoves()) {
             _amp.update(read<kAmp>()[kAmp], currentFrame());
             return;
         }
@@ -67,43 +42,15 @@ class WAVETABLE final : public Generator {
 
     int run() override
     {
-        if (!_steadyPitch)
-            return renderSpans([&] { doupdate(); },
-                               [&](std::span<float> mono) {
-                                   _oscillator.fill(mono);
-                                   addPanned(mono, _amp.value(), _pan);
-                               });
-        if (_steadyPan && framesToRun() <= kMaxSpan)
-            return playAtOnce();
-        FilledAhead wave;
-        return renderSpans([&] { doupdate(); },
-                           [&](std::span<float> mono) {
-                               const int frames = static_cast<int>(mono.size());
-                               addPanned(wave.next(_oscillator, spanStart(), frames, framesToRun()),
-                                         _amp.value(), _pan);
-                           });
-    }
-
-    /// The control points first, each giving its span's amp, then the run in one pass. A span's
-    /// amp is written eight at a time, into the next span's frames, which that span writes again.
-    int playAtOnce()
-    {
-        RunGains gains;
-        renderSpans(
-            [&] { doupdate(); },
-            [&](std::span<float> mono) { gains.hold(spanStart(), mono.size(), _amp.value()); });
-        FilledAhead wave;
-        addPannedRun(wave.next(_oscillator, 0, framesToRun(), framesToRun()),
-                     gains.first(framesToRun()), _pan);
-        return framesToRun();
+        return playPanned(
+            _amp, _pan, [&] { doupdate(); },
+            [&](std::span<float> wave) { _oscillator.fill(wave); });
     }
 
     Amplitude _amp;
     Pitch _pitch;
     Ooscili _oscillator;
     float _pan = 0;
-    bool _steadyPitch = false;  // so that a run's frames can be filled at once
-    bool _steadyPan = false;    // and then mixed at once
 };
 
 }  // namespace

@@ -165,11 +165,9 @@ class FMINST final : public Generator {
             if (!require(bool(_guideCurve), kFieldOrSlot, "index guide", kGuide, kGuideSlot))
                 return kRefused;
         }
-        findMovingFields();
         _amp.initamp(*this, dur(), p, kAmp);
-        // Under fast update the p-fields are not read again, and a constant reads the same.
-        _steadyModulator = _amp.isFast() || isSteady(kModulatorPitch);
-        _steadyPan = _amp.isFast() || isSteady(kPan);
+        watchFields();
+        planPanned(_amp, {kModulatorPitch}, kPan);
         if (_amp.isFast()) {
             // The indices keep the order given: p5 above p6 makes the index fall as the guide
             // rises.
@@ -189,7 +187,7 @@ class FMINST final : public Generator {
             _deviation = (guide * _indexRange + _minIndex) * _modulatorPitch.hz();
             return;
         }
-        const auto& p = readMovingFields();
+        const auto& p = _fields.read(*this);
         _amp.update(p[kAmp], frame);
         _carrierPitch.changesTo(p[kCarrierPitch]);
         if (_modulatorPitch.changesTo(p[kModulatorPitch]))
@@ -200,67 +198,24 @@ class FMINST final : public Generator {
         _pan = p[kPan];
     }
 
-    /// A steady p-field reads the same at every control point, and so does a table, which keeps no
-    /// state; the wavetable plays no part after init(). Only the other p-fields need be read again.
-    void findMovingFields()
+    /// The p-fields that control points read. The wavetable plays no part after init(), and a
+    /// table keeps no state, so one there need not be read again; any other field is, in its turn.
+    void watchFields()
     {
-        for (int field = 0; field <= kGuide; ++field) {
-            if (isSteady(field))
-                _fields[field] = fieldAt(field, 0);
-            else if (!(field == kWavetable && dynamic_cast<const TablePField*>(getPField(field))))
-                _movingFields[_movingCount++] = field;
-        }
-    }
-
-    /// p0 to p9 as update() would read them now, each field once and in order.
-    const std::array<double, kGuide + 1>& readMovingFields()
-    {
-        const double percent = fieldPosition();
-        for (int k = 0; k < _movingCount; ++k)
-            _fields[_movingFields[k]] = fieldAt(_movingFields[k], percent);
-        endReading();
-        return _fields;
-    }
-
-    void render(std::span<float> mono)
-    {
-        _modulator.fill(mono);
-        _carrier.fillModulated(mono, _carrierPitch.hz(), _deviation);
-        addPanned(mono, _amp.value(), _pan);
+        const PField* const wavetable = getPField(kWavetable);
+        const bool tableOnly = wavetable && wavetable->shape() == PField::Shape::kTable;
+        for (int field = kStart; field <= kGuide; ++field)
+            if (field != kWavetable || !tableOnly)
+                _fields.watch(*this, {field});
     }
 
     int run() override
     {
-        if (!_steadyModulator || framesToRun() > kMaxSpan)
-            return renderSpans([&] { doupdate(); }, [&](std::span<float> mono) { render(mono); });
-        return playFilledAhead();
-    }
-
-    /// The modulator's frequency cannot move, so its samples for the whole run are those of one
-    /// fill: its phase runs on the same wherever the spans end. Each span then modulates the
-    /// carrier with its own part of them, and where the pan cannot move either, the run is mixed in
-    /// one pass after its control points, each frame times its span's amp.
-    int playFilledAhead()
-    {
-        std::array<float, kMaxSpan> wave;
-        const auto run = std::span(wave).first(framesToRun());
-        _modulator.fill(run);
-        if (!_steadyPan)
-            return renderSpans([&] { doupdate(); },
-                               [&](std::span<float> mono) {
-                                   const auto span = run.subspan(spanStart(), mono.size());
-                                   _carrier.fillModulated(span, _carrierPitch.hz(), _deviation);
-                                   addPanned(span, _amp.value(), _pan);
-                               });
-        RunGains gains;
-        renderSpans([&] { doupdate(); },
-                    [&](std::span<float> mono) {
-                        _carrier.fillModulated(run.subspan(spanStart(), mono.size()),
-                                               _carrierPitch.hz(), _deviation);
-                        gains.hold(spanStart(), mono.size(), _amp.value());
-                    });
-        addPannedRun(run, gains.first(framesToRun()), _pan);
-        return framesToRun();
+        return playPanned(
+            _amp, _pan, [&] { doupdate(); }, [&](std::span<float> wave) { _modulator.fill(wave); },
+            [&](std::span<float> wave) {
+                _carrier.fillModulated(wave, _carrierPitch.hz(), _deviation);
+            });
     }
 
     Amplitude _amp;
@@ -269,12 +224,8 @@ class FMINST final : public Generator {
     Ooscili _carrier, _modulator;
     double _minIndex = 0, _indexRange = 0, _startGuide = 0;
     float _deviation = 0, _pan = 0;
-    std::array<double, kGuide + 1> _fields{};  // at the last control point
-    std::array<int, kGuide + 1> _movingFields{};
-    int _movingCount = 0;
+    Readings<kGuide + 1> _fields;
     bool _guideFromField = false;
-    bool _steadyModulator = false;  // so that a run's modulator can be filled at once
-    bool _steadyPan = false;        // and the run then mixed at once
 };
 
 }  // namespace

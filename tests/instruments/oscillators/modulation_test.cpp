@@ -148,21 +148,25 @@ TEST(FMINST, FollowsAMovingModulatorPitchAndPan)
 
 TEST(FMINST, PlaysTheSameWhetherItsModulatorAndPanAreNumbersOrFlatCurves)
 {
-    // A number lets a run be modulated and mixed at once; a curve that stays put is read at each
-    // control point, and must give the very same samples.
+    // A number lets a run be modulated and mixed at once, or in buffers longer than a span be
+    // filled ahead a span at a time; a curve that stays put is read at each control point, and
+    // must give the very same samples.
     const char* const flat = R"(maketable("literal", "nonorm", "nointerp", 2, %g, %g))";
     const auto note = [&](const std::string& modulator, const std::string& pan) {
         return kWave + "FMINST(0, 0.5, 1000 * maketable(\"line\", 100, 0, 0, 1, 1, 9, 0), 440, " +
                modulator + ", 1, 4, " + pan + ", wave, maketable(\"line\", 100, 0, 0, 1, 1))";
     };
-    Host host;
-    const Sound numbers = host.play(note("170", "0.3"));
-    ASSERT_GT(amplitudeAt(numbers[0], 440 + 170), 10);
-    for (const auto& [modulator, pan] :
-         {std::pair{formatted(flat, 170.0, 170.0), std::string("0.3")},
-          std::pair{std::string("170"), formatted(flat, 0.3, 0.3)},
-          std::pair{formatted(flat, 170.0, 170.0), formatted(flat, 0.3, 0.3)}})
-        EXPECT_EQ(host.play(note(modulator, pan)), numbers) << modulator << " " << pan;
+    for (const int frames : {256, 700}) {
+        Host host({.frames = frames});
+        const Sound numbers = host.play(note("170", "0.3"));
+        ASSERT_GT(amplitudeAt(numbers[0], 440 + 170), 10);
+        for (const auto& [modulator, pan] :
+             {std::pair{formatted(flat, 170.0, 170.0), std::string("0.3")},
+              std::pair{std::string("170"), formatted(flat, 0.3, 0.3)},
+              std::pair{formatted(flat, 170.0, 170.0), formatted(flat, 0.3, 0.3)}})
+            EXPECT_EQ(host.play(note(modulator, pan)), numbers)
+                << frames << " " << modulator << " " << pan;
+    }
 }
 
 TEST(FMINST, RefusesANoteWithoutWavetableOrGuide)
