@@ -99,20 +99,6 @@ std::span<const double> Generator::requireWavetableField(int field) const
     return table;
 }
 
-bool Generator::fieldsStayPut(std::initializer_list<int> fields) const
-{
-    return std::ranges::all_of(fields, [&](int field) {
-        const PField* const moving = getPField(field);
-        return !moving || moving->shape() == PField::Shape::kConstant;
-    });
-}
-
-void Generator::planPanned(const Amplitude& amp, std::initializer_list<int> source, int pan)
-{
-    if (amp.isFast() || fieldsStayPut(source))
-        _plan = amp.isFast() || fieldsStayPut({pan}) ? Plan::kMixedAtOnce : Plan::kFilledAhead;
-}
-
 int Generator::currentControlPeriod() const
 {
     return saturate(SR / static_cast<float>(resetval));

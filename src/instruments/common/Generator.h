@@ -2,6 +2,7 @@
 
 #include "base/messages.h"
 #include "base/numeric.h"
+#include "fields/PField.h"
 #include "instruments/common/controls.h"
 
 #include <array>
@@ -92,12 +93,23 @@ protected:
 
     /// Whether each of these p-fields reads at every control point what it read at the first: it is
     /// a plain number or a constant field.
-    bool fieldsStayPut(std::initializer_list<int> fields) const;
+    bool fieldsStayPut(std::initializer_list<int> fields) const
+    {
+        for (const int field : fields)
+            if (const PField* const moving = getPField(field);
+                moving && moving->shape() != PField::Shape::kConstant)
+                return false;
+        return true;
+    }
 
     /// Chooses how playPanned() plays each run, from what may move between control points: the
     /// p-fields `source` that retune the voice's source, and the pan p-field `pan`. Under fast
     /// update (`amp`) the control points read no p-field at all.
-    void planPanned(const Amplitude& amp, std::initializer_list<int> source, int pan);
+    void planPanned(const Amplitude& amp, std::initializer_list<int> source, int pan)
+    {
+        if (amp.isFast() || fieldsStayPut(source))
+            _plan = amp.isFast() || fieldsStayPut({pan}) ? Plan::kMixedAtOnce : Plan::kFilledAhead;
+    }
 
     /// Whether planPanned() found that the control points move nothing but the amp: reading the
     /// source's p-fields and the pan again would change nothing.
@@ -220,8 +232,7 @@ protected:
     /// place of one a span, since its phase runs on the same wherever the spans end; and where the
     /// pan cannot move either, a run of no more than kMaxSpan frames is mixed in one pass after its
     /// control points, each frame times its span's amp. The samples are the same every way.
-    int playPanned(const Amplitude& amp, const float& pan, auto&& control, auto&& fill,
-                   auto&& shape)
+    int playPanned(const Amplitude& amp, const float& pan, auto control, auto fill, auto shape)
     {
         const auto play = [&](std::span<float> frames) {
             shape(frames);
