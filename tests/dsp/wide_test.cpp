@@ -14,15 +14,6 @@
 namespace vornic::test {
 namespace {
 
-struct PathCase {
-    const char* name;
-    bool allowed, avx2;
-};
-
-// Where the processor lacks AVX2, the last runs the build's own vectors again.
-constexpr PathCase kPaths[] = {
-    {"plain", false, false}, {"vector", true, false}, {"avx2", true, true}};
-
 /// Frames that fill blocks of eight, of four, of one, and several blocks with the rest.
 constexpr size_t kFrameCounts[] = {1, 4, 7, 8, 12, 13, 16, 29, 256};
 
@@ -41,23 +32,10 @@ uint32_t bitsOf(float x)
     return std::bit_cast<uint32_t>(x);
 }
 
-void usePath(const PathCase& path)
-{
-    wideInstructions.allowed = path.allowed;
-    wideInstructions.avx2 = path.avx2;
-}
-
-void restorePaths()
-{
-    wideInstructions.allowed = true;
-    wideInstructions.avx2 = true;
-}
-
 TEST(WideKernels, MixIntoBusesWhatIsFiniteAndSilenceForTheRest)
 {
     const float amp = 3e30f, pan = 0.3f;  // a large amp carries some finite samples to infinity
-    for (const PathCase& path : kPaths) {
-        usePath(path);
+    onEveryPath([&](const char* path) {
         for (const size_t frames : kFrameCounts)
             for (const bool stereo : {false, true})
                 for (const bool eachFrame : {false, true}) {
@@ -74,22 +52,20 @@ TEST(WideKernels, MixIntoBusesWhatIsFiniteAndSilenceForTheRest)
                         const float left = 1 + entering(stereo ? sample * pan : sample);
                         const float right = stereo ? -2 + entering(sample * (1 - pan)) : -2;
                         ASSERT_EQ(bitsOf(first[i]), bitsOf(left))
-                            << path.name << " " << frames << " frames, stereo " << stereo
-                            << ", gains " << eachFrame << ", at " << i;
+                            << path << " " << frames << " frames, stereo " << stereo << ", gains "
+                            << eachFrame << ", at " << i;
                         ASSERT_EQ(bitsOf(second[i]), bitsOf(right))
-                            << path.name << " " << frames << " frames, gains " << eachFrame
-                            << ", at " << i;
+                            << path << " " << frames << " frames, gains " << eachFrame << ", at "
+                            << i;
                     }
                 }
-    }
-    restorePaths();
+    });
 }
 
 TEST(WideKernels, RegenerateWithinTheLimitAndNaNAsItsFloor)
 {
     const float regeneration = 4, gain = 0.5f;
-    for (const PathCase& path : kPaths) {
-        usePath(path);
+    onEveryPath([&](const char* path) {
         for (const size_t frames : kFrameCounts)
             for (const bool addInput : {false, true})
                 for (const double fraction : {0.0, 0.375, 1.0}) {
@@ -111,14 +87,13 @@ TEST(WideKernels, RegenerateWithinTheLimitAndNaNAsItsFloor)
                         const float held =
                             std::isnan(sum) ? -1e12f : std::clamp(sum, -1e12f, 1e12f);
                         ASSERT_EQ(bitsOf(entering[i]), bitsOf(held))
-                            << path.name << " " << frames << " frames, fraction " << fraction
-                            << ", at " << i;
+                            << path << " " << frames << " frames, fraction " << fraction << ", at "
+                            << i;
                         ASSERT_EQ(bitsOf(out[i]), bitsOf(addInput ? sum : echo))
-                            << path.name << " " << frames << " frames, at " << i;
+                            << path << " " << frames << " frames, at " << i;
                     }
                 }
-    }
-    restorePaths();
+    });
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using FourDoubles = double __attribute__((vector_size(4 * sizeof(double))));
 // behind the first, in lane k of a vector: each lane takes a sample that the lane before it gave
 // kLag samples ago, and the four chains run side by side. Each lane does what tick() does, in its
 // order. Where the lanes are not all inside the signal, at its ends, they go one by one.
-template <typename>
+template <typename, Path>
 inline void SkewedCascade::run(std::span<Butter, 4> sections, std::span<float> signal)
 {
     constexpr size_t kLanes = 4, kLag = 4, kSpread = (kLanes - 1) * kLag;

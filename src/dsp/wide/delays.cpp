@@ -28,7 +28,7 @@ template <typename L>
 template <bool kAddInput>
 struct Recirculate {
     /// A block of frames reads all its samples before it writes any, which the line allows.
-    template <typename L>
+    template <typename L, Path>
     [[gnu::always_inline]] static void run(const float* older, double fraction, float* entering,
                                            const float* in, float* out, size_t frames,
                                            float regeneration, float gain, float limit)

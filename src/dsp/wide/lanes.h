@@ -8,11 +8,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
 
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
 namespace vornic::wide {
+
+/// The ways for a kernel to run: as one lane, as the vectors of the build's target, or as AVX2's.
+enum class Path { kPlain, kVector, kAvx2 };
 
 /// The wide kernels' width: eight floats fill one AVX2 register, or two NEON ones.
 constexpr size_t kLanes = 8;
@@ -82,6 +90,100 @@ template <typename H>
         return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
     else
         return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+}
+
+/// The lower and the upper half of the lanes of the vector L.
+template <typename L>
+[[gnu::always_inline]] inline HalfOf<L> lowHalf(L x)
+{
+    if constexpr (widthOf<L>() == 8)
+        return __builtin_shufflevector(x, x, 0, 1, 2, 3);
+    else
+        return __builtin_shufflevector(x, x, 0, 1);
+}
+
+template <typename L>
+[[gnu::always_inline]] inline HalfOf<L> highHalf(L x)
+{
+    if constexpr (widthOf<L>() == 8)
+        return __builtin_shufflevector(x, x, 4, 5, 6, 7);
+    else
+        return __builtin_shufflevector(x, x, 2, 3);
+}
+
+/// Lane k of each lane: 0, 1, 2 and on.
+template <typename L>
+[[gnu::always_inline]] inline L laneNumbers()
+{
+    L numbers{};
+    if constexpr (!kIsScalar<L>)
+        for (size_t k = 0; k < widthOf<L>(); ++k)
+            numbers[k] = static_cast<Element<L>>(k);
+    return numbers;
+}
+
+/// The lanes of `x` moved `kBy` lanes up, with zeros below them.
+template <size_t kBy, typename L>
+[[gnu::always_inline]] inline L shiftedUp(L x)
+{
+    return [&]<size_t... kLane>(std::index_sequence<kLane...>)
+    {
+        return __builtin_shufflevector(L{}, x, (kLane < kBy ? 0 : widthOf<L>() + kLane - kBy)...);
+    }
+    (std::make_index_sequence<widthOf<L>()>());
+}
+
+/// The last lane of `x` in every lane.
+template <typename L>
+[[gnu::always_inline]] inline L lastEverywhere(L x)
+{
+    return [&]<size_t... kLane>(std::index_sequence<kLane...>)
+    {
+        return __builtin_shufflevector(x, x, (kLane * 0 + widthOf<L>() - 1)...);
+    }
+    (std::make_index_sequence<widthOf<L>()>());
+}
+
+#ifdef __x86_64__
+/// A bit for each byte of an AVX2 compare: one movemask, where GCC would reduce the lanes through
+/// general registers in five instructions.
+[[gnu::target("avx2")]] inline uint32_t bytesWithAvx2(__m256i mask)
+{
+    return static_cast<uint32_t>(_mm256_movemask_epi8(mask));
+}
+#endif
+
+/// Whether any lane of a compare's result is true.
+template <Path kPath = Path::kPlain, typename M>
+[[gnu::always_inline]] inline bool any(M mask)
+{
+    if constexpr (kIsScalar<M>) {
+        return mask;
+#ifdef __x86_64__
+    } else if constexpr (kPath == Path::kAvx2 && sizeof(M) == 32) {
+        return bytesWithAvx2((__m256i)mask) != 0;
+#endif
+    } else if constexpr (sizeof(M) > 16) {
+        return any<kPath>(lowHalf(mask) | highHalf(mask));
+    } else {
+        using Words = Vector<uint64_t, 2>;
+        const Words words = (Words)mask;
+        return (words[0] | words[1]) != 0;
+    }
+}
+
+/// Whether every lane of a compare's result is true.
+template <Path kPath = Path::kPlain, typename M>
+[[gnu::always_inline]] inline bool all(M mask)
+{
+#ifdef __x86_64__
+    if constexpr (kPath == Path::kAvx2 && sizeof(M) == 32)
+        return bytesWithAvx2((__m256i)mask) == ~0u;
+#endif
+    if constexpr (kIsScalar<M>)
+        return mask;
+    else
+        return !any<kPath>(~mask);
 }
 
 /// Calls `step.template operator()<Lanes>(i)` for all of `frames`: blocks of L from i = 0, then,

@@ -7,7 +7,7 @@ namespace {
 
 template <bool kStereo, bool kEachFrame>
 struct AddPanned {
-    template <typename L>
+    template <typename L, Path>
     [[gnu::always_inline]] static void run(float* first, float* second, const float* mono,
                                            const float* gains, size_t frames, float amp, float pan)
     {

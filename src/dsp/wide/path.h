@@ -5,6 +5,8 @@
 // turning the wide paths off.
 #pragma once
 
+#include "dsp/wide/lanes.h"
+
 #include <atomic>
 
 namespace vornic {
@@ -20,8 +22,6 @@ struct WideInstructions {
 inline WideInstructions wideInstructions;
 
 namespace wide {
-
-enum class Path { kPlain, kVector, kAvx2 };
 
 #ifdef __x86_64__
 /// Found once, as the library loads, so that asking costs no guard.
@@ -43,8 +43,9 @@ inline Path path()
     return Path::kVector;
 }
 
-/// Runs `Kernel::run<Lanes>(args...)` compiled for the present path, with the lanes `Plain` on the
-/// plain path and `Wide` on the others. Kernel::run is always inlined, so that each wrapper below
+/// Runs `Kernel::run<Lanes, Path>(args...)` compiled for the present path, with the lanes `Plain`
+/// on the plain path and `Wide` on the others; a kernel asks for the path only where an
+/// instruction of its own needs it. Kernel::run is always inlined, so that each wrapper below
 /// compiles the one rule for its own target. They are neither inlined here nor specialised for
 /// the arguments of a call, so that the choice costs no more than a call.
 template <typename Kernel, typename Plain, typename Wide>
@@ -52,20 +53,20 @@ struct Dispatch {
     template <typename... Args>
     [[gnu::noipa]] static void plain(Args... args)
     {
-        Kernel::template run<Plain>(args...);
+        Kernel::template run<Plain, Path::kPlain>(args...);
     }
 
     template <typename... Args>
     [[gnu::noipa]] static void vector(Args... args)
     {
-        Kernel::template run<Wide>(args...);
+        Kernel::template run<Wide, Path::kVector>(args...);
     }
 
 #ifdef __x86_64__
     template <typename... Args>
     [[gnu::target("avx2"), gnu::noipa]] static void avx2(Args... args)
     {
-        Kernel::template run<Wide>(args...);
+        Kernel::template run<Wide, Path::kAvx2>(args...);
     }
 #endif
 
