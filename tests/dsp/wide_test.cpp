@@ -1,6 +1,7 @@
 // The wide kernels on every path against values worked out here frame by frame, with the standard
 // library's own tests of finiteness in place of the kernels' compares.
 #include "dsp/fixtures.h"
+#include "dsp/wide/bank.h"
 #include "dsp/wide/delays.h"
 #include "dsp/wide/mix.h"
 #include "dsp/wide/path.h"
@@ -93,6 +94,57 @@ TEST(WideKernels, RegenerateWithinTheLimitAndNaNAsItsFloor)
                             << path << " " << frames << " frames, at " << i;
                     }
                 }
+    });
+}
+
+TEST(WideKernels, AddABankInItsOrderAndWrapEveryPosition)
+{
+    constexpr int kLength = 8192;
+    std::vector<float> table(kLength);
+    for (int i = 0; i < kLength; ++i)
+        table[i] = static_cast<float>(i % 97) * 0.25f - 11;
+    // Steps within a length either way, one far past it, and ones that are not numbers, with
+    // frequencies that move.
+    const float freqs[] = {3.5f, -700.25f, 8191.5f, 20000.5f, -8000, NAN, INFINITY, 0.125f};
+    constexpr size_t kFrames = 37;
+    onEveryPath([&](const char* path) {
+        for (const size_t voices : {1, 3, 5, 8}) {
+            wide::Bank bank;
+            for (size_t v = 0; v < wide::kLanes; ++v) {
+                bank.amp[v] = 0.5f + static_cast<float>(v);
+                bank.freq[v] = freqs[v];
+                bank.position[v] = static_cast<float>(v * 1000) + 0.75f;
+                bank.ampStep[v] = -0.03f * static_cast<float>(v);
+                bank.freqStep[v] = v % 2 ? 0.5f : -0.25f;
+            }
+            std::vector<float> out(kFrames), wanted(kFrames);
+            for (size_t k = 0; k < kFrames; ++k)
+                out[k] = wanted[k] = static_cast<float>(k) * 0.5f;
+            wide::Bank expected = bank;
+            for (size_t k = 0; k < kFrames; ++k)
+                for (size_t v = 0; v < voices; ++v) {
+                    float& position = expected.position[v];
+                    wanted[k] += expected.amp[v] * table[static_cast<int>(position)];
+                    position += expected.freq[v];
+                    if (position >= kLength)
+                        position -= kLength;
+                    else if (position < 0)
+                        position += kLength;
+                    if (!(position >= 0 && position < kLength)) {
+                        position = std::fmod(position, static_cast<float>(kLength));
+                        position = position < 0 ? position + kLength : position;
+                        position = position < kLength ? position : 0;  // NaN too
+                    }
+                    expected.amp[v] += expected.ampStep[v];
+                    expected.freq[v] += expected.freqStep[v];
+                }
+            wide::addBank(table.data(), kLength, out.data(), kFrames, bank, voices);
+            for (size_t k = 0; k < kFrames; ++k)
+                ASSERT_EQ(bitsOf(out[k]), bitsOf(wanted[k]))
+                    << path << ", " << voices << " voices, at " << k;
+            for (size_t v = 0; v < voices; ++v)
+                ASSERT_EQ(bank.position[v], expected.position[v]) << path << ", voice " << v;
+        }
     });
 }
 

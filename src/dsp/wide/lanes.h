@@ -186,6 +186,34 @@ template <Path kPath = Path::kPlain, typename M>
         return !any<kPath>(~mask);
 }
 
+#ifdef __x86_64__
+/// Eight floats from a table at once, with AVX2's gather, which no vector built lane by lane
+/// becomes: one instruction where GCC writes eight loads and seven inserts.
+[[gnu::target("avx2")]] inline Vector<float, 8> gatherWithAvx2(const float* table,
+                                                               Vector<int32_t, 8> index)
+{
+    return (Vector<float, 8>)_mm256_i32gather_ps(table, (__m256i)index, sizeof(float));
+}
+#endif
+
+/// `table[index]` in each lane, for indices within the table.
+template <Path kPath = Path::kPlain, typename I>
+[[gnu::always_inline]] inline Like<float, I> gather(const float* table, I index)
+{
+    if constexpr (kIsScalar<I>) {
+        return table[index];
+#ifdef __x86_64__
+    } else if constexpr (kPath == Path::kAvx2 && widthOf<I>() == 8) {
+        return gatherWithAvx2(table, index);
+#endif
+    } else {
+        Like<float, I> x;
+        for (size_t k = 0; k < widthOf<I>(); ++k)
+            x[k] = table[index[k]];
+        return x;
+    }
+}
+
 /// Calls `step.template operator()<Lanes>(i)` for all of `frames`: blocks of L from i = 0, then,
 /// for the frames after them, one block of half as many lanes where they fill it, then the few
 /// left one at a time. A step reads and writes only its own frames.

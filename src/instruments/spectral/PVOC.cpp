@@ -2,14 +2,9 @@
 #include "dsp/spectral/angle.h"
 #include "dsp/spectral/fold.h"
 #include "dsp/spectral/windows.h"
-#include "dsp/wide/path.h"
+#include "dsp/wide/bank.h"
 #include "instruments/common/Generator.h"
 #include "instruments/spectral/PVOCfilters.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#define VORNIC_GATHERS 1
-#endif
 
 #include <cmath>
 
@@ -66,8 +61,8 @@ class PVOC final : public Generator {
         int channel;
         float amp, freq, position, ampStep, freqStep;
     };
-    template <int kVoices>
-    void synthesise(Voice* voices);
+    /// Adds the oscillators of up to a bank's worth of voices to the output over one hop.
+    void synthesise(const Voice* voices, int count);
     void processFrame();
     int deliver(int most);
 
@@ -377,108 +372,24 @@ void PVOC::oscillatorBank()
         _lastAmp[j] = amp;
         _lastFreq[j] = freq;
     }
-    // Eight at a time, for the sake of the pipeline.
-    int v = 0;
-    for (; v + 8 <= sounding; v += 8)
-        synthesise<8>(&_voices[v]);
-    for (; v < sounding; ++v)
-        synthesise<1>(&_voices[v]);
+    // A bank at a time, whose oscillators run side by side.
+    for (int v = 0; v < sounding; v += wide::kLanes)
+        synthesise(&_voices[v], std::min<int>(sounding - v, wide::kLanes));
 }
 
-/// Brings a table position back into the table after a step of up to one table length, without
-/// branches, which the frequencies of a noisy input would make unpredictable; farther steps take
-/// the remainder.
-inline float wrapTable(float position)
+void PVOC::synthesise(const Voice* voices, int count)
 {
-    constexpr auto kLength = static_cast<float>(kCosineLength);
-    position -= position >= kLength ? kLength : 0.0f;
-    position += position < 0 ? kLength : 0.0f;
-    if (position >= 0 && position < kLength) [[likely]]
-        return position;
-    return wrapPhase(position, kLength);
-}
-
-/// Up to eight oscillators side by side. Each output adds their samples in channel order.
-struct Lanes {
-    alignas(32) float amp[8], freq[8], position[8], ampStep[8], freqStep[8];
-};
-
-void synthesiseLanes(const float* table, float* out, int count, Lanes& l, int lanes)
-{
-    for (int k = 0; k < count; ++k) {
-        float sum = out[k];
-        for (int v = 0; v < lanes; ++v)
-            sum += l.amp[v] * table[static_cast<int>(l.position[v])];
-        out[k] = sum;
-        for (int v = 0; v < lanes; ++v) {
-            l.position[v] = wrapTable(l.position[v] + l.freq[v]);
-            l.amp[v] += l.ampStep[v];
-            l.freq[v] += l.freqStep[v];
-        }
+    wide::Bank bank;
+    for (int v = 0; v < count; ++v) {
+        bank.amp[v] = voices[v].amp;
+        bank.freq[v] = voices[v].freq;
+        bank.position[v] = voices[v].position;
+        bank.ampStep[v] = voices[v].ampStep;
+        bank.freqStep[v] = voices[v].freqStep;
     }
-}
-
-#ifdef VORNIC_GATHERS
-/// The same for eight lanes, with the same arithmetic in each, on processors that can gather.
-__attribute__((target("avx2"))) void synthesiseEight(const float* table, float* out, int count,
-                                                     Lanes& l)
-{
-    const __m256 length = _mm256_set1_ps(kCosineLength), zero = _mm256_setzero_ps();
-    const __m256 ampStep = _mm256_load_ps(l.ampStep), freqStep = _mm256_load_ps(l.freqStep);
-    __m256 amp = _mm256_load_ps(l.amp), freq = _mm256_load_ps(l.freq);
-    __m256 position = _mm256_load_ps(l.position);
-    alignas(32) float terms[8];
-    for (int k = 0; k < count; ++k) {
-        const __m256 samples = _mm256_i32gather_ps(table, _mm256_cvttps_epi32(position), 4);
-        _mm256_store_ps(terms, _mm256_mul_ps(amp, samples));
-        float sum = out[k];
-        for (const float term : terms)
-            sum += term;
-        out[k] = sum;
-        // Both corrections are made from the sum at once, which keeps the chain from one sample
-        // to the next short: a sum at or past the end, less the length, is never below 0.
-        position = _mm256_add_ps(position, freq);
-        position = _mm256_blendv_ps(_mm256_blendv_ps(position, _mm256_add_ps(position, length),
-                                                     _mm256_cmp_ps(position, zero, _CMP_LT_OQ)),
-                                    _mm256_sub_ps(position, length),
-                                    _mm256_cmp_ps(position, length, _CMP_GE_OQ));
-        const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(position, zero, _CMP_GE_OQ),
-                                            _mm256_cmp_ps(position, length, _CMP_LT_OQ));
-        if (_mm256_movemask_ps(inside) != 0xff) [[unlikely]] {
-            _mm256_store_ps(l.position, position);
-            for (float& p : l.position)
-                if (!(p >= 0 && p < kCosineLength))
-                    p = wrapPhase(p, static_cast<float>(kCosineLength));
-            position = _mm256_load_ps(l.position);
-        }
-        amp = _mm256_add_ps(amp, ampStep);
-        freq = _mm256_add_ps(freq, freqStep);
-    }
-    _mm256_store_ps(l.amp, amp);
-    _mm256_store_ps(l.freq, freq);
-    _mm256_store_ps(l.position, position);
-}
-#endif
-
-template <int kVoices>
-void PVOC::synthesise(Voice* voices)
-{
-    Lanes l;
-    for (int v = 0; v < kVoices; ++v) {
-        l.amp[v] = voices[v].amp;
-        l.freq[v] = voices[v].freq;
-        l.position[v] = voices[v].position;
-        l.ampStep[v] = voices[v].ampStep;
-        l.freqStep[v] = voices[v].freqStep;
-    }
-#ifdef VORNIC_GATHERS
-    if (kVoices == 8 && wide::path() == wide::Path::kAvx2)
-        synthesiseEight(_table.data(), _output.data(), _I, l);
-    else
-#endif
-        synthesiseLanes(_table.data(), _output.data(), _I, l, kVoices);
-    for (int v = 0; v < kVoices; ++v)
-        _index[voices[v].channel] = l.position[v];
+    wide::addBank(_table.data(), kCosineLength, _output.data(), _I, bank, count);
+    for (int v = 0; v < count; ++v)
+        _index[voices[v].channel] = bank.position[v];
 }
 
 void PVOC::processFrame()
