@@ -271,4 +271,25 @@ template <typename L>
     std::memcpy(to, &x, sizeof x);
 }
 
+#ifdef __x86_64__
+/// Two pairs of doubles into one vector, with the insert of the second straight from memory, which
+/// GCC does not make of a vector's load and join: one instruction where it writes two.
+[[gnu::target("avx2")]] inline Vector<double, 4> pairsWithAvx2(const double* low,
+                                                               const double* high)
+{
+    return (Vector<double, 4>)_mm256_loadu2_m128d(high, low);
+}
+#endif
+
+/// The two doubles at `low`, then the two at `high`.
+template <Path kPath = Path::kPlain, typename T>
+[[gnu::always_inline]] inline Vector<T, 4> pairs(const T* low, const T* high)
+{
+#ifdef __x86_64__
+    if constexpr (kPath == Path::kAvx2)
+        return pairsWithAvx2(low, high);
+#endif
+    return join(load<Vector<T, 2>>(low), load<Vector<T, 2>>(high));
+}
+
 }  // namespace vornic::wide

@@ -26,17 +26,22 @@ template <typename Phases>
     return phases;
 }
 
-/// In each lane, the sum of the increments in the lanes below it, wrapped into one period: each
+/// In each lane, the sum of the lanes through it, as plain integers or wrapped into `period`: each
 /// sum of a step doubles the lanes that it holds.
-template <typename Phases>
-[[gnu::always_inline]] inline Phases sumsBefore(Phases increments, uint32_t period)
+template <bool kWrapped, typename L>
+[[gnu::always_inline]] inline L runningSums(L x, uint32_t period)
 {
-    Phases sums = shiftedUp<1>(increments);
-    sums = wrappedSum(sums, shiftedUp<1>(sums), period);
-    sums = wrappedSum(sums, shiftedUp<2>(sums), period);
-    if constexpr (widthOf<Phases>() > 4)
-        sums = wrappedSum(sums, shiftedUp<4>(sums), period);
-    return sums;
+    const auto add = [&](L a, L b) {
+        if constexpr (kWrapped)
+            return wrappedSum(a, b, period);
+        else
+            return a + b;
+    };
+    x = add(x, shiftedUp<1>(x));
+    x = add(x, shiftedUp<2>(x));
+    if constexpr (widthOf<L>() > 4)
+        x = add(x, shiftedUp<4>(x));
+    return x;
 }
 
 /// The increment of each frequency `hz` in each lane: single-precision frequencies, stepped in
@@ -91,6 +96,35 @@ struct Fill {
     }
 };
 
+/// For a block of frequencies in their lanes: the sums of their increments before each lane, and
+/// the sum of them all in every lane, each wrapped into one period.
+///
+/// Where every step is less than a period over the lanes either way, as most are, the steps sum to
+/// less than a period either way as plain integers and wrap once; otherwise each increment is
+/// wrapped, and each sum.
+template <Path kPath, typename L>
+[[gnu::always_inline]] inline void sumsOfIncrements(L hz, double fixedPerHertz, uint32_t period,
+                                                    Like<uint32_t, L>& before,
+                                                    Like<uint32_t, L>& total)
+{
+    using Half = Like<double, HalfOf<L>>;
+    const Half low = convert<Half>(lowHalf(hz)) * fixedPerHertz;
+    const Half high = convert<Half>(highHalf(hz)) * fixedPerHertz;
+    const uint32_t small = period / widthOf<L>();
+    if (all<kPath>(withinPeriod(low, small) & withinPeriod(high, small))) [[likely]] {
+        using Steps = Like<int32_t, L>;
+        const Steps steps = convert<Steps>(join(low, high));
+        const Steps through = runningSums<false>(steps, period);
+        before = wrappedSteps(through - steps, period);
+        total = wrappedSteps(lastEverywhere(through), period);
+        return;
+    }
+    const Like<uint32_t, L> through =
+        runningSums<true>(incrementsOf<kPath>(hz, fixedPerHertz, period), period);
+    before = shiftedUp<1>(through);
+    total = lastEverywhere(through);
+}
+
 struct FillModulated {
     /// A block's phases are the phase before it and the sums of the increments before each lane:
     /// within one period a sum does not depend on the order of its terms, so they are the very
@@ -105,18 +139,19 @@ struct FillModulated {
         size_t i = 0;
         if constexpr (!kIsScalar<L>) {
             if (frames >= widthOf<L>()) {
-                Phases start = Phases{} + phase, increments{};
+                Phases start = Phases{} + phase;
+                L frequencies{};
                 for (; i + widthOf<L>() <= frames; i += widthOf<L>()) {
-                    const L x = load<L>(signal + i);
-                    increments = incrementsOf<kPath>(hz + x * deviation, fixedPerHertz, at.period);
-                    const Phases before = sumsBefore(increments, at.period);
+                    frequencies = hz + load<L>(signal + i) * deviation;
+                    Phases before, total;
+                    sumsOfIncrements<kPath>(frequencies, fixedPerHertz, at.period, before, total);
                     store(signal + i, sampleAt<kPath>(at.table, at.period,
                                                       wrappedSum(start, before, at.period)));
-                    const Phases through = wrappedSum(before, increments, at.period);
-                    start = wrappedSum(start, lastEverywhere(through), at.period);
+                    start = wrappedSum(start, total, at.period);
                 }
                 phase = start[0];
-                increment = increments[widthOf<L>() - 1];
+                increment =
+                    incrementsOf<kPath>(frequencies[widthOf<L>() - 1], fixedPerHertz, at.period);
             }
         }
         for (; i < frames; ++i) {

@@ -28,20 +28,17 @@ template <typename P>
 /// The sample between the entries at `entry` and after them, in doubles, in four lanes, none of
 /// which is at the last entry. A pair of neighbours comes in one load, which beats two loads of
 /// one.
-template <typename P>
+template <Path kPath, typename P>
 [[gnu::always_inline]] inline Like<double, P> betweenNeighbours(const double* table, P entry,
                                                                 P phase)
 {
     if constexpr (widthOf<P>() == 8) {
-        return join(betweenNeighbours(table, lowHalf(entry), lowHalf(phase)),
-                    betweenNeighbours(table, highHalf(entry), highHalf(phase)));
+        return join(betweenNeighbours<kPath>(table, lowHalf(entry), lowHalf(phase)),
+                    betweenNeighbours<kPath>(table, highHalf(entry), highHalf(phase)));
     } else {
         static_assert(widthOf<P>() == 4);
-        using Pair = Vector<double, 2>;
-        const auto pairs = [&](size_t a, size_t b) {
-            return join(load<Pair>(table + entry[a]), load<Pair>(table + entry[b]));
-        };
-        const auto even = pairs(0, 2), odd = pairs(1, 3);
+        const auto even = pairs<kPath>(table + entry[0], table + entry[2]);
+        const auto odd = pairs<kPath>(table + entry[1], table + entry[3]);
         const auto here = __builtin_shufflevector(even, odd, 0, 4, 2, 6);
         const auto there = __builtin_shufflevector(even, odd, 1, 5, 3, 7);
         return here + (there - here) * fractionOf(phase);
@@ -65,7 +62,7 @@ template <Path kPath = Path::kPlain, typename P>
                 samples[k] = sampleAt(table, period, phase[k]);
             return samples;
         }
-        return convert<Like<float, P>>(betweenNeighbours(table, entry, phase));
+        return convert<Like<float, P>>(betweenNeighbours<kPath>(table, entry, phase));
     }
 }
 
