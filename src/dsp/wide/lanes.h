@@ -92,23 +92,28 @@ template <typename H>
         return __builtin_shufflevector(low, high, 0, 1, 2, 3);
 }
 
+/// Half of the lanes of the vector L, from lane kFirst on.
+template <size_t kFirst, typename L>
+[[gnu::always_inline]] inline HalfOf<L> halfFrom(L x)
+{
+    return [&]<size_t... kLane>(std::index_sequence<kLane...>)
+    {
+        return __builtin_shufflevector(x, x, (kFirst + kLane)...);
+    }
+    (std::make_index_sequence<widthOf<L>() / 2>());
+}
+
 /// The lower and the upper half of the lanes of the vector L.
 template <typename L>
 [[gnu::always_inline]] inline HalfOf<L> lowHalf(L x)
 {
-    if constexpr (widthOf<L>() == 8)
-        return __builtin_shufflevector(x, x, 0, 1, 2, 3);
-    else
-        return __builtin_shufflevector(x, x, 0, 1);
+    return halfFrom<0>(x);
 }
 
 template <typename L>
 [[gnu::always_inline]] inline HalfOf<L> highHalf(L x)
 {
-    if constexpr (widthOf<L>() == 8)
-        return __builtin_shufflevector(x, x, 4, 5, 6, 7);
-    else
-        return __builtin_shufflevector(x, x, 2, 3);
+    return halfFrom<widthOf<L>() / 2>(x);
 }
 
 /// Lane k of each lane: 0, 1, 2 and on.
