@@ -157,9 +157,14 @@ int Instrument::setup(PFieldSet fields)
     InitValues p(count);
     update(p.values(), count);
     const int result = init(p.values(), count);
-    const int period = saturate(SR / static_cast<float>(resetval));
-    _skip = period < 1 ? 1 : std::min(period, _nSamps);
+    _skip = controlPeriod(SR, _nSamps);
     return result;
+}
+
+int controlPeriod(float samplingRate, int noteFrames)
+{
+    const int period = saturate(samplingRate / static_cast<float>(resetval));
+    return period < 1 ? 1 : std::min(period, noteFrames);
 }
 
 int Instrument::init(double*, int)

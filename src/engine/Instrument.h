@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -306,6 +307,10 @@ private:
 
 /// Frees the memory of the notes handed back so far. On the thread that makes notes.
 VORNIC_API void freeEndedNotes();
+
+/// The frames between a note's control points: the sampling rate over the control rate, truncated,
+/// and 1 if that is below 1; otherwise no more than a note of `noteFrames` frames, which may be 0.
+VORNIC_API int controlPeriod(float samplingRate, int noteFrames = INT_MAX);
 
 /// What an instrument's factory does: a new note, with the buses configured for `name`.
 template <class Note>

@@ -1,8 +1,6 @@
 #include "engine/InstrumentList.h"
 
-#include "base/Option.h"
 #include "base/messages.h"
-#include "base/numeric.h"
 #include "engine/Engine.h"
 
 namespace vornic {
@@ -53,8 +51,7 @@ bool readable(const PFieldSet& fields, const char* name)
     for (int i = 0; i < fields.size(); ++i)
         if (const PField* field = fields.field(i))
             reads += field->reads();
-    // The control period as the note will work it out.
-    const int period = std::max(saturate(Vornic::sSamplingRate / static_cast<float>(resetval)), 1);
+    const int period = controlPeriod(Vornic::sSamplingRate);
     if (reads / period <= kMostReadsPerFrame)
         return true;
     die(name,
