@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 
 namespace vornic {
 namespace {
@@ -88,6 +90,63 @@ Ref<PField> createBinopPField(Ref<PField> left, Ref<PField> right, OpKind op)
                                          kOperators[static_cast<size_t>(op)]);
 }
 
+/// A number or a field, as an operand of arithmetic on fields.
+struct FieldOperand {
+    double number = 0;
+    PField* field = nullptr;  // null for a number
+
+    /// Whether reading it changes nothing: a number, a constant or a table.
+    bool stateless() const { return !field || field->shape() != PField::Shape::kOther; }
+    bool operator==(const FieldOperand& other) const
+    {
+        return field == other.field &&
+               std::bit_cast<uint64_t>(number) == std::bit_cast<uint64_t>(other.number);
+    }
+    Ref<PField> make() const { return field ? Ref<PField>(field) : makeRef<ConstPField>(number); }
+};
+
+/// The fields of arithmetic on stateless operands, made once and shared by every expression that
+/// asks for the same one: a loop that gives each note `50 * env` makes one field, and each note a
+/// handle of its own. Sharing cannot be heard, since reading such a field changes nothing, and a
+/// score sees a handle, never the field behind it. An entry keeps its operands alive until another
+/// takes its place or the parser's memory is flushed. On the score thread.
+struct SharedFields {
+    struct Entry {
+        OpKind op{};
+        FieldOperand left, right;
+        Ref<PField> field;
+    };
+    static constexpr size_t kEntries = 16;
+    std::array<Entry, kEntries> entries;
+
+    Entry& entryFor(OpKind op, const FieldOperand& left, const FieldOperand& right)
+    {
+        const auto bits = [](const FieldOperand& x) {
+            return std::bit_cast<uint64_t>(x.number) ^ reinterpret_cast<uintptr_t>(x.field);
+        };
+        uint64_t key = (bits(left) * 0x9e3779b97f4a7c15u) ^ bits(right) ^ static_cast<uint64_t>(op);
+        key *= 0xff51afd7ed558ccdu;
+        return entries[key >> 60];
+    }
+};
+
+SharedFields& sharedFields()
+{
+    static SharedFields fields;
+    return fields;
+}
+
+/// The field of `left` `op` `right`, shared with the expressions before that asked for it.
+Ref<PField> binopPField(OpKind op, const FieldOperand& left, const FieldOperand& right)
+{
+    if (!left.stateless() || !right.stateless())
+        return createBinopPField(left.make(), right.make(), op);
+    SharedFields::Entry& entry = sharedFields().entryFor(op, left, right);
+    if (!entry.field || entry.op != op || !(entry.left == left) || !(entry.right == right))
+        entry = {op, left, right, createBinopPField(left.make(), right.make(), op)};
+    return entry.field;
+}
+
 /// Either operand may be a number.
 ZizoValue operateOnFields(OpKind op, const ZizoValue& left, const ZizoValue& right)
 {
@@ -99,14 +158,15 @@ ZizoValue operateOnFields(OpKind op, const ZizoValue& left, const ZizoValue& rig
         zizo_warn("Null handle%s in binary operation", plural);
         return ZizoValue(ZizoHandleType);
     }
-    const auto operand = [&](const ZizoValue& x) -> Ref<PField> {
+    const auto operand = [&](const ZizoValue& x) -> FieldOperand {
         if (x.isFloat())
-            return makeRef<ConstPField>(x.number());
+            return {x.number()};
         if (PField* field = fieldOf(x.as<_handle>()))
-            return field;
+            return {0, field};
         zizo_die("Illegal handle type%s for this operation", plural);
     };
-    const Handle result = fieldHandle(createBinopPField(operand(left), operand(right), op));
+    const FieldOperand first = operand(left);
+    const Handle result = fieldHandle(binopPField(op, first, operand(right)));
     if (!result)
         zizo_die("operator %s: the resulting field is too complex", opName(op));
     return result;
@@ -141,6 +201,11 @@ const char* opName(OpKind op)
     constexpr std::array kNames = {
         "+", "-", "*", "/", "%", "^", "-", "==", "!=", "<", ">", "<=", ">=", "++", "--"};
     return kNames[static_cast<size_t>(op)];
+}
+
+void forgetSharedFields()
+{
+    sharedFields() = {};
 }
 
 void refuseZeroDivisor()

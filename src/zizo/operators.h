@@ -42,6 +42,9 @@ auto withKind(OpKind op, auto&& make, auto&& otherwise)
 
 [[noreturn]] void refuseZeroDivisor();
 
+/// Lets go of the fields that arithmetic on numbers and tables shares between expressions.
+void forgetSharedFields();
+
 /// Whether a whole number fits 32 bits.
 constexpr bool fits32(int64_t x)
 {

@@ -2,6 +2,7 @@
 
 #include "base/Option.h"
 #include "zizo/Scanner.h"
+#include "zizo/operators.h"
 
 #include <cstdlib>
 #include <new>
@@ -34,6 +35,7 @@ void zizo_memflush()
 {
     vornic_debug("zizo_memflush", "Freeing parser memory");
     free_symbols();
+    forgetSharedFields();
 }
 
 void reset_parser()

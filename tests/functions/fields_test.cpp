@@ -58,6 +58,34 @@ TEST_F(FieldFunctions, FiltersAndArithmeticChangeEveryValue)
         EXPECT_EQ(_host.values(expression), expected) << expression;
 }
 
+TEST_F(FieldFunctions, ArithmeticOnNumbersAndTablesReadsItsOwnOperandsWhereverItIsWritten)
+{
+    // Many expressions, each more than once and with others between, so that one made before with
+    // other operands, or with these in the other order, would show.
+    const Array ramp = {0, 1, 2, 3, 4};  // and ends, stretched to its length: 4, 3, 2, 1, 0
+    const auto each = [](const Array& x, auto&& rule) {
+        Array result(x.size());
+        std::ranges::transform(x, result.begin(), rule);
+        return result;
+    };
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 40; ++i) {
+            const double n = i / 4.0;
+            const std::string number = std::to_string(n);
+            EXPECT_EQ(_host.values(number + " - ramp"),
+                      each(ramp, [&](double x) { return n - x; }));
+            EXPECT_EQ(_host.values("ramp - " + number),
+                      each(ramp, [&](double x) { return x - n; }));
+            EXPECT_EQ(_host.values("ramp ^ " + number),
+                      each(ramp, [&](double x) { return std::pow(x, n); }));
+            EXPECT_EQ(_host.values("-ramp"), each(ramp, [](double x) { return -x; }));
+            EXPECT_EQ(_host.values("ramp * ends"), Array({0, 3, 4, 3, 0}));
+            EXPECT_EQ(_host.values("ends * ramp"), Array({0, 3, 4, 3, 0}));
+            EXPECT_EQ(_host.values("ramp / ends"), Array({0, 1.0 / 3, 1, 3, 1e18}));
+            EXPECT_EQ(_host.values("ends / ramp"), Array({1e18, 3, 1, 1.0 / 3, 0}));
+        }
+}
+
 TEST_F(FieldFunctions, ConvertersAreNamedResultFirst)
 {
     const struct {
