@@ -2,6 +2,7 @@
 // functions.
 #pragma once
 
+#include "base/BlockPool.h"
 #include "base/RefCounted.h"
 
 #include <span>
@@ -27,6 +28,8 @@ struct VORNIC_API _handle final : RefCounted {
     const HandleKind type;
     const Ref<RefCounted> ptr;
     Array array;
+
+    VORNIC_POOLED_OBJECTS
 };
 
 using Handle = Ref<_handle>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BlockPool.h"
 #include "fields/PField.h"
 
 namespace vornic {
@@ -33,7 +34,7 @@ private:
         double number = 0;
     };
 
-    std::vector<Place> _places;
+    std::vector<Place, blockPool::Allocator<Place>> _places;
 };
 
 }  // namespace vornic
