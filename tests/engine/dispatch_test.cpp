@@ -66,6 +66,20 @@ TEST(Dispatch, OlderFormsGetNumbersAndStringAddresses)
     EXPECT_THAT(host.messages(), HasSubstr("older: arguments must be numbers or strings."));
 }
 
+TEST(Dispatch, FindsANameThatWasIntroducedAfterItWasSoughtInVain)
+{
+    Host host;
+    Arg result;
+    const Arg args[] = {1.0};
+    for (int call = 0; call < 2; ++call)
+        EXPECT_EQ(Vornic::dispatch("later", args, result), VORNIC_NOT_FOUND);
+    addLegacyfunc("later", other);
+    ASSERT_EQ(Vornic::dispatch("later", args, result), 0);
+    EXPECT_EQ(result.number(), 8);
+    freefuncs();
+    EXPECT_EQ(Vornic::dispatch("later", args, result), VORNIC_NOT_FOUND);
+}
+
 TEST(Dispatch, PrintsACallFromLevelFive)
 {
     Host host;
