@@ -12,6 +12,13 @@ namespace {
 constexpr size_t kGrain = 32;  // the step between sizes, and the alignment of every block
 constexpr size_t kSizes = kLargestBlock / kGrain;
 constexpr size_t kChunkBytes = 64 * 1024;
+// Under the address sanitizer a poisoned grain follows each block, so that an overrun of one
+// object into the next is reported as it would be between allocations of the system's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kRedZone = kGrain;
+#else
+constexpr size_t kRedZone = 0;
+#endif
 
 struct FreeBlock {
     FreeBlock* next;
@@ -60,21 +67,23 @@ size_t classOf(size_t bytes)
     return bytes == 0 ? 0 : (bytes - 1) / kGrain;
 }
 
-/// A block of `size` bytes from `sizes`, with the pool taken.
-void* take(SizeClass& sizes, size_t size, Taking& taking)
+/// A block of `size` bytes from `sizes`, of which `bytes` are used, with the pool taken.
+void* take(SizeClass& sizes, size_t size, size_t bytes, Taking& taking)
 {
     for (;;) {
         if (!sizes.ready)
             sizes.ready = sizes.returned.exchange(nullptr, std::memory_order_acquire);
         if (FreeBlock* block = sizes.ready) {
-            ASAN_UNPOISON_MEMORY_REGION(block, size);
+            ASAN_UNPOISON_MEMORY_REGION(block, sizeof(FreeBlock));
             sizes.ready = block->next;
+            ASAN_POISON_MEMORY_REGION(block, size);
+            ASAN_UNPOISON_MEMORY_REGION(block, bytes);
             return block;
         }
-        if (static_cast<size_t>(sizes.end - sizes.carved) >= size) {
+        if (static_cast<size_t>(sizes.end - sizes.carved) >= size + kRedZone) {
             void* const block = sizes.carved;
-            sizes.carved += size;
-            ASAN_UNPOISON_MEMORY_REGION(block, size);
+            sizes.carved += size + kRedZone;
+            ASAN_UNPOISON_MEMORY_REGION(block, bytes);
             return block;
         }
         taking.unlock();
@@ -100,7 +109,7 @@ void* allocate(size_t bytes)
         return ::operator new(bytes);
     const size_t index = classOf(bytes);
     Taking taking(pool().taking);
-    return take(pool().sizes[index], (index + 1) * kGrain, taking);
+    return take(pool().sizes[index], (index + 1) * kGrain, bytes, taking);
 }
 
 void release(void* block, size_t bytes) noexcept

@@ -71,5 +71,21 @@ TEST(BlockPool, BlocksGoBackOnOneThreadWhileAnotherTakesThem)
     EXPECT_EQ(torn, 0);
 }
 
+// Blocks lie side by side in chunks of their own, which the address sanitizer would not see into.
+TEST(BlockPoolDeathTest, TheSanitizerReportsAnOverrunOrAUseAfterRelease)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only under the address sanitizer";
+#endif
+    constexpr size_t kBytes = 480;  // a whole number of grains: no spare bytes after it
+    auto* const first = static_cast<volatile char*>(blockPool::allocate(kBytes));
+    auto* const second = static_cast<volatile char*>(blockPool::allocate(kBytes));
+    auto* const given = static_cast<char*>(blockPool::allocate(kBytes));
+    blockPool::release(given, kBytes);
+    EXPECT_DEATH(first[kBytes] = 1, "AddressSanitizer") << "past the end";
+    EXPECT_DEATH(second[-1] = 1, "AddressSanitizer") << "before the start";
+    EXPECT_DEATH(static_cast<volatile char*>(given)[8] = 1, "AddressSanitizer") << "released";
+}
+
 }  // namespace
 }  // namespace vornic
