@@ -32,9 +32,8 @@ inline void SkewedCascade::run(std::span<Butter, 4> sections, std::span<float> s
                     sample = static_cast<float>(sections[k].tick(sample));
                 }
     };
-    const size_t lead = std::min(kSpread, frames + kSpread);
-    oneByOne(0, lead);
-    if (lead < frames) {
+    oneByOne(0, kSpread);
+    if (kSpread < frames) {
         FourDoubles b0, b1, b2, a1, a2, s1, s2, last{};
         for (size_t k = 0; k < kLanes; ++k) {
             const Butter& section = sections[k];
@@ -46,7 +45,7 @@ inline void SkewedCascade::run(std::span<Butter, 4> sections, std::span<float> s
             s1[k] = section._s1;
             s2[k] = section._s2;
         }
-        for (size_t step = lead; step < frames; ++step) {
+        for (size_t step = kSpread; step < frames; ++step) {
             const FourFloats in = {x[step], x[step - kLag], x[step - 2 * kLag], x[step - 3 * kLag]};
             const FourDoubles w = __builtin_convertvector(in, FourDoubles) - a1 * s1 - a2 * s2;
             last = b0 * w + b1 * s1 + b2 * s2;
@@ -62,7 +61,7 @@ inline void SkewedCascade::run(std::span<Butter, 4> sections, std::span<float> s
             sections[k]._lastOut = last[k];
         }
     }
-    oneByOne(std::max(lead, frames), frames + kSpread);
+    oneByOne(std::max(kSpread, frames), frames + kSpread);
 }
 
 void fourInSeries(std::span<Butter, 4> sections, std::span<float> signal)
