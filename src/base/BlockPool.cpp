@@ -117,7 +117,7 @@ void release(void* block, size_t bytes) noexcept
     if (!block)
         return;
     if (bytes > kLargestBlock)
-        return ::operator delete(block, bytes);
+        return ::operator delete(block);
     const size_t index = classOf(bytes);
     SizeClass& sizes = pool().sizes[index];
     auto* const freed = static_cast<FreeBlock*>(block);

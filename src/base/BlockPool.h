@@ -63,7 +63,7 @@ struct Allocator {
     {                                                                                              \
         ::vornic::blockPool::release(block, bytes);                                                \
     }                                                                                              \
-    static void operator delete(void* block, size_t bytes, std::align_val_t alignment) noexcept    \
+    static void operator delete(void* block, size_t, std::align_val_t alignment) noexcept          \
     {                                                                                              \
-        ::operator delete(block, bytes, alignment);                                                \
+        ::operator delete(block, alignment);                                                       \
     }
