@@ -94,6 +94,11 @@ public:
 
     ZizoValue& operator=(ZizoValue other) noexcept
     {
+        if (_type <= ZizoFloatType) {  // nothing to let go of
+            _type = std::exchange(other._type, ZizoVoidType);
+            _payload = other._payload;
+            return *this;
+        }
         std::swap(_type, other._type);
         std::swap(_payload, other._payload);
         return *this;
@@ -101,6 +106,17 @@ public:
 
     /// Drops the payload and keeps the type.
     void doClear() { *this = ZizoValue(_type); }
+
+    /// What assigning a number does.
+    void setNumber(double number)
+    {
+        if (_type > ZizoFloatType) [[unlikely]] {
+            *this = ZizoValue(number);
+            return;
+        }
+        _type = ZizoFloatType;
+        _payload = std::bit_cast<uint64_t>(number);
+    }
 
     ZizoDataType dataType() const { return _type; }
     const char* typeName() const { return ZizoTypeName(_type); }

@@ -291,11 +291,11 @@ private:
         if constexpr (std::is_same_v<Operand, NumberOperand>) {
             // A number written in the score needs no asking.
             if (variable.isFloat()) [[likely]] {
-                variable = operateOnNumbers(kOp, variable.number(), _operand.number());
+                variable.setNumber(operateOnNumbers(kOp, variable.number(), _operand.number()));
                 return variable;
             }
         } else if (variable.isFloat() && operand.isFloat()) [[likely]] {
-            variable = operateOnNumbers(kOp, variable.number(), operand.number());
+            variable.setNumber(operateOnNumbers(kOp, variable.number(), operand.number()));
             return variable;
         }
         zizo_warn("can only use '%s%s' with numbers", opName(kOp),

@@ -119,6 +119,14 @@ inline double wholeRemainder(double a, double b)
     return remainderByWhole(a, saturate<int64_t>(b));
 }
 
+/// Whether `a` lies more than the tolerance of cmp() above `b`. Since a - b is exactly -(b - a),
+/// at most one of above(a, b) and above(b, a) holds, and each comparison asks one or two of them.
+inline bool above(double a, double b)
+{
+    constexpr double kTolerance = 0x1p-52;
+    return a - b > kTolerance;
+}
+
 /// Arithmetic and comparison of two numbers.
 inline double operateOnNumbers(OpKind op, double a, double b)
 {
@@ -133,12 +141,12 @@ inline double operateOnNumbers(OpKind op, double a, double b)
     case OpKind::kMod:          return wholeRemainder(a, b);
     case OpKind::kPow:          return std::pow(a, b);
     case OpKind::kNeg:          return -a;
-    case OpKind::kEqual:        return cmp(a, b) == 0;
-    case OpKind::kNotEqual:     return cmp(a, b) != 0;
-    case OpKind::kLess:         return cmp(a, b) < 0;
-    case OpKind::kGreater:      return cmp(a, b) > 0;
-    case OpKind::kLessEqual:    return cmp(a, b) <= 0;
-    case OpKind::kGreaterEqual: return cmp(a, b) >= 0;
+    case OpKind::kEqual:        return !above(a, b) && !above(b, a);
+    case OpKind::kNotEqual:     return above(a, b) || above(b, a);
+    case OpKind::kLess:         return above(b, a);
+    case OpKind::kGreater:      return above(a, b);
+    case OpKind::kLessEqual:    return !above(a, b);
+    case OpKind::kGreaterEqual: return !above(b, a);
     }
     // clang-format on
     return 0;

@@ -159,7 +159,7 @@ public:
         scorePosition.executedLine = _numberLine;
         if (!value.isFloat()) [[unlikely]]
             return _step.exct(context, result);
-        value = operateOnNumbers(kOp, value.number(), _number);
+        value.setNumber(operateOnNumbers(kOp, value.number(), _number));
         return false;
     }
 
