@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vornic {
@@ -178,16 +179,25 @@ struct Symbol {
     /// Assigns as a score does: void changes nothing, and a change of type is reported.
     void copyValue(const ZizoValue& source, bool allowTypeChange = true)
     {
+        assign(source, allowTypeChange);
+    }
+
+    /// What copyValue() does, for a source that is not wanted afterwards.
+    void moveValue(ZizoValue&& source) { assign(std::move(source), true); }
+
+private:
+    template <class Source>
+    void assign(Source&& source, bool allowTypeChange)
+    {
         if (source.dataType() != value.dataType()) [[unlikely]] {
             if (source.isVoid())
                 return;
             if (!value.isVoid())
                 reportTypeChange(source, allowTypeChange);
         }
-        value = source;
+        value = std::forward<Source>(source);
     }
 
-private:
     void reportTypeChange(const ZizoValue& source, bool allowed) const;
 };
 

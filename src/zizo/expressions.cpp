@@ -57,8 +57,13 @@ private:
         return value;
     }
 
-    // The class is final, so these reach doExct() without a second virtual call.
-    void doRun(Context& context) const override { doExct(context); }
+    // The class is final, so these need no second virtual call. Run for its effect alone, the
+    // assignment hands its value over to the variable.
+    void doRun(Context& context) const override
+    {
+        ZizoValue value = _value->exct(context);
+        symbol(context).moveValue(std::move(value));
+    }
     bool exct(Context& context, ZizoValue&) const override
     {
         run(context);
