@@ -117,3 +117,21 @@ c.bump(b)
 float down(float n) { m = n + 1 return down(m) }
 v = 0
 down(v)
+//== the lines that a call of plain variables leaves to the code around it
+float pair(float a, float b) { return a + b }
+float use(float a, float b) {
+    s = "text" *
+        pair(a,
+             b)
+    t = pair(a, b) + "text"
+    return pair(a,
+                missing)
+}
+use(1, 2)
+//== a call of plain variables refused over several lines
+float pair(float a, string b) { return a }
+float use(float a, float b) {
+    return pair(a,
+                b)
+}
+use(1, 2)
