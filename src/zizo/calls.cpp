@@ -176,11 +176,13 @@ public:
         return true;
     }
 
-    /// Hands the values over instead, in order.
-    void moveTo(std::vector<ZizoValue>& values)
+    int count() const { return _count; }
+
+    /// Hands the values of `count` arguments over instead, in order.
+    static void moveTo(SymbolTable& symbols, int count, std::vector<ZizoValue>& values)
     {
-        for (int i = 0; i < _count; ++i)
-            values.push_back(std::move(_symbols.nextLocalValue(i)));
+        for (int i = 0; i < count; ++i)
+            values.push_back(std::move(symbols.nextLocalValue(i)));
     }
 
 private:
@@ -433,20 +435,20 @@ private:
             slots.add(argument.variableValue(context));
         Activation activation(context, function, _calleeName);
         if (!slots.bind()) [[unlikely]]
-            refuseArguments(context, slots, activation);
+            refuseArguments(context, slots.count(), activation);
         return activation.execute();
     }
 
     /// A type that does not match is refused, as copyArguments() tells. The values go to the
     /// level of the list stack that this call holds, which no other can be using.
-    [[gnu::noinline]] static void refuseArguments(Context& context, ArgumentSlots& slots,
+    [[gnu::noinline]] static void refuseArguments(Context& context, int count,
                                                   Activation& activation)
     {
         struct Emptied {
             std::vector<ZizoValue>& values;
             ~Emptied() { values.clear(); }
         } level{context.listStack[context.pending - 1]};
-        slots.moveTo(level.values);
+        ArgumentSlots::moveTo(context.symbols, count, level.values);
         activation.copyArguments(level.values);
     }
 
