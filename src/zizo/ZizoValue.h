@@ -51,11 +51,19 @@ template <> inline constexpr ZizoDataType kTypeOf<ZizoStruct> = ZizoStructType;
 template <> inline constexpr ZizoDataType kTypeOf<ZizoFunction> = ZizoFunctionType;
 // clang-format on
 
-/// The sign of a - b, or 0 when they lie within 2^-52 of each other. NaN equals everything.
-inline int cmp(double a, double b)
+/// Whether `a` lies more than 2^-52 above `b`, the tolerance of every comparison of numbers. Since
+/// a - b is exactly -(b - a), at most one of above(a, b) and above(b, a) holds; NaN is above
+/// nothing, and nothing is above it.
+inline bool above(double a, double b)
 {
     constexpr double kTolerance = 0x1p-52;
-    return a - b > kTolerance ? 1 : b - a > kTolerance ? -1 : 0;
+    return a - b > kTolerance;
+}
+
+/// The sign of a - b, or 0 when they lie within the tolerance of each other. NaN equals everything.
+inline int cmp(double a, double b)
+{
+    return above(a, b) ? 1 : above(b, a) ? -1 : 0;
 }
 
 /// Nothing, a number, or a counted reference to a shared object. The reference is null in a

@@ -119,14 +119,6 @@ inline double wholeRemainder(double a, double b)
     return remainderByWhole(a, saturate<int64_t>(b));
 }
 
-/// Whether `a` lies more than the tolerance of cmp() above `b`. Since a - b is exactly -(b - a),
-/// at most one of above(a, b) and above(b, a) holds, and each comparison asks one or two of them.
-inline bool above(double a, double b)
-{
-    constexpr double kTolerance = 0x1p-52;
-    return a - b > kTolerance;
-}
-
 /// Arithmetic and comparison of two numbers.
 inline double operateOnNumbers(OpKind op, double a, double b)
 {
