@@ -34,6 +34,20 @@ NoteHeap::Slot NoteHeap::deleteMin(FrameTime maxKey)
         return {};
     if (_slots.front().key >= maxKey)
         return {_slots.front().key, nullptr};
+    return popLocked();
+}
+
+size_t NoteHeap::deleteDue(FrameTime maxKey, std::span<Slot> due)
+{
+    std::scoped_lock lock(_lock);
+    size_t count = 0;
+    for (; count < due.size() && !_slots.empty() && _slots.front().key < maxKey; ++count)
+        due[count] = popLocked();
+    return count;
+}
+
+NoteHeap::Slot NoteHeap::popLocked()
+{
     Slot earliest = std::move(_slots.front());
     Slot last = std::move(_slots.back());
     _slots.pop_back();

@@ -2,6 +2,8 @@
 
 #include "engine/Instrument.h"
 
+#include <span>
+
 namespace vornic {
 
 /// The notes that wait for their start, earliest first. Any thread.
@@ -21,6 +23,11 @@ public:
     /// its key is the earliest start, or 0 when the heap is empty.
     Slot deleteMin(FrameTime maxKey);
 
+    /// Removes the notes that start before `maxKey`, earliest first, as many as `due` holds, with
+    /// one taking of the lock; they leave in the order that deleteMin() would give them one by
+    /// one. Returns how many.
+    size_t deleteDue(FrameTime maxKey, std::span<Slot> due);
+
     /// Empties the heap. The caller releases the notes, with no lock held.
     std::vector<Slot> takeAll();
 
@@ -37,6 +44,9 @@ public:
     void dump() const;
 
 private:
+    /// Removes the earliest of the notes, of which there is at least one, with the lock held.
+    Slot popLocked();
+
     Lockable _lock;
     std::vector<Slot> _slots;  // the children of slot i are 2i + 1 and 2i + 2
 };

@@ -39,23 +39,28 @@ void Scheduler::schedule(Ref<Instrument> note)
 
 void Scheduler::admit(FrameTime bufferStart, int frames)
 {
-    for (;;) {
-        const auto [start, note] = _heap.deleteMin(bufferStart + frames);
-        if (!note)
-            return;
-        if (!configured(*note, frames))
-            continue;
-        note->startBuffer();
-        if (start < bufferStart)
-            note->postponeTo(bufferStart);
-        const BusSlot& slot = note->busSlot();
-        if (slot.outputs().empty())
-            rterror("intraverse", "unknown bus_class");
-        const std::vector<int>& buses = slot.outputs();
-        for (size_t channel = 0; channel < buses.size(); ++channel)
-            _queues[slot.phase()][buses[channel]].push(note->queueLink(channel), note);
-        _queued += buses.size();
-    }
+    // The due notes leave the heap a few at a time, so that the heap's lock is taken once for
+    // them and is never held while a note is configured.
+    std::array<NoteHeap::Slot, 32> due;
+    for (size_t count; (count = _heap.deleteDue(bufferStart + frames, due)) > 0;)
+        for (NoteHeap::Slot& slot : std::span(due).first(count))
+            enqueue(std::move(slot.note), slot.key, bufferStart, frames);
+}
+
+void Scheduler::enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferStart, int frames)
+{
+    if (!configured(*note, frames))
+        return;
+    note->startBuffer();
+    if (start < bufferStart)
+        note->postponeTo(bufferStart);
+    const BusSlot& slot = note->busSlot();
+    if (slot.outputs().empty())
+        rterror("intraverse", "unknown bus_class");
+    const std::vector<int>& buses = slot.outputs();
+    for (size_t channel = 0; channel < buses.size(); ++channel)
+        _queues[slot.phase()][buses[channel]].push(note->queueLink(channel), note);
+    _queued += buses.size();
 }
 
 bool Scheduler::play(const PlayOrder& order, BusBuffers& aux, BusBuffers& out,

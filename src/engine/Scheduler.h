@@ -40,6 +40,8 @@ public:
     NoteBuffers& noteBuffers() { return *_noteBuffers; }
 
 private:
+    /// Puts a note that is due on the queues of its buses.
+    void enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferStart, int frames);
     void playBusByBus(Phase phase, const PlayList& order, BusBuffers& buffers,
                       FrameTime bufferStart);
     /// Plays the phase with each note mixing into all of its buses at once, if that sounds the

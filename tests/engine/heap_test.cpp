@@ -95,6 +95,17 @@ TEST(NoteHeap, LetsEqualStartsLeaveInTheOrderOfPlainSifting)
                 ASSERT_EQ(static_cast<const Numbered&>(*slot.note).id, plain.removeEarliest())
                     << "round " << round << " step " << step;
                 --waiting;
+            } else if (waiting > 0 && random() % 5 == 0) {
+                // Several at once, as a tick takes them, in the same order as one by one.
+                std::array<NoteHeap::Slot, 4> due;
+                const size_t room = 1 + random() % due.size();
+                const size_t count = heap.deleteDue(1000, std::span(due).first(room));
+                ASSERT_EQ(count, std::min<size_t>(waiting, room));
+                for (size_t k = 0; k < count; ++k)
+                    ASSERT_EQ(static_cast<const Numbered&>(*due[k].note).id,
+                              plain.removeEarliest())
+                        << "round " << round << " step " << step << " taken " << k;
+                waiting -= static_cast<int>(count);
             } else {
                 const FrameTime key = start(random);
                 heap.insert(makeRef<Numbered>(id), key);
@@ -107,6 +118,28 @@ TEST(NoteHeap, LetsEqualStartsLeaveInTheOrderOfPlainSifting)
                       plain.removeEarliest());
         EXPECT_TRUE(heap.empty());
     }
+}
+
+TEST(NoteHeap, TakesAtOnceOnlyTheNotesThatAreDue)
+{
+    NoteHeap heap;
+    char name = 'a';
+    for (FrameTime start : {40, 10, 30, 10, 20})
+        heap.insert(makeRef<Note>(name++), start);
+    std::array<NoteHeap::Slot, 8> due;
+    ASSERT_EQ(heap.deleteDue(30, due), 3u);  // 30 itself is not before 30
+    std::string order;
+    for (const NoteHeap::Slot& slot : std::span(due).first(3))
+        order += static_cast<const Note&>(*slot.note).name;
+    EXPECT_EQ(order, "bde");
+    EXPECT_EQ(due[0].key, 10);
+    EXPECT_EQ(due[2].key, 20);
+    EXPECT_EQ(heap.getTop(), 30);
+    EXPECT_EQ(heap.deleteDue(100, std::span(due).first(1)), 1u);  // no more than it holds
+    EXPECT_EQ(static_cast<const Note&>(*due[0].note).name, 'c');
+    EXPECT_EQ(heap.deleteDue(100, due), 1u);
+    EXPECT_EQ(heap.deleteDue(100, due), 0u);
+    EXPECT_TRUE(heap.empty());
 }
 
 TEST(NoteHeap, ReportsTheEarliestStartOfANoteThatIsNotDue)
