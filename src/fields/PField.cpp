@@ -57,7 +57,9 @@ int StringPField::print(FILE* file)
 }
 
 TablePField::TablePField(std::vector<double> values, Interpolator interpolator)
-    : _values(std::move(values)), _interpolator(interpolator)
+    : _values(std::move(values)), _interpolator(interpolator),
+      _lastIndex(static_cast<double>(static_cast<int>(_values.size()) - 1)),
+      _linear(interpolator == Interpolate1stOrder)
 {
 }
 
@@ -118,8 +120,26 @@ inline double PFieldBinaryOperator::apply(double left, double right) const
 
 PFieldBinaryOperator::PFieldBinaryOperator(Ref<PField> left, Ref<PField> right, Operator operation)
     : _left(dependOn(std::move(left))), _right(dependOn(std::move(right))), _operator(operation),
-      _leftShape(shapeOf(_left.get())), _rightShape(shapeOf(_right.get())), _kind(kindOf(operation))
+      _leftShape(shapeOf(_left.get())), _rightShape(shapeOf(_right.get())), _kind(kindOf(operation)),
+      _scaled(scaledOf()),
+      _table(static_cast<const TablePField*>(_scaled == Scaled::kNumberTimesTable  ? _right.get()
+                                             : _scaled == Scaled::kTableTimesNumber ? _left.get()
+                                                                                    : nullptr)),
+      _number(_scaled == Scaled::kNumberTimesTable   ? _left->peek(0)
+              : _scaled == Scaled::kTableTimesNumber ? _right->peek(0)
+                                                     : 0)
 {
+}
+
+PFieldBinaryOperator::Scaled PFieldBinaryOperator::scaledOf() const
+{
+    if (_kind != Kind::kMultiply)
+        return Scaled::kNo;
+    if (_leftShape == Shape::kConstant && _rightShape == Shape::kTable)
+        return Scaled::kNumberTimesTable;
+    if (_leftShape == Shape::kTable && _rightShape == Shape::kConstant)
+        return Scaled::kTableTimesNumber;
+    return Scaled::kNo;
 }
 
 double PFieldBinaryOperator::doubleValue(int index)
@@ -131,6 +151,15 @@ double PFieldBinaryOperator::doubleValue(int index)
 
 double PFieldBinaryOperator::doubleValue(double percent)
 {
+    // The same products, in the same order, as the general way below.
+    switch (_scaled) {
+    case Scaled::kNumberTimesTable:
+        return MultPField::Mult(_number, _table->at(percent));
+    case Scaled::kTableTimesNumber:
+        return MultPField::Mult(_table->at(percent), _number);
+    case Scaled::kNo:
+        break;
+    }
     const double left = read(*_left, _leftShape, percent);
     return apply(left, read(*_right, _rightShape, percent));
 }

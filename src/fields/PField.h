@@ -134,9 +134,8 @@ public:
     {
         if (_values.empty())
             return 0;
-        const double index = (values() - 1) * confine(percent, 0, 1);
-        return _interpolator == Interpolate1stOrder ? between(_values, index)
-                                                    : _interpolator(_values, index);
+        const double index = _lastIndex * confine(percent, 0, 1);
+        return _linear ? between(_values, index) : _interpolator(_values, index);
     }
 
 private:
@@ -150,8 +149,10 @@ private:
         return here + (next - here) * (index - i);
     }
 
-    std::vector<double> _values;
-    Interpolator _interpolator;
+    std::vector<double> _values;  // its elements may change, never its length
+    const Interpolator _interpolator;
+    const double _lastIndex;  // values() - 1
+    const bool _linear;       // whether _interpolator is Interpolate1stOrder
 };
 
 /// Combines two fields, value by value; the left one is read first.
@@ -192,10 +193,18 @@ private:
     static Kind kindOf(Operator operation);
     double apply(double left, double right) const;
 
+    /// The usual envelope, a number times a table (either way round), is read straight from the
+    /// table with the number that a constant keeps for good.
+    enum class Scaled : uint8_t { kNo, kNumberTimesTable, kTableTimesNumber };
+    Scaled scaledOf() const;
+
     const Ref<PField> _left, _right;
     const Operator _operator;
     const Shape _leftShape, _rightShape;
     const Kind _kind;
+    const Scaled _scaled;
+    const TablePField* const _table;  // the table operand when _scaled says there is one
+    const double _number;             // and the constant's value
 };
 
 class VORNIC_API AddPField final : public PFieldBinaryOperator {

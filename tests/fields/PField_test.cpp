@@ -63,12 +63,36 @@ TEST(PFieldBinaryOperator, CombinesEveryShapeOfOperandInOrder)
         {two(), sum(), power, 16},
         {sum(), two(), _dosub, 2},
         {table(), table(), MultPField::Mult, 25},
+        {two(), table(), MultPField::Mult, 10},
+        {table(), two(), MultPField::Mult, 10},
     };
     for (const auto& [left, right, operation, expected] : cases) {
         const auto field = makeRef<PFieldBinaryOperator>(left, right, operation);
         EXPECT_EQ(field->doubleValue(0.25), expected);
         EXPECT_EQ(field->peek(0.25), expected);
     }
+}
+
+// A number times a table is read straight from the table: it sees what is stored in the table
+// after the product is made, the table's own interpolation, and an empty table's 0.
+TEST(PFieldBinaryOperator, ReadsATableTimesANumberAsTheTableIsNow)
+{
+    const auto linear = makeRef<TablePField>(Array{4, 8});
+    const auto stepped = makeRef<TablePField>(Array{4, 8}, TablePField::Truncate);
+    const auto three = makeRef<ConstPField>(3);
+    const auto before = makeRef<MultPField>(three, linear);
+    const auto after = makeRef<MultPField>(linear, three);
+    linear->store(1, 16);
+    EXPECT_EQ(before->doubleValue(0.25), 21);  // 3 * (4 + 12 / 4)
+    EXPECT_EQ(after->doubleValue(0.25), 21);
+    EXPECT_EQ(after->doubleValue(2.0), 48);
+    EXPECT_EQ(after->doubleValue(-1.0), 12);
+    EXPECT_EQ(makeRef<MultPField>(three, stepped)->doubleValue(0.75), 12);
+    EXPECT_EQ(makeRef<MultPField>(makeRef<TablePField>(Array{}), three)->doubleValue(0.5), 0);
+    // A product of NaN and infinity is worked out as before, not assumed away.
+    const auto infinite = makeRef<ConstPField>(INFINITY);
+    EXPECT_TRUE(std::isnan(makeRef<MultPField>(infinite, makeRef<TablePField>(Array{0, 0}))
+                               ->doubleValue(0.5)));
 }
 
 TEST(PField, ThatDoublesItsWorkAgainAndAgainGetsNoHandle)
