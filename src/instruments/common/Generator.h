@@ -282,21 +282,21 @@ private:
     void addPannedRun(std::span<const float> mono, std::span<const float> gains, float pan);
 
     /// Each frame's amp of a run whose control points come first and whose frames addPannedRun()
-    /// then mixes in one pass. A span's amp is written eight at a time, into the next span's
+    /// then mixes in one pass. A span's amp is written sixteen at a time, into the next span's
     /// frames, which that span writes again.
     class RunGains {
     public:
         void hold(int spanStart, size_t frames, float amp)
         {
-            std::array<float, kBlock> block;
-            block.fill(amp);
+            float* const gains = _gains.data() + spanStart;
             for (size_t i = 0; i < frames; i += kBlock)
-                std::memcpy(&_gains[spanStart + i], block.data(), sizeof block);
+                for (size_t k = 0; k < kBlock; ++k)
+                    gains[i + k] = amp;
         }
         std::span<const float> first(int frames) const { return std::span(_gains).first(frames); }
 
     private:
-        static constexpr size_t kBlock = 8;
+        static constexpr size_t kBlock = 16;
         std::array<float, kMaxSpan + kBlock> _gains;
     };
 
