@@ -37,7 +37,7 @@ constinit thread_local ZeroedValues tZeroed = {};
 
 class InitValues {
 public:
-    explicit InitValues(int count) : _count(count), _shared(tZeroed)
+    explicit InitValues(int count) : _count(count), _shared(thisThreads())
     {
         if (std::exchange(_shared.inUse, true))
             _own.resize(kMaxArguments);
@@ -55,8 +55,18 @@ public:
     double* values() { return _own.empty() ? _shared.values.data() : _own.data(); }
 
 private:
+    /// The thread's array. In a shared library each look-up of a thread's variable is a call, and
+    /// the compiler would look it up again at each use of a reference to it; hiding where the
+    /// address came from keeps it in a register.
+    static ZeroedValues& thisThreads()
+    {
+        ZeroedValues* shared = &tZeroed;
+        asm("" : "+r"(shared));
+        return *shared;
+    }
+
     const int _count;
-    ZeroedValues& _shared;  // found once, as each look-up is a call
+    ZeroedValues& _shared;  // found once
     std::vector<double> _own;
 };
 
