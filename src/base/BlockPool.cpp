@@ -53,12 +53,20 @@ public:
     ~Taking() { unlock(); }
     void lock()
     {
-        while (_flag.test_and_set(std::memory_order_acquire))
-            std::this_thread::yield();
+        if (_flag.test_and_set(std::memory_order_acquire))
+            wait();
     }
     void unlock() { _flag.clear(std::memory_order_release); }
 
 private:
+    /// Apart from lock(), so that taking a pool that nobody holds saves no registers.
+    [[gnu::noinline]] void wait()
+    {
+        do
+            std::this_thread::yield();
+        while (_flag.test_and_set(std::memory_order_acquire));
+    }
+
     std::atomic_flag& _flag;
 };
 
@@ -67,25 +75,42 @@ size_t classOf(size_t bytes)
     return bytes == 0 ? 0 : (bytes - 1) / kGrain;
 }
 
-/// A block of `size` bytes from `sizes`, of which `bytes` are used, with the pool taken.
-void* take(SizeClass& sizes, size_t size, size_t bytes, Taking& taking)
+/// A block that was given back, of `size` bytes from `sizes`, of which `bytes` are used, with the
+/// pool taken; or null.
+FreeBlock* takeReturned(SizeClass& sizes, size_t size, size_t bytes)
+{
+    if (!sizes.ready)
+        sizes.ready = sizes.returned.exchange(nullptr, std::memory_order_acquire);
+    FreeBlock* const block = sizes.ready;
+    if (block) {
+        ASAN_UNPOISON_MEMORY_REGION(block, sizeof(FreeBlock));
+        sizes.ready = block->next;
+        ASAN_POISON_MEMORY_REGION(block, size);
+        ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+    }
+    return block;
+}
+
+/// A block never handed out, from the newest chunk of `sizes`, with the pool taken; or null.
+void* carve(SizeClass& sizes, size_t size, size_t bytes)
+{
+    if (static_cast<size_t>(sizes.end - sizes.carved) < size + kRedZone)
+        return nullptr;
+    void* const block = sizes.carved;
+    sizes.carved += size + kRedZone;
+    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+    return block;
+}
+
+/// Either, from a new chunk if need be. Apart from the usual ways of allocate(), so that those
+/// save and restore few registers.
+[[gnu::noinline]] void* take(SizeClass& sizes, size_t size, size_t bytes, Taking& taking)
 {
     for (;;) {
-        if (!sizes.ready)
-            sizes.ready = sizes.returned.exchange(nullptr, std::memory_order_acquire);
-        if (FreeBlock* block = sizes.ready) {
-            ASAN_UNPOISON_MEMORY_REGION(block, sizeof(FreeBlock));
-            sizes.ready = block->next;
-            ASAN_POISON_MEMORY_REGION(block, size);
-            ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+        if (FreeBlock* block = takeReturned(sizes, size, bytes))
             return block;
-        }
-        if (static_cast<size_t>(sizes.end - sizes.carved) >= size + kRedZone) {
-            void* const block = sizes.carved;
-            sizes.carved += size + kRedZone;
-            ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+        if (void* block = carve(sizes, size, bytes))
             return block;
-        }
         taking.unlock();
         auto* const chunk =
             static_cast<std::byte*>(::operator new(kChunkBytes, std::align_val_t(kGrain)));
@@ -108,8 +133,14 @@ void* allocate(size_t bytes)
     if (bytes > kLargestBlock)
         return ::operator new(bytes);
     const size_t index = classOf(bytes);
+    SizeClass& sizes = pool().sizes[index];
+    const size_t size = (index + 1) * kGrain;
     Taking taking(pool().taking);
-    return take(pool().sizes[index], (index + 1) * kGrain, bytes, taking);
+    if (FreeBlock* block = takeReturned(sizes, size, bytes))
+        return block;
+    if (void* block = carve(sizes, size, bytes))
+        return block;
+    return take(sizes, size, bytes, taking);
 }
 
 void release(void* block, size_t bytes) noexcept
