@@ -56,18 +56,24 @@ NoteHeap::Slot NoteHeap::popLocked()
 
     // A large heap lies beyond the caches, so the children of the next level are fetched while
     // this one is compared.
+    Slot* const slots = _slots.data();
     const size_t size = _slots.size();
-    size_t hole = 0;
-    for (size_t child = 1; child < size; child = 2 * hole + 1) {
+    const FrameTime lastKey = last.key;
+    Slot* hole = slots;
+    for (size_t child = 1; child < size; child = 2 * child + 1) {
         if (const size_t grandchild = 2 * child + 1; grandchild < size)
-            __builtin_prefetch(_slots.data() + grandchild, 1);
-        child += child + 1 < size && _slots[child + 1].key < _slots[child].key;
-        if (_slots[child].key >= last.key)
+            __builtin_prefetch(slots + grandchild, 1);
+        Slot* earlier = slots + child;
+        if (child + 1 < size && earlier[1].key < earlier[0].key) {
+            ++earlier;
+            ++child;
+        }
+        if (earlier->key >= lastKey)
             break;
-        fill(_slots[hole], _slots[child]);
-        hole = child;
+        fill(*hole, *earlier);
+        hole = earlier;
     }
-    fill(_slots[hole], last);
+    fill(*hole, last);
     return earliest;
 }
 
