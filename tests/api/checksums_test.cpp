@@ -4,13 +4,13 @@
 // ones, run this test with VORNIC_RECORD_CHECKSUMS naming a file, which receives every line, and
 // put the lines that changed into checksums.txt.
 //
-// Scores that draw seeds from the clock get a fixed one, and each score is rendered twice, with and
-// without the paths for wider instructions, which must give the same samples. Each rendering runs
+// Scores that draw seeds from the clock get a fixed one, and each score is rendered on every path
+// of the wide kernels that the processor has, which must give the same samples. Each rendering runs
 // in a process of its own, since some random sequences go on from one engine to the next.
 #include "dsp/timeSeed.h"
-#include "dsp/wide/path.h"
 #include "support/TempDir.h"
 #include "support/examples.h"
+#include "support/widePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -101,14 +101,14 @@ Rendering render(const Score& score)
 }
 
 /// The hash of a rendering made in a child process, which starts from this one's state.
-uint64_t hashInChild(const Score& score, bool wide)
+uint64_t hashInChild(const Score& score, const PathCase& path)
 {
     int channel[2];
     if (pipe(channel) != 0)
         return ADD_FAILURE() << "no pipe", 0;
     const pid_t child = fork();
     if (child == 0) {
-        wideInstructions.allowed = wide;
+        takePath(path);
         const uint64_t hash = hashOf(render(score));
         const bool written = write(channel[1], &hash, sizeof hash) == sizeof hash;
         _exit(written && !testing::Test::HasFailure() ? 0 : 1);
@@ -138,14 +138,15 @@ class Checksums : public testing::TestWithParam<Score> {};
 TEST_P(Checksums, AreThoseRecorded)
 {
     const Score& score = GetParam();
-    const uint64_t wide = hashInChild(score, true);
-    const uint64_t plain = hashInChild(score, false);
+    const uint64_t plain = hashInChild(score, kPaths[0]);
 
     char line[200];
     std::snprintf(line, sizeof line, "%s %016" PRIx64, score.name.c_str(), plain);
     if (const char* record = std::getenv("VORNIC_RECORD_CHECKSUMS"))
         std::ofstream(record, std::ios::app) << line << "\n";
-    EXPECT_EQ(wide, plain) << "the paths for wider instructions sound different";
+    for (const PathCase& path : pathsHere().subspan(1))
+        EXPECT_EQ(hashInChild(score, path), plain)
+            << "the " << path.name << " path sounds different";
     const auto hashes = recorded();
     const auto found = hashes.find(score.name);
     ASSERT_NE(found, hashes.end()) << "no checksum recorded; the line would be\n" << line;

@@ -12,8 +12,8 @@
 #include "dsp/objlib/WavShape.h"
 #include "dsp/objlib/ZComb.h"
 #include "dsp/oclass/Oequalizer.h"
-#include "dsp/wide/path.h"
 #include "support/measure.h"
+#include "support/widePaths.h"
 
 #include <gmock/gmock.h>
 
@@ -125,8 +125,7 @@ TEST(Butter, InSeriesTicksEachSectionInTurnToTheBit)
     // Sections of their own designs, so that a lane that took another's coefficients shows; the
     // last outputs are doubles, so that an operation out of order shows too.
     const Signal input = noise(600, 1, 9);
-    for (const bool wide : {true, false}) {
-        wideInstructions.allowed = wide;
+    onEveryPath([&](const char* path) {
         for (const size_t count : {1, 2, 4, 6, 9})
             for (const size_t span : {5, 23, 24, 25, 44, 256}) {
                 std::vector<Butter> spans(count, Butter(kRate));
@@ -140,13 +139,14 @@ TEST(Butter, InSeriesTicksEachSectionInTurnToTheBit)
                 for (float& x : viaTicks)
                     for (Butter& section : ticks)
                         x = static_cast<float>(section.tick(x));
-                ASSERT_EQ(maxDifference(viaSpans, viaTicks), 0) << count << ", " << span;
+                ASSERT_EQ(maxDifference(viaSpans, viaTicks), 0)
+                    << path << " " << count << ", " << span;
                 for (size_t k = 0; k < count; ++k)
-                    ASSERT_EQ(spans[k].lastOut(), ticks[k].lastOut()) << count << ", " << span;
-                ASSERT_EQ(spans[0].tick(1), ticks[0].tick(1)) << "the history goes on";
+                    ASSERT_EQ(spans[k].lastOut(), ticks[k].lastOut())
+                        << path << " " << count << ", " << span;
+                ASSERT_EQ(spans[0].tick(1), ticks[0].tick(1)) << path << " the history goes on";
             }
-    }
-    wideInstructions.allowed = true;
+    });
 }
 
 TEST(QXOnePole, PeaksAtItsGain)

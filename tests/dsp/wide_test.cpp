@@ -33,6 +33,16 @@ uint32_t bitsOf(float x)
     return std::bit_cast<uint32_t>(x);
 }
 
+TEST(WideKernels, TakeEachPathThatTheSwitchesChoose)
+{
+    for (const PathCase& path : pathsHere()) {
+        takePath(path);
+        EXPECT_EQ(wide::path(), path.path) << path.name;
+    }
+    takePath(kPaths[2]);
+    EXPECT_EQ(wide::path(), pathsHere().back().path) << "AVX2 only where the processor has it";
+}
+
 TEST(WideKernels, MixIntoBusesWhatIsFiniteAndSilenceForTheRest)
 {
     const float amp = 3e30f, pan = 0.3f;  // a large amp carries some finite samples to infinity

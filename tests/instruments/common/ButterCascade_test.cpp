@@ -1,8 +1,8 @@
 #include "instruments/common/ButterCascade.h"
 
 #include "base/LiveString.h"
-#include "dsp/wide/path.h"
 #include "support/measure.h"
+#include "support/widePaths.h"
 
 #include <gmock/gmock.h>
 
@@ -95,13 +95,12 @@ TEST(ButterCascade, PassesItsInputUntilDesignedAndTicksAsItProcesses)
     ButterCascade cascade(kRate, 3);
     EXPECT_EQ(maxDifference(response(cascade), impulse(16384)), 0);
 
-    // process() runs the sections side by side, in groups, with and without the wider
-    // instructions; tick() one after another. They agree to the bit, for every length of cascade,
+    // process() runs the sections side by side, in groups, on every path of the wide kernels;
+    // tick() one after another. They agree to the bit, for every length of cascade,
     // over spans of any length, with a new design before each span and the history going on.
     const size_t spans[] = {44, 1, 256, 3, 700, 23, 24, 44};
     const Signal input = noise(static_cast<int>(std::reduce(std::begin(spans), std::end(spans))));
-    for (const bool wide : {true, false}) {
-        wideInstructions.allowed = wide;
+    onEveryPath([&](const char* path) {
         for (const int sections : {1, 2, 3, 4, 5, 7, 8, 30}) {
             ButterCascade a(kRate, sections, ButterType::kBandPass), b = a;
             Signal processed = input;
@@ -120,10 +119,9 @@ TEST(ButterCascade, PassesItsInputUntilDesignedAndTicksAsItProcesses)
                     ticked.push_back(b.tick(input[at++]));
                 centre *= 1.7;
             }
-            EXPECT_EQ(maxDifference(processed, ticked), 0) << sections << " sections, " << wide;
+            EXPECT_EQ(maxDifference(processed, ticked), 0) << sections << " sections, " << path;
         }
-    }
-    wideInstructions.allowed = true;
+    });
 }
 
 }  // namespace

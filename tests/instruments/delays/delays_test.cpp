@@ -1,8 +1,8 @@
 #include "base/numeric.h"
-#include "dsp/wide/path.h"
 #include "instruments/delays/lines.h"
 #include "support/Host.h"
 #include "support/timing.h"
+#include "support/widePaths.h"
 
 #include <gmock/gmock.h>
 
@@ -73,8 +73,7 @@ TEST(FeedbackDelay, GivesWhatGetsampAndPutsampGiveFrameByFrame)
     // from its wrap. A regeneration of 4 reaches the limit on what enters, and NaN comes in.
     Signal in = noise(3000, 1, 7);
     in[1000] = NAN;
-    for (const bool wide : {true, false}) {
-        wideInstructions.allowed = wide;
+    onEveryPath([&](const char* path) {
         for (const bool addInput : {false, true})
             for (const double lag : {5.5, 20.5, 100.5})
                 for (const auto& [block, length] : {std::pair{44, 1.0}, {300, 1.0}, {300, 7.0}}) {
@@ -99,16 +98,15 @@ TEST(FeedbackDelay, GivesWhatGetsampAndPutsampGiveFrameByFrame)
                         const float expected = addInput ? sum : echo;
                         ASSERT_EQ(std::bit_cast<uint32_t>(out[i]),
                                   std::bit_cast<uint32_t>(expected))
-                            << wide << addInput << " lag " << lag << " block " << block << " at "
-                            << i;
+                            << path << " " << addInput << " lag " << lag << " block " << block
+                            << " at " << i;
                     }
                     EXPECT_GT(
                         std::abs(std::ranges::max(out, {}, [](float x) { return std::abs(x); })),
                         1e11)
                         << "the limit is reached at lag " << lag;
                 }
-    }
-    wideInstructions.allowed = true;
+    });
 }
 
 TEST(Echoes, ReachTheirChannelsAtTheirTimes)

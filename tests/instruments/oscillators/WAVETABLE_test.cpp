@@ -1,6 +1,6 @@
 #include "base/messages.h"
-#include "dsp/wide/path.h"
 #include "support/Host.h"
+#include "support/widePaths.h"
 
 #include <gmock/gmock.h>
 
@@ -31,13 +31,12 @@ TEST(WAVETABLE, GivesChannelZeroThePansShare)
     EXPECT_EQ(peak(host.play("WAVETABLE(0, 0.1, 1000, 441)")[0]), 0);
 }
 
-TEST(WAVETABLE, MixesASampleThatIsNotFiniteAsSilenceOnEitherPath)
+TEST(WAVETABLE, MixesASampleThatIsNotFiniteAsSilenceOnEveryPath)
 {
     // A step of one entry a frame over 1, 2, too large for a float, 3; spans of 44 frames end
     // between blocks of eight.
     const double shares[][4] = {{0.25, 0.5, 0, 0.75}, {0.75, 1.5, 0, 2.25}};
-    for (const bool wide : {true, false}) {
-        wideInstructions.allowed = wide;
+    onEveryPath([&](const char* path) {
         const Sound sound = Host().play(R"(
             big = 1000000000000 * 1000000000000 * 1000000000000 * 1000
             steps = maketable("literal", "nonorm", 4, 1, 2, big, 3)
@@ -45,9 +44,8 @@ TEST(WAVETABLE, MixesASampleThatIsNotFiniteAsSilenceOnEitherPath)
         for (int channel = 0; channel < 2; ++channel)
             for (int frame = 0; frame < 441; ++frame)
                 ASSERT_EQ(sound[channel][frame], shares[channel][frame % 4])
-                    << wide << " channel " << channel << " frame " << frame;
-    }
-    wideInstructions.allowed = true;
+                    << path << " channel " << channel << " frame " << frame;
+    });
 }
 
 TEST(WAVETABLE, StepsThroughItsTableAlikeInBuffersOfAnyLengthWhetherPitchAndPanMayMoveOrNot)
