@@ -3,9 +3,10 @@
 // documentation and of examples/, is run at the highest print level, at the level of warnings and
 // at level 0, and what it printed, its parse status and a hash of any sound it made are compared
 // with the record in the corpus folder. Below level 3 a score prints nothing of its own, so a case
-// may name expressions in lines that start with "//-> ", whose numbers are recorded after it. To
-// record them anew, run this program alone with VORNIC_RECORD_CORPUS set; each test then rewrites
-// its record file, and the differences are there for review.
+// may name expressions in lines that start with "//-> ", whose numbers are recorded after it. Each
+// case of the corpus is a test of its own, named by its program and its title. To record them
+// anew, run this program alone with VORNIC_RECORD_CORPUS set; each test then rewrites its sections
+// of the record file, and the differences are there for review.
 //
 // Each case runs in a process of its own, from a fresh engine, with seeds drawn from a fixed clock.
 #include "base/messages.h"
@@ -146,20 +147,27 @@ std::map<std::string, std::string> sectionsOf(const std::string& record)
     return sections;
 }
 
-/// Runs every case at every level, and compares with the record, or writes it.
-void checkAgainstRecord(const std::vector<Example>& cases, const std::string& recordName)
+/// Runs the cases that `chosen` picks at every level and compares with the record, or writes the
+/// record of every case in order, those not run as they were.
+void checkAgainstRecord(const std::vector<Example>& cases, const std::string& recordName,
+                        auto&& chosen)
 {
     const fs::path recordPath = corpusFolder() / recordName;
     std::ifstream file(recordPath);
-    const auto recorded = sectionsOf(std::string(std::istreambuf_iterator<char>(file), {}));
+    auto recorded = sectionsOf(std::string(std::istreambuf_iterator<char>(file), {}));
     std::string record;
     for (const Example& example : cases) {
         for (const int level : kLevels) {
             const std::string heading = example.where + " @ " + std::to_string(level);
+            const auto found = recorded.find(heading);
+            if (!chosen(example)) {
+                if (found != recorded.end())
+                    record += kHeading + heading + "\n" + found->second;
+                continue;
+            }
             const std::string text = runInChild(example.score, level);
             // A section ends with a line end, which the record's reader gives back.
             record += kHeading + heading + "\n" + text + (text.ends_with("\n") ? "" : "\n");
-            const auto found = recorded.find(heading);
             if (found == recorded.end())
                 ADD_FAILURE() << "nothing recorded for " << heading;
             else
@@ -178,16 +186,39 @@ std::vector<Example> casesIn(const fs::path& program)
     return cases;
 }
 
-class Corpus : public testing::TestWithParam<std::string> {};
+/// A case of the corpus: the program that holds it, and where it is there.
+struct CorpusCase {
+    std::string program;
+    Example example;
+};
+
+void PrintTo(const CorpusCase& corpusCase, std::ostream* out)
+{
+    *out << corpusCase.example.where;
+}
+
+std::vector<CorpusCase> corpusCases()
+{
+    std::vector<CorpusCase> all;
+    for (const char* program :
+         {"statements", "operators", "calls", "builtins", "errors", "names", "lines"})
+        for (Example& example : casesIn(corpusFolder() / (std::string(program) + ".sco")))
+            all.push_back({program, std::move(example)});
+    return all;
+}
+
+class Corpus : public testing::TestWithParam<CorpusCase> {};
 
 TEST_P(Corpus, PrintsWhatItPrinted)
 {
-    checkAgainstRecord(casesIn(corpusFolder() / (GetParam() + ".sco")), GetParam() + ".out");
+    const CorpusCase& corpusCase = GetParam();
+    checkAgainstRecord(
+        casesIn(corpusFolder() / (corpusCase.program + ".sco")), corpusCase.program + ".out",
+        [&](const Example& example) { return example.where == corpusCase.example.where; });
 }
 
-INSTANTIATE_TEST_SUITE_P(, Corpus,
-                         testing::Values("statements", "operators", "calls", "builtins", "errors",
-                                         "names", "lines"));
+INSTANTIATE_TEST_SUITE_P(, Corpus, testing::ValuesIn(corpusCases()),
+                         [](const auto& info) { return testName(info.param.example); });
 
 /// The examples of the documentation, of examples/ and of the README, each with its own record.
 class CorpusOfExamples : public testing::TestWithParam<std::string> {};
@@ -196,7 +227,8 @@ TEST_P(CorpusOfExamples, PrintWhatTheyPrinted)
 {
     const fs::path where = fs::path(VORNIC_SOURCE_DIR) / GetParam();
     checkAgainstRecord(fs::is_directory(where) ? examplesIn(where) : examplesOf(where),
-                       "examples-" + where.stem().string() + ".out");
+                       "examples-" + where.stem().string() + ".out",
+                       [](const Example&) { return true; });
 }
 
 INSTANTIATE_TEST_SUITE_P(, CorpusOfExamples, testing::Values("docs", "examples", "README.md"),
