@@ -3,7 +3,7 @@
 // examples may read is in support/examples.h. A block marked ```zizo-needs-file needs a file that
 // the reader makes first, and is not played here.
 #include "support/TempDir.h"
-#include "support/allocations.h"
+#include "support/allocator.h"
 #include "support/examples.h"
 
 #include <vornic/vornic.h>

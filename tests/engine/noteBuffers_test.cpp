@@ -1,7 +1,7 @@
 // The note buffers that waiting notes reserve and sounding notes hold: each one whole and zeroed,
 // none shared, and no allocation once reserved.
 #include "engine/NoteBuffers.h"
-#include "support/allocations.h"
+#include "support/allocator.h"
 
 #include <gmock/gmock.h>
 

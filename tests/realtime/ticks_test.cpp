@@ -1,12 +1,11 @@
 // A tick asks nothing of the system allocator, counted as a host would count it: every call of
 // malloc, free, new and delete on the audio thread around each tick after the first, in
 // interactive mode, for a usual note of every instrument and for many notes at once.
-#include "allocator.h"
-
 #include "base/messages.h"
 #include "engine/InstrumentList.h"
 #include "instruments/lpc/lpcTestFiles.h"
 #include "support/TempDir.h"
+#include "support/allocator.h"
 #include "support/examples.h"
 
 #include <vornic/vornic.h>

@@ -2,7 +2,7 @@
 
 #include "engine/FunctionTable.h"
 #include "fields/PField.h"
-#include "support/allocations.h"
+#include "support/allocator.h"
 
 #include <gtest/gtest.h>
 

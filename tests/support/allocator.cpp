@@ -1,4 +1,4 @@
-#include "allocator.h"
+#include "support/allocator.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -7,43 +7,48 @@
 namespace vornic::test {
 namespace {
 
-// Constant-initialised, so that reading them needs no allocation, even before main().
-constinit thread_local bool tCounting = false;
+// Constant-initialised, so that counting needs no allocation, even before main().
 constinit thread_local AllocatorCalls tCalls;
 
 void countAllocation()
 {
-    if (tCounting)
-        ++tCalls.allocations;
+    ++tCalls.allocations;
 }
 
-void countFree(const void* memory)
+void countFree(const volatile void* memory)
 {
-    if (tCounting && memory)
+    if (memory)
         ++tCalls.frees;
 }
 
 }  // namespace
 
-CountAllocatorCalls::CountAllocatorCalls() : _before(tCalls)
+AllocatorCalls allocatorCallsSoFar()
 {
-    tCounting = true;
-}
-
-CountAllocatorCalls::~CountAllocatorCalls()
-{
-    tCounting = false;
-}
-
-AllocatorCalls CountAllocatorCalls::calls() const
-{
-    return {tCalls.allocations - _before.allocations, tCalls.frees - _before.frees};
+    return tCalls;
 }
 
 }  // namespace vornic::test
 
 using vornic::test::countAllocation;
 using vornic::test::countFree;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+
+// The sanitizers' allocators must stay, but they call these on each allocation and each free.
+extern "C" {
+[[gnu::visibility("default")]] void __sanitizer_malloc_hook(const volatile void*, size_t)
+{
+    countAllocation();
+}
+
+[[gnu::visibility("default")]] void __sanitizer_free_hook(const volatile void* memory)
+{
+    countFree(memory);
+}
+}
+
+#else
 
 // The C library's own allocator, under the names that it keeps for a program that replaces it.
 extern "C" {
@@ -171,3 +176,5 @@ void operator delete[](void* memory, size_t, std::align_val_t) noexcept
 {
     free(memory);
 }
+
+#endif
