@@ -174,6 +174,9 @@ TEST_P(Workload, NeitherAllocatesNorFreesInATick)
     EXPECT_EQ(calls.frees, 0);
 }
 
+// The script workload is left out: it plays no note and does all its work in the parse, on the
+// thread that parses, so its ticks are those of an engine with nothing to play, which never
+// reports an end. The examples of the score language that play nothing count such ticks.
 INSTANTIATE_TEST_SUITE_P(, Workload,
                          testing::Values("oscillators", "fm", "filters", "delays", "notes"),
                          [](const auto& info) { return std::string(info.param); });
