@@ -135,3 +135,20 @@ float use(float a, float b) {
                 b)
 }
 use(1, 2)
+//== engine calls with handles, strings and a last list spread out
+t = maketable("line", 8, 0, 0, 1, 1)
+print(tablelen(t), tablemax(t * 2), tostring(max(1, {2, 7, 3})), max(2, {5, 1}))
+print(maketable("literal", "nonorm", 3, 1, 2, 3))
+t2 = maketable("literal", "nonorm", 0, {4, 5, 6})
+print(tablelen(t2), tablemax(t2))
+//== engine refuses a null handle
+handle h
+print(max(1, h))
+//== engine refuses a nested list in the last list
+print(max(1, {2, {3}}))
+//== engine refuses a map in the last list
+map m
+print(max(1, {2, m}))
+//== engine refuses a list that is not the last
+print(max({1, 2}, 3))
+print(max({"a", 2}, 3))
