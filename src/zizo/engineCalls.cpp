@@ -4,18 +4,17 @@
 #include "zizo/errors.h"
 
 #include <algorithm>
-#include <new>
 
 namespace vornic {
 namespace {
 
-/// The arguments of one call, in the engine's form. A score calls the engine once for every note,
-/// so the arrays are kept for the next calls of the thread rather than freed; a call made within
-/// another's takes an array of its own.
+/// The arguments of one call, in the engine's form, in an array that the symbol table keeps for
+/// the next calls (see SymbolTable::EngineArguments).
 class ArgumentList {
 public:
     ArgumentList(SymbolTable& symbols, const char* function, ZizoValues values)
-        : _symbols(symbols), _function(function), _spare(sSpare), _args(takeArray())
+        : _symbols(symbols), _function(function), _array(symbols.engineArguments),
+          _args(_array.args)
     {
         _args.reserve(values.size());
         for (const ZizoValue& value : values) {
@@ -29,29 +28,38 @@ public:
         }
     }
 
-    ~ArgumentList()
-    {
-        _args.clear();
-        try {
-            _spare.push_back(std::move(_args));
-        } catch (const std::bad_alloc&) {
-            // Short of memory the array is simply freed; the next call makes another.
-        }
-    }
     ArgumentList(const ArgumentList&) = delete;
     ArgumentList& operator=(const ArgumentList&) = delete;
 
     Args args() const { return _args; }
 
 private:
-    std::vector<Arg> takeArray()
-    {
-        if (_spare.empty())
-            return {};
-        std::vector<Arg> array = std::move(_spare.back());
-        _spare.pop_back();
-        return array;
-    }
+    /// Takes a kept array for as long as the call lasts, or else one of its own, and empties it at
+    /// the end, when the call has succeeded or been refused.
+    class Array {
+    public:
+        explicit Array(SymbolTable::EngineArguments& kept)
+            : _kept(kept), args(kept.inUse < SymbolTable::EngineArguments::kKept
+                                    ? kept.arrays[kept.inUse++]
+                                    : _own)
+        {
+        }
+        ~Array()
+        {
+            args.clear();
+            if (&args != &_own)
+                --_kept.inUse;
+        }
+        Array(const Array&) = delete;
+        Array& operator=(const Array&) = delete;
+
+    private:
+        SymbolTable::EngineArguments& _kept;
+        std::vector<Arg> _own;
+
+    public:
+        std::vector<Arg>& args;
+    };
 
     [[noreturn]] void refuse(const char* what) const
     {
@@ -67,8 +75,8 @@ private:
             _args.emplace_back(_symbols.strsave(value.text()).c_str());
         else if (value.dataType() != ZizoHandleType)
             return false;
-        else if (const Handle handle = value.as<_handle>())
-            _args.emplace_back(handle);
+        else if (_handle* const handle = value.as<_handle>())
+            _args.emplace_back(Handle(handle));  // counted once, by the array
         else
             refuse("a null handle");
         return true;
@@ -108,10 +116,8 @@ private:
 
     SymbolTable& _symbols;
     const char* const _function;
-    std::vector<std::vector<Arg>>& _spare;  // this thread's, found once, as each look-up is a call
-    std::vector<Arg> _args;
-
-    static thread_local inline std::vector<std::vector<Arg>> sSpare;
+    Array _array;
+    std::vector<Arg>& _args;  // the array's
 };
 
 }  // namespace
