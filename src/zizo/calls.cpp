@@ -350,12 +350,21 @@ public:
     /// What locate() does, for a caller that knows the class.
     Symbol* find(Context& context, ZizoValue& holder) const
     {
-        enter();
-        Symbol* variable = _variable.find(context);
+        Symbol* variable = findVariable(context);
         if (!variable)
             holder = _name.literal();
         return variable;
     }
+
+    /// The variable of the name, or null where the callee is the name itself.
+    Symbol* findVariable(Context& context) const
+    {
+        enter();
+        return _variable.find(context);
+    }
+
+    /// The name as a string, which no score can change.
+    const ZizoValue& literal() const { return _name.literal(); }
 
 private:
     ZizoValue doExct(Context& context) const override
@@ -394,10 +403,10 @@ private:
     {
         ZizoValue holder;
         const Symbol* symbol =
-            _byName ? _byName->find(context, holder) : _callee->locate(context, holder);
+            _byName ? _byName->findVariable(context) : _callee->locate(context, holder);
         const ZizoValue& found = symbol ? symbol->value : holder;
         if (found.dataType() != ZizoFunctionType) [[unlikely]]
-            return callOther(context, found);
+            return callOther(context, symbol, holder);
         // The arguments or the body may overwrite the variable, and with it the last reference.
         const ZizoFunction* function = found.as<ZizoFunction>();
         const Running running(function);
@@ -452,8 +461,18 @@ private:
         activation.copyArguments(level.values);
     }
 
-    /// A callee that is no function, which the call keeps a reference to.
-    ZizoValue callOther(Context& context, const ZizoValue callee) const
+    /// A callee that is no function: a variable's value, which the call keeps a reference to as
+    /// the arguments may overwrite the variable; or else the name's own string, where no variable
+    /// has the name, or what the call holds, both of which outlive the call.
+    [[gnu::noinline]] ZizoValue callOther(Context& context, const Symbol* symbol,
+                                          const ZizoValue& holder) const
+    {
+        if (symbol)
+            return callOther(context, ZizoValue(symbol->value));
+        return callOther(context, _byName ? _byName->literal() : holder);
+    }
+
+    ZizoValue callOther(Context& context, const ZizoValue& callee) const
     {
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
