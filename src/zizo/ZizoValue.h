@@ -5,6 +5,7 @@
 #include "base/RefCounted.h"
 
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -81,6 +82,16 @@ public:
           _payload(reinterpret_cast<uintptr_t>(static_cast<RefCounted*>(object.get())))
     {
         RefCounted::ref(object.get());
+    }
+
+    /// A new reference to an object that the caller holds by pointer; null is allowed.
+    template <class Object>
+        requires std::derived_from<Object, RefCounted>
+    explicit ZizoValue(Object* object)
+        : _type(kTypeOf<Object>),
+          _payload(reinterpret_cast<uintptr_t>(static_cast<RefCounted*>(object)))
+    {
+        RefCounted::ref(object);
     }
 
     ZizoValue(const ZizoValue& other) : _type(other._type), _payload(other._payload)

@@ -133,7 +133,7 @@ int call_external_function(SymbolTable& symbols, const char* name, ZizoValues ar
     else if (returned.string())
         result = symbols.strsave(returned.string()).literal();
     else if (returned.isHandle())
-        result = Handle(returned.handle());
+        result = ZizoValue(returned.handle());  // counted once, by the value
     else if (returned.isArray())
         result = array_to_float_list(returned.array());
     return status;
