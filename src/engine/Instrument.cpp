@@ -149,8 +149,12 @@ void Instrument::freeMemory()
 
 void Instrument::makeQueueLinks()
 {
+    // The usual note needs no more than its own links, and no call into the vector for them.
     const size_t channels = _busSlot->outputs().size();
-    _moreLinks.resize(channels > _links.size() ? channels - _links.size() : 0);
+    if (channels > _links.size())
+        _moreLinks.resize(channels - _links.size());
+    else
+        _moreLinks.clear();
 }
 
 void Instrument::set_bus_config(const char* instrumentName)
