@@ -3,6 +3,7 @@
 #include "base/messages.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vornic {
 namespace {
@@ -47,6 +48,14 @@ Ref<BusSlot> BusGraph::find(std::string_view name) const
     return binding == _slots.end() ? nullptr : *binding;
 }
 
+Ref<BusSlot> BusGraph::find(const char* name) const
+{
+    if (_lastFound && std::strcmp(_lastFound->name.c_str(), name) == 0)
+        return _lastFound;
+    _lastFound = find(std::string_view(name));
+    return _lastFound;
+}
+
 bool BusGraph::insert(const Ref<BusSlot>& slot)
 {
     const BusSet read = setOf(slot->auxin), written = setOf(slot->auxout);
@@ -62,12 +71,14 @@ bool BusGraph::insert(const Ref<BusSlot>& slot)
         *bound = slot;
     else
         _slots.push_back(slot);
+    _lastFound = nullptr;
     create_play_order();
     return true;
 }
 
 void BusGraph::dropBeyond(int channels)
 {
+    _lastFound = nullptr;
     std::erase_if(_slots,
                   [=](const Ref<BusSlot>& slot) { return (setOf(slot->out) >> channels).any(); });
 }

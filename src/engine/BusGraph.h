@@ -30,6 +30,10 @@ class BusGraph {
 public:
     /// The configuration bound to a name, or null.
     Ref<BusSlot> find(std::string_view name) const;
+    /// The same for a name as C text. The configuration found last is kept for the next call,
+    /// which for the notes of one instrument asks for the same name; binding or forgetting any
+    /// configuration lets it go.
+    Ref<BusSlot> find(const char* name) const;
 
     /// Binds a configuration to its name. False, after an error, if it closes a loop of aux buses.
     bool insert(const Ref<BusSlot>& slot);
@@ -54,6 +58,7 @@ private:
     void create_play_order();
 
     std::vector<Ref<BusSlot>> _slots;        // in the order in which their names were first bound
+    mutable Ref<BusSlot> _lastFound;         // one of them, or null
     std::array<BusSet, kMaxBuses> _parents;  // the aux buses that feed each aux bus
     BusSet _outs, _auxOuts;                  // those that some configuration writes
 

@@ -48,6 +48,31 @@ TEST(Buses, ChannelsGoToBusesInTheOrderGiven)
     EXPECT_THAT(host.messages(), HasSubstr("bus_config:  () => WAVETABLE => (out 7, out 2)\n"));
 }
 
+TEST(Buses, ANoteTakesTheConfigurationBoundWhenItIsMade)
+{
+    // Each note of the same instrument asks again: a binding made between two notes, or one
+    // forgotten when the channels shrink, reaches the next note and no earlier one.
+    Host host({.channels = 4, .buses = 8});
+    const char* const note = "WAVETABLE(%d / 44100, 441 / 44100, 4, 440, 0.25, {1, 1}, 0)\n";
+    Sound sound = host.play(R"(bus_config("WAVETABLE", "out 3", "out 2") )" + formatted(note, 0) +
+                            formatted(note, 441) +
+                            R"(bus_config("WAVETABLE", "out 0", "out 1") )" +
+                            formatted(note, 882));
+    const std::pair<int, std::array<float, 4>> frames[] = {
+        {0, {0, 0, 3, 1}}, {440, {0, 0, 3, 1}}, {441, {0, 0, 3, 1}}, {882, {1, 3, 0, 0}}};
+    for (const auto& [frame, expected] : frames)
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_EQ(sound[channel][frame], expected[channel]) << frame << " " << channel;
+
+    host.play(R"(bus_config("WAVETABLE", "out 3", "out 2") )" + formatted(note, 0));
+    ASSERT_EQ(host.resetAudio({.channels = 2}), VORNIC_SUCCESS);
+    host.messages();
+    sound = host.play(formatted(note, 0));
+    EXPECT_THAT(host.messages(), HasSubstr("default: () => WAVETABLE => (out 0-1)\n"));
+    EXPECT_EQ(sound[0][0], 1);
+    EXPECT_EQ(sound[1][0], 3);
+}
+
 TEST(Buses, TheDefaultIsFrozenAtTheFirstNote)
 {
     Host host;
