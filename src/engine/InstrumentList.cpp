@@ -43,14 +43,10 @@ bool load(PFieldSet& fields, int index, const Arg& arg, const char* name)
 /// them at each control point, and a tick of 256 frames at this many takes some milliseconds.
 constexpr double kMostReadsPerFrame = 1024;
 
-/// False, after a fatal error, if reading the fields at every control point would keep a tick from
-/// finishing in time. Plain numbers are read for nothing.
-bool readable(const PFieldSet& fields, const char* name)
+/// False, after a fatal error, if reading the fields at every control point, `reads` reads in all,
+/// would keep a tick from finishing in time.
+bool readable(double reads, const char* name)
 {
-    double reads = 0;
-    for (int i = 0; i < fields.size(); ++i)
-        if (const PField* field = fields.field(i))
-            reads += field->reads();
     const int period = controlPeriod(Vornic::sSamplingRate);
     if (reads / period <= kMostReadsPerFrame)
         return true;
@@ -65,9 +61,13 @@ int loadPFieldsAndSetup(const char* name, Instrument& note, Args args)
 {
     PFieldSet fields(static_cast<int>(args.size()));
     bool loaded = true;
-    for (int i = 0; i < fields.size(); ++i)
+    double reads = 0;  // plain numbers are read for nothing
+    for (int i = 0; i < fields.size(); ++i) {
         loaded &= load(fields, i, args[i], name);
-    loaded = loaded && readable(fields, name);
+        if (const PField* field = fields.field(i))
+            reads += field->reads();
+    }
+    loaded = loaded && readable(reads, name);
     return loaded && note.setup(std::move(fields)) >= 0 ? VORNIC_SUCCESS : VORNIC_PARAM_ERROR;
 }
 
