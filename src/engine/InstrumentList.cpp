@@ -47,6 +47,8 @@ constexpr double kMostReadsPerFrame = 1024;
 /// would keep a tick from finishing in time.
 bool readable(double reads, const char* name)
 {
+    if (reads <= kMostReadsPerFrame)  // the period is a frame at least
+        return true;
     const int period = controlPeriod(Vornic::sSamplingRate);
     if (reads / period <= kMostReadsPerFrame)
         return true;
