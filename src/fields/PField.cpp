@@ -120,9 +120,9 @@ inline double PFieldBinaryOperator::apply(double left, double right) const
 
 PFieldBinaryOperator::PFieldBinaryOperator(Ref<PField> left, Ref<PField> right, Operator operation)
     : _left(dependOn(std::move(left))), _right(dependOn(std::move(right))), _operator(operation),
-      _leftShape(shapeOf(_left.get())), _rightShape(shapeOf(_right.get())), _kind(kindOf(operation)),
-      _scaled(scaledOf()),
-      _table(static_cast<const TablePField*>(_scaled == Scaled::kNumberTimesTable  ? _right.get()
+      _leftShape(shapeOf(_left.get())), _rightShape(shapeOf(_right.get())),
+      _kind(kindOf(operation)), _scaled(scaledOf()),
+      _table(static_cast<const TablePField*>(_scaled == Scaled::kNumberTimesTable   ? _right.get()
                                              : _scaled == Scaled::kTableTimesNumber ? _left.get()
                                                                                     : nullptr)),
       _number(_scaled == Scaled::kNumberTimesTable   ? _left->peek(0)

@@ -86,7 +86,7 @@ public:
 
     /// A new reference to an object that the caller holds by pointer; null is allowed.
     template <class Object>
-        requires std::derived_from<Object, RefCounted>
+    requires std::derived_from<Object, RefCounted>
     explicit ZizoValue(Object* object)
         : _type(kTypeOf<Object>),
           _payload(reinterpret_cast<uintptr_t>(static_cast<RefCounted*>(object)))

@@ -39,9 +39,9 @@ private:
     class Array {
     public:
         explicit Array(SymbolTable::EngineArguments& kept)
-            : _kept(kept), args(kept.inUse < SymbolTable::EngineArguments::kKept
-                                    ? kept.arrays[kept.inUse++]
-                                    : _own)
+            : _kept(kept),
+              args(kept.inUse < SymbolTable::EngineArguments::kKept ? kept.arrays[kept.inUse++]
+                                                                    : _own)
         {
         }
         ~Array()

@@ -55,8 +55,7 @@ TEST(Buses, ANoteTakesTheConfigurationBoundWhenItIsMade)
     Host host({.channels = 4, .buses = 8});
     const char* const note = "WAVETABLE(%d / 44100, 441 / 44100, 4, 440, 0.25, {1, 1}, 0)\n";
     Sound sound = host.play(R"(bus_config("WAVETABLE", "out 3", "out 2") )" + formatted(note, 0) +
-                            formatted(note, 441) +
-                            R"(bus_config("WAVETABLE", "out 0", "out 1") )" +
+                            formatted(note, 441) + R"(bus_config("WAVETABLE", "out 0", "out 1") )" +
                             formatted(note, 882));
     const std::pair<int, std::array<float, 4>> frames[] = {
         {0, {0, 0, 3, 1}}, {440, {0, 0, 3, 1}}, {441, {0, 0, 3, 1}}, {882, {1, 3, 0, 0}}};

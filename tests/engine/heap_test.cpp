@@ -102,8 +102,7 @@ TEST(NoteHeap, LetsEqualStartsLeaveInTheOrderOfPlainSifting)
                 const size_t count = heap.deleteDue(1000, std::span(due).first(room));
                 ASSERT_EQ(count, std::min<size_t>(waiting, room));
                 for (size_t k = 0; k < count; ++k)
-                    ASSERT_EQ(static_cast<const Numbered&>(*due[k].note).id,
-                              plain.removeEarliest())
+                    ASSERT_EQ(static_cast<const Numbered&>(*due[k].note).id, plain.removeEarliest())
                         << "round " << round << " step " << step << " taken " << k;
                 waiting -= static_cast<int>(count);
             } else {

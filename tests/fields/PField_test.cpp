@@ -91,8 +91,8 @@ TEST(PFieldBinaryOperator, ReadsATableTimesANumberAsTheTableIsNow)
     EXPECT_EQ(makeRef<MultPField>(makeRef<TablePField>(Array{}), three)->doubleValue(0.5), 0);
     // A product of NaN and infinity is worked out as before, not assumed away.
     const auto infinite = makeRef<ConstPField>(INFINITY);
-    EXPECT_TRUE(std::isnan(makeRef<MultPField>(infinite, makeRef<TablePField>(Array{0, 0}))
-                               ->doubleValue(0.5)));
+    EXPECT_TRUE(std::isnan(
+        makeRef<MultPField>(infinite, makeRef<TablePField>(Array{0, 0}))->doubleValue(0.5)));
 }
 
 TEST(PField, ThatDoublesItsWorkAgainAndAgainGetsNoHandle)
