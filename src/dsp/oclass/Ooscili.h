@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/lookup.h"
-#include "dsp/wide/oscillator.h"
+#include "dsp/wide/phase.h"
 
 #include <vornic/vornic.h>
 
@@ -15,7 +15,7 @@ namespace vornic {
 /// does not accept it is silent: an instrument asks `accepts` first, and refuses the note.
 class VORNIC_API Ooscili {
 public:
-    static constexpr int kFracShift = wide::kEntry;
+    static constexpr int kFracShift = 1 << 16;
     static constexpr int kMaxLength = kFracShift / 2 - 1;
 
     static bool accepts(std::span<const double> table)
@@ -65,13 +65,28 @@ public:
 private:
     /// Truncates, then wraps into one period. Phase and increment both stay there, below 2^31, so
     /// their sum cannot overflow.
-    uint32_t wrapFixed(double value) const { return wide::fixedPhase(value, _period); }
+    uint32_t wrapFixed(double value) const
+    {
+        if (std::abs(value) < _period) [[likely]]
+            return wide::wrappedSteps(static_cast<int32_t>(value), _period);
+        return static_cast<uint32_t>(wrapPhase(std::trunc(value), _period));
+    }
 
     uint32_t sum(uint32_t a, uint32_t b) const { return wide::wrappedSum(a, b, _period); }
 
-    float sampleAt(uint32_t phase) const { return wide::sampleAt(_table.data(), _period, phase); }
+    float sampleAt(uint32_t phase) const
+    {
+        const size_t i = phase / kFracShift;
+        const double here = _table[i], there = _table[i + 1 < _table.size() ? i + 1 : 0];
+        const double fraction = static_cast<int>(phase % kFracShift) * (1.0 / kFracShift);
+        return static_cast<float>(here + (there - here) * fraction);
+    }
 
-    wide::Phasor phasor() const { return {_table.data(), _period, _phase, _increment}; }
+    void fillWithAvx2(std::span<float> out);
+    void fillModulatedOneByOne(std::span<float> signal, float hz, float deviation);
+    /// Steps as fillModulatedOneByOne() does, and gives the phase at each sample in place of it.
+    void phasesOneByOne(std::span<const float> signal, float hz, float deviation, uint32_t* phases);
+    void fillModulatedWithAvx2(std::span<float> signal, float hz, float deviation);
 
     std::span<const double> _table = kSilentTable;
     std::span<const double> _envelope = kSilentTable;  // the table, even if it is too long to play

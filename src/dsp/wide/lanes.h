@@ -116,39 +116,6 @@ template <typename L>
     return halfFrom<widthOf<L>() / 2>(x);
 }
 
-/// Lane k of each lane: 0, 1, 2 and on.
-template <typename L>
-[[gnu::always_inline]] inline L laneNumbers()
-{
-    L numbers{};
-    if constexpr (!kIsScalar<L>)
-        for (size_t k = 0; k < widthOf<L>(); ++k)
-            numbers[k] = static_cast<Element<L>>(k);
-    return numbers;
-}
-
-/// The lanes of `x` moved `kBy` lanes up, with zeros below them.
-template <size_t kBy, typename L>
-[[gnu::always_inline]] inline L shiftedUp(L x)
-{
-    return [&]<size_t... kLane>(std::index_sequence<kLane...>)
-    {
-        return __builtin_shufflevector(L{}, x, (kLane < kBy ? 0 : widthOf<L>() + kLane - kBy)...);
-    }
-    (std::make_index_sequence<widthOf<L>()>());
-}
-
-/// The last lane of `x` in every lane.
-template <typename L>
-[[gnu::always_inline]] inline L lastEverywhere(L x)
-{
-    return [&]<size_t... kLane>(std::index_sequence<kLane...>)
-    {
-        return __builtin_shufflevector(x, x, (kLane * 0 + widthOf<L>() - 1)...);
-    }
-    (std::make_index_sequence<widthOf<L>()>());
-}
-
 #ifdef __x86_64__
 /// A bit for each byte of an AVX2 compare: one movemask, where GCC would reduce the lanes through
 /// general registers in five instructions.
@@ -274,27 +241,6 @@ template <typename L>
 [[gnu::always_inline]] inline void store(Element<L>* to, L x)
 {
     std::memcpy(to, &x, sizeof x);
-}
-
-#ifdef __x86_64__
-/// Two pairs of doubles into one vector, with the insert of the second straight from memory, which
-/// GCC does not make of a vector's load and join: one instruction where it writes two.
-[[gnu::target("avx2")]] inline Vector<double, 4> pairsWithAvx2(const double* low,
-                                                               const double* high)
-{
-    return (Vector<double, 4>)_mm256_loadu2_m128d(high, low);
-}
-#endif
-
-/// The two doubles at `low`, then the two at `high`.
-template <Path kPath = Path::kPlain, typename T>
-[[gnu::always_inline]] inline Vector<T, 4> pairs(const T* low, const T* high)
-{
-#ifdef __x86_64__
-    if constexpr (kPath == Path::kAvx2)
-        return pairsWithAvx2(low, high);
-#endif
-    return join(load<Vector<T, 2>>(low), load<Vector<T, 2>>(high));
 }
 
 }  // namespace vornic::wide
