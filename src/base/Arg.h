@@ -2,7 +2,6 @@
 // functions.
 #pragma once
 
-#include "base/BlockPool.h"
 #include "base/RefCounted.h"
 
 #include <span>
@@ -28,8 +27,6 @@ struct VORNIC_API _handle final : RefCounted {
     const HandleKind type;
     const Ref<RefCounted> ptr;
     Array array;
-
-    VORNIC_POOLED_OBJECTS
 };
 
 using Handle = Ref<_handle>;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/BlockPool.h"
 #include "engine/BusSlot.h"
 #include "engine/NoteBuffers.h"
 #include "engine/NoteQueue.h"
@@ -168,9 +167,6 @@ public:
 
     /// Makes another note's buffer this one's input. 0, or -1 after a fatal error.
     int setChainedInputBuffer(const float* buffer, int channels);
-
-    // Notes come from the block pool, which takes them back on any thread with no lock.
-    VORNIC_POOLED_OBJECTS
 
 protected:
     Instrument();

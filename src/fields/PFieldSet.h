@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/BlockPool.h"
 #include "fields/PField.h"
 
 namespace vornic {
@@ -34,7 +33,7 @@ private:
         double number = 0;
     };
 
-    std::vector<Place, blockPool::Allocator<Place>> _places;
+    std::vector<Place> _places;
 };
 
 }  // namespace vornic

@@ -1,7 +1,6 @@
 // A tick asks nothing of the system allocator, counted as a host would count it: every call of
 // malloc, free, new and delete on the audio thread around each tick after the first, in
 // interactive mode, for a usual note of every instrument and for many notes at once.
-#include "base/messages.h"
 #include "engine/InstrumentList.h"
 #include "instruments/lpc/lpcTestFiles.h"
 #include "support/TempDir.h"
@@ -141,21 +140,10 @@ TEST(Ticks, NeitherAllocateNorFreeForManyNotesThatStartEndAndOverlapTogether)
     EXPECT_EQ(calls.allocations, 0);
     EXPECT_EQ(calls.frees, 0);
 
-    // The notes that ended go back when the score is next parsed, and new notes take their memory:
-    // the parse of many notes asks the allocator no more than the parse of a few. On the thread
-    // that parses.
-    const auto parseCalls = [&](int notes) {
-        const std::string score = formatted("for (i = 0; i < %d; i += 1) WAVETABLE(1 + i / 1000, "
-                                            "0.2, 20 * env, 200 + i, 0.5, wave)",
-                                            notes);
-        const CountAllocatorCalls counting;
-        EXPECT_EQ(host.parse(score), 0) << host.messages();
-        return counting.calls();
-    };
-    parseCalls(1);  // which frees what else the ended notes held
-    const AllocatorCalls few = parseCalls(10), many = parseCalls(kNotes / 2);
-    EXPECT_EQ(many.allocations, few.allocations);
-    EXPECT_EQ(many.frees, few.frees);
+    // The notes that ended are freed when the score is next parsed, on the thread that parses.
+    const CountAllocatorCalls counting;
+    ASSERT_EQ(host.parse("x = 1"), 0);
+    EXPECT_GE(counting.calls().frees, kNotes - 1);
 }
 
 // The workloads of the benchmarks, each as long as it plays, on ten seconds of a tone as input.
