@@ -1,9 +1,5 @@
 #pragma once
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 namespace vornic {
 
 /// While one lives, this thread treats denormal numbers as zero. A dying reverb tail is made of
@@ -24,11 +20,13 @@ private:
     static constexpr Mode kFlushBits = 0x8040;  // results to zero, and operands
     static Mode mode()
     {
-        return _mm_getcsr();
+        Mode mode;
+        asm volatile("stmxcsr %0" : "=m"(mode));
+        return mode;
     }
     static void setMode(Mode mode)
     {
-        _mm_setcsr(mode);
+        asm volatile("ldmxcsr %0" : : "m"(mode));
     }
 #elif defined(__aarch64__)
     using Mode = unsigned long;
