@@ -57,110 +57,126 @@ TEST(Ooscili, StaysInTuneOverALongTable)
 
 TEST(Ooscili, FillsWithTheVerySamplesOfNext)
 {
-    for (const int length : {1, 2, 7, 512, Ooscili::kMaxLength})
-        for (const float hz : {0.0f, 440.0f, -3333.0f, 22050.0f, 44099.0f, 1e9f, NAN}) {
-            const Signal values = noise(length);
-            const std::vector<double> table(values.begin(), values.end());
-            Ooscili filling(kRate, hz, table), stepping = filling;
-            for (int frames = 0; frames < 50; ++frames) {
-                Signal block(frames + 8, 99), wanted = play(stepping, frames);
-                filling.fill(std::span(block).first(frames));
-                wanted.resize(block.size(), 99);
-                ASSERT_EQ(block, wanted) << length << " entries at " << hz;
+    onEveryPath([](const char* path) {
+        SCOPED_TRACE(path);
+        for (const int length : {1, 2, 7, 512, Ooscili::kMaxLength})
+            for (const float hz : {0.0f, 440.0f, -3333.0f, 22050.0f, 44099.0f, 1e9f, NAN}) {
+                const Signal values = noise(length);
+                const std::vector<double> table(values.begin(), values.end());
+                Ooscili filling(kRate, hz, table), stepping = filling;
+                for (int frames = 0; frames < 50; ++frames) {
+                    Signal block(frames + 8, 99), wanted = play(stepping, frames);
+                    filling.fill(std::span(block).first(frames));
+                    wanted.resize(block.size(), 99);
+                    ASSERT_EQ(block, wanted) << length << " entries at " << hz;
+                }
             }
-        }
+    });
 }
 
 // Spans of any length, at each new frequency and after a modulated span, which leaves its own
 // increment.
 TEST(Ooscili, FillsAtEachNewFrequency)
 {
-    const std::vector<double> table = indexTable(512);
-    Ooscili filling(kRate, 440, table), stepping = filling;
-    const float frequencies[] = {440, 440, 1000, -250, 1000, 440};
-    for (const float hz : frequencies) {
-        filling.setfreq(hz);
-        stepping.setfreq(hz);
-        for (const int frames : {8, 13, 37}) {
-            Signal block(frames), wanted = play(stepping, frames);
-            filling.fill(block);
-            ASSERT_EQ(block, wanted) << hz << " Hz, " << frames << " frames";
+    onEveryPath([](const char* path) {
+        SCOPED_TRACE(path);
+        const std::vector<double> table = indexTable(512);
+        Ooscili filling(kRate, 440, table), stepping = filling;
+        const float frequencies[] = {440, 440, 1000, -250, 1000, 440};
+        for (const float hz : frequencies) {
+            filling.setfreq(hz);
+            stepping.setfreq(hz);
+            for (const int frames : {8, 13, 37}) {
+                Signal block(frames), wanted = play(stepping, frames);
+                filling.fill(block);
+                ASSERT_EQ(block, wanted) << hz << " Hz, " << frames << " frames";
+            }
         }
-    }
-    Signal signal(16, 0.5f), copy = signal;
-    filling.fillModulated(signal, 300, 100);
-    stepping.fillModulated(copy, 300, 100);
-    Signal block(24), wanted = play(stepping, 24);
-    filling.fill(block);
-    EXPECT_EQ(block, wanted);
+        Signal signal(16, 0.5f), copy = signal;
+        filling.fillModulated(signal, 300, 100);
+        stepping.fillModulated(copy, 300, 100);
+        Signal block(24), wanted = play(stepping, 24);
+        filling.fill(block);
+        EXPECT_EQ(block, wanted);
+    });
 }
 
 TEST(Ooscili, ModulatesWithTheVerySamplesOfSetfreqAndNext)
 {
-    // Deviations from none to many periods a sample, so that the phase runs both ways and wraps.
-    for (const int length : {1, 7, 4096, Ooscili::kMaxLength})
-        for (const float deviation : {0.0f, 300.0f, 5000.0f, 44100.0f, 1e7f, NAN}) {
-            const Signal values = noise(length);
-            const std::vector<double> table(values.begin(), values.end());
-            Ooscili filling(kRate, 440, table), stepping = filling;
-            const float hz = length == 7 ? -440.0f : 440.0f;
-            for (int frames = 0; frames < 80; frames += 3) {
-                const Signal modulator = noise(frames);
-                Signal block = modulator, wanted = modulator;
-                for (float& x : wanted) {
-                    stepping.setfreq(hz + x * deviation);
-                    x = stepping.next();
+    onEveryPath([](const char* path) {
+        SCOPED_TRACE(path);
+        // Deviations from none to many periods a sample, so that the phase runs both ways and
+        // wraps.
+        for (const int length : {1, 7, 4096, Ooscili::kMaxLength})
+            for (const float deviation : {0.0f, 300.0f, 5000.0f, 44100.0f, 1e7f, NAN}) {
+                const Signal values = noise(length);
+                const std::vector<double> table(values.begin(), values.end());
+                Ooscili filling(kRate, 440, table), stepping = filling;
+                const float hz = length == 7 ? -440.0f : 440.0f;
+                for (int frames = 0; frames < 80; frames += 3) {
+                    const Signal modulator = noise(frames);
+                    Signal block = modulator, wanted = modulator;
+                    for (float& x : wanted) {
+                        stepping.setfreq(hz + x * deviation);
+                        x = stepping.next();
+                    }
+                    filling.fillModulated(block, hz, deviation);
+                    ASSERT_EQ(block, wanted) << length << " entries, deviation " << deviation;
                 }
-                filling.fillModulated(block, hz, deviation);
-                ASSERT_EQ(block, wanted) << length << " entries, deviation " << deviation;
+                ASSERT_EQ(filling.next(), stepping.next()) << length << " entries, " << deviation;
             }
-            ASSERT_EQ(filling.next(), stepping.next()) << length << " entries, " << deviation;
-        }
+    });
 }
 
 TEST(Ooscili, ModulatesExactlyAroundAnEighthOfAPeriodASample)
 {
-    // At 440 + 5072.5 Hz a step is exactly an eighth of the period (5512.5 Hz at 44100), the
-    // largest that the oscillator may take without wrapping each increment on its own.
-    const Signal values = noise(4096);
-    const std::vector<double> table(values.begin(), values.end());
-    for (const float deviation : {5072.0f, 5072.5f, 5073.0f, -5072.5f})
-        for (const float peak : {1.0f, -1.0f}) {
-            Signal modulator(61);
-            for (size_t k = 0; k < modulator.size(); ++k)
-                modulator[k] = k % 3 == 1 ? peak : 0.5f * peak;
-            Ooscili filling(kRate, 440, table), stepping = filling;
-            Signal block = modulator, wanted = modulator;
-            for (float& x : wanted) {
-                stepping.setfreq(440 + x * deviation);
-                x = stepping.next();
+    onEveryPath([](const char* path) {
+        SCOPED_TRACE(path);
+        // At 440 + 5072.5 Hz a step is exactly an eighth of the period (5512.5 Hz at 44100), the
+        // largest that the oscillator may take without wrapping each increment on its own.
+        const Signal values = noise(4096);
+        const std::vector<double> table(values.begin(), values.end());
+        for (const float deviation : {5072.0f, 5072.5f, 5073.0f, -5072.5f})
+            for (const float peak : {1.0f, -1.0f}) {
+                Signal modulator(61);
+                for (size_t k = 0; k < modulator.size(); ++k)
+                    modulator[k] = k % 3 == 1 ? peak : 0.5f * peak;
+                Ooscili filling(kRate, 440, table), stepping = filling;
+                Signal block = modulator, wanted = modulator;
+                for (float& x : wanted) {
+                    stepping.setfreq(440 + x * deviation);
+                    x = stepping.next();
+                }
+                filling.fillModulated(block, 440, deviation);
+                ASSERT_EQ(block, wanted) << deviation << " at " << peak;
+                ASSERT_EQ(filling.next(), stepping.next()) << deviation << " at " << peak;
             }
-            filling.fillModulated(block, 440, deviation);
-            ASSERT_EQ(block, wanted) << deviation << " at " << peak;
-            ASSERT_EQ(filling.next(), stepping.next()) << deviation << " at " << peak;
-        }
+    });
 }
 
 TEST(Ooscili, ModulatesExactlyPastOneOutlyingSample)
 {
-    // One sample that is not a number, infinite or far out, among ones that step by little, in
-    // each position of a chunk and of the block after it.
-    const Signal values = noise(4096);
-    const std::vector<double> table(values.begin(), values.end());
-    for (const float outlier : {NAN, -NAN, INFINITY, -INFINITY, 1e6f, -30.0f})
-        for (const size_t at : {0, 7, 8, 37, 63, 64, 70}) {
-            Signal modulator = noise(71);
-            modulator[at] = outlier;
-            Ooscili filling(kRate, 440, table), stepping = filling;
-            Signal block = modulator, wanted = modulator;
-            for (float& x : wanted) {
-                stepping.setfreq(440 + x * 300);
-                x = stepping.next();
+    onEveryPath([](const char* path) {
+        SCOPED_TRACE(path);
+        // One sample that is not a number, infinite or far out, among ones that step by little, in
+        // each position of a chunk and of the block after it.
+        const Signal values = noise(4096);
+        const std::vector<double> table(values.begin(), values.end());
+        for (const float outlier : {NAN, -NAN, INFINITY, -INFINITY, 1e6f, -30.0f})
+            for (const size_t at : {0, 7, 8, 37, 63, 64, 70}) {
+                Signal modulator = noise(71);
+                modulator[at] = outlier;
+                Ooscili filling(kRate, 440, table), stepping = filling;
+                Signal block = modulator, wanted = modulator;
+                for (float& x : wanted) {
+                    stepping.setfreq(440 + x * 300);
+                    x = stepping.next();
+                }
+                filling.fillModulated(block, 440, 300);
+                ASSERT_EQ(block, wanted) << outlier << " at " << at;
+                ASSERT_EQ(filling.next(), stepping.next()) << outlier << " at " << at;
             }
-            filling.fillModulated(block, 440, 300);
-            ASSERT_EQ(block, wanted) << outlier << " at " << at;
-            ASSERT_EQ(filling.next(), stepping.next()) << outlier << " at " << at;
-        }
+    });
 }
 
 TEST(Ooscili, ReadsAnEnvelope)

@@ -116,6 +116,87 @@ template <typename L>
     return halfFrom<widthOf<L>() / 2>(x);
 }
 
+/// Lane k of each lane: 0, 1, 2 and on.
+template <typename L>
+[[gnu::always_inline]] inline L laneNumbers()
+{
+    L numbers{};
+    if constexpr (!kIsScalar<L>)
+        for (size_t k = 0; k < widthOf<L>(); ++k)
+            numbers[k] = static_cast<Element<L>>(k);
+    return numbers;
+}
+
+#ifdef __x86_64__
+/// AVX2's own moves for the two below, which GCC makes of moves across the halves of a register
+/// that take several times as long: a byte shift within each half, and a copy of one lane within
+/// each half followed by a move of the lower half into the upper.
+template <size_t kBy>
+[[gnu::target("avx2")]] inline __m256i shiftedUpWithinFoursWithAvx2(__m256i x)
+{
+    return _mm256_slli_si256(x, 4 * kBy);
+}
+
+[[gnu::target("avx2")]] inline __m256i fourthAboveFourWithAvx2(__m256i x)
+{
+    const __m256i fourths = _mm256_shuffle_epi32(x, 0xFF);
+    return _mm256_permute2x128_si256(fourths, fourths, 0x08);
+}
+#endif
+
+/// The lanes of `x` moved `kBy` (1 to 3) lanes up within each four, with zeros below them.
+template <size_t kBy, Path kPath = Path::kPlain, typename L>
+[[gnu::always_inline]] inline L shiftedUpWithinFours(L x)
+{
+#ifdef __x86_64__
+    if constexpr (kPath == Path::kAvx2 && sizeof(L) == 32)
+        return (L)shiftedUpWithinFoursWithAvx2<kBy>((__m256i)x);
+#endif
+    return [&]<size_t... kLane>(std::index_sequence<kLane...>)
+    {
+        return __builtin_shufflevector(L{}, x,
+                                       (kLane % 4 < kBy ? 0 : widthOf<L>() + kLane - kBy)...);
+    }
+    (std::make_index_sequence<widthOf<L>()>());
+}
+
+/// Lane 3 of `x` in each of the lanes from the fifth to the eighth, and zeros in the four below.
+template <Path kPath = Path::kPlain, typename L>
+[[gnu::always_inline]] inline L fourthAboveFour(L x)
+{
+    static_assert(widthOf<L>() == 8);
+#ifdef __x86_64__
+    if constexpr (kPath == Path::kAvx2 && sizeof(L) == 32)
+        return (L)fourthAboveFourWithAvx2((__m256i)x);
+#endif
+    return __builtin_shufflevector(L{}, x, 0, 0, 0, 0, 11, 11, 11, 11);
+}
+
+/// The largest lane of `x`, halving the lanes at each step.
+template <typename L>
+[[gnu::always_inline]] inline Element<L> largest(L x)
+{
+    if constexpr (kIsScalar<L>) {
+        return x;
+    } else if constexpr (widthOf<L>() == 1) {
+        return x[0];
+    } else {
+        const auto low = lowHalf(x), high = highHalf(x);
+        return largest(low < high ? high : low);
+    }
+}
+
+/// The last lane of `x` in every lane.
+template <typename L>
+[[gnu::always_inline]] inline L lastEverywhere(L x)
+{
+    return [&]<size_t... kLane>(std::index_sequence<kLane...>)
+    {
+        return __builtin_shufflevector(x, x, (kLane * 0 + widthOf<L>() - 1)...);
+    }
+    (std::make_index_sequence<widthOf<L>()>());
+}
+
 #ifdef __x86_64__
 /// A bit for each byte of an AVX2 compare: one movemask, where GCC would reduce the lanes through
 /// general registers in five instructions.
@@ -241,6 +322,27 @@ template <typename L>
 [[gnu::always_inline]] inline void store(Element<L>* to, L x)
 {
     std::memcpy(to, &x, sizeof x);
+}
+
+#ifdef __x86_64__
+/// Two pairs of doubles into one vector, with the insert of the second straight from memory, which
+/// GCC does not make of a vector's load and join: one instruction where it writes two.
+[[gnu::target("avx2")]] inline Vector<double, 4> pairsWithAvx2(const double* low,
+                                                               const double* high)
+{
+    return (Vector<double, 4>)_mm256_loadu2_m128d(high, low);
+}
+#endif
+
+/// The two doubles at `low`, then the two at `high`.
+template <Path kPath = Path::kPlain, typename T>
+[[gnu::always_inline]] inline Vector<T, 4> pairs(const T* low, const T* high)
+{
+#ifdef __x86_64__
+    if constexpr (kPath == Path::kAvx2)
+        return pairsWithAvx2(low, high);
+#endif
+    return join(load<Vector<T, 2>>(low), load<Vector<T, 2>>(high));
 }
 
 }  // namespace vornic::wide

@@ -46,8 +46,10 @@ inline Path path()
 /// Runs `Kernel::run<Lanes, Path>(args...)` compiled for the present path, with the lanes `Plain`
 /// on the plain path and `Wide` on the others; a kernel asks for the path only where an
 /// instruction of its own needs it. Kernel::run is always inlined, so that each wrapper below
-/// compiles the one rule for its own target. They are neither inlined here nor specialised for
-/// the arguments of a call, so that the choice costs no more than a call.
+/// compiles the one rule for its own target; the AVX2 wrapper inlines everything that it calls,
+/// since GCC leaves AVX2's own helpers (which only a function for AVX2 may inline) out of a large
+/// kernel otherwise. The wrappers are neither inlined here nor specialised for the arguments of a
+/// call, so that the choice costs no more than a call.
 template <typename Kernel, typename Plain, typename Wide>
 struct Dispatch {
     template <typename... Args>
@@ -64,7 +66,7 @@ struct Dispatch {
 
 #ifdef __x86_64__
     template <typename... Args>
-    [[gnu::target("avx2"), gnu::noipa]] static void avx2(Args... args)
+    [[gnu::target("avx2"), gnu::noipa, gnu::flatten]] static void avx2(Args... args)
     {
         Kernel::template run<Wide, Path::kAvx2>(args...);
     }
