@@ -1,6 +1,5 @@
 #include "instruments/common/Generator.h"
 
-#include "base/Option.h"
 #include "dsp/oclass/Ooscili.h"
 #include "dsp/wide/mix.h"
 #include "fields/PField.h"
@@ -97,11 +96,6 @@ std::span<const double> Generator::requireWavetableField(int field) const
         !requireOscillatorTable(table))
         return {};
     return table;
-}
-
-int Generator::currentControlPeriod() const
-{
-    return saturate(SR / static_cast<float>(resetval));
 }
 
 void Generator::mixPanned(std::span<const float> mono, std::span<const float> gains, float amp,

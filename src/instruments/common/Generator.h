@@ -330,12 +330,10 @@ private:
     void mixPanned(std::span<const float> mono, std::span<const float> gains, float amp, float pan);
 
     const char* _reportAs = nullptr;
-    const int _controlPeriod = currentControlPeriod();
+    const int _controlPeriod = vornic::controlPeriod(SR);
     int _countdown = 0;  // frames to the next control point
     int _spanStart = 0, _spanFrames = 0;
     Plan _plan = Plan::kSpans;
-
-    int currentControlPeriod() const;
 };
 
 }  // namespace vornic

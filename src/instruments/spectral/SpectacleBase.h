@@ -72,7 +72,7 @@ private:
     bool designWindows(int type);
     void control();
     void render(std::span<float> mono, bool useInput);
-    int period() const { return std::max(controlPeriod(), 1); }
+    int period() const { return controlPeriod(); }
 
     int _fft = 0, _window = 0, _overlap = 0, _hop = 0, _latency = 0;
     int _inputFrames = 0, _inputEnd = 0;
