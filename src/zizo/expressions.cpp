@@ -40,14 +40,17 @@ private:
     VariableRead _variable;
 };
 
-/// `name = value`, which declares the variable if there is none.
+/// `name = value`, which declares the variable if there is none. Once its statement is complete,
+/// an assignment that can only mean a global is bound to where the global is kept, as a read is.
 class NodeAssign final : public Expression {
 public:
     NodeAssign(Name* variable, ExpressionPtr value)
-        : _variable(*variable), _value(adopt(std::move(value)))
+        : _variable(*variable, line()), _value(adopt(std::move(value)))
     {
         useScope(kAutodeclares);
     }
+
+    VariableRead* variableToBind() override { return &_variable; }
 
 private:
     ZizoValue doExct(Context& context) const override
@@ -58,7 +61,8 @@ private:
     }
 
     // The class is final, so these need no second virtual call. Run for its effect alone, the
-    // assignment hands its value over to the variable.
+    // assignment hands its value over to the variable. The value sets its own line first, so the
+    // statement leaves the line to it.
     void doRun(Context& context) const override
     {
         ZizoValue value = _value->exct(context);
@@ -66,17 +70,23 @@ private:
     }
     bool exct(Context& context, ZizoValue&) const override
     {
-        run(context);
+        doRun(context);
         return false;
     }
 
+    /// The variable, declared where there is none: a global in the main score, a local where a
+    /// function runs the assignment.
     Symbol& symbol(Context& context) const
     {
         enter();
-        return context.symbols.lookupOrAutodeclare(_variable, scorePosition.callDepth > 0);
+        if (Symbol* global = _variable.boundGlobal()) [[likely]] {
+            global->name = &_variable.name();
+            return *global;
+        }
+        return context.symbols.lookupOrAutodeclare(_variable.name(), scorePosition.callDepth > 0);
     }
 
-    Name& _variable;
+    VariableRead _variable;
     const ExpressionPtr _value;
 };
 

@@ -20,6 +20,9 @@ public:
 
     void bindToGlobal() { _global = &SymbolTable::globalSlot(_name); }
 
+    /// Where the global is kept, declared or not, for a read that is bound to it; else null.
+    Symbol* boundGlobal() const { return _global; }
+
     Symbol& symbol(Context& context) const
     {
         scorePosition.executedLine = _line;
