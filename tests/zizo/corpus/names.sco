@@ -74,3 +74,13 @@ print(fn())
 //== a global read in a loop changes type
 t = 0
 for (j = 0; j < 3; j += 1) { print(t < 1) t = "now a string" }
+//== an assignment of the main score after a block's local of its name has closed
+{
+    float v
+    v = 1
+    print(v)
+}
+v = "now a global"
+print(v)
+v = 3
+print(v)
