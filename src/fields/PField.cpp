@@ -61,6 +61,7 @@ TablePField::TablePField(std::vector<double> values, Interpolator interpolator)
       _lastIndex(static_cast<double>(static_cast<int>(_values.size()) - 1)),
       _linear(interpolator == Interpolate1stOrder)
 {
+    readInPlace(InPlace::kTable);
 }
 
 double TablePField::Truncate(std::span<const double> table, double index)
@@ -129,6 +130,8 @@ PFieldBinaryOperator::PFieldBinaryOperator(Ref<PField> left, Ref<PField> right, 
               : _scaled == Scaled::kTableTimesNumber ? _right->peek(0)
                                                      : 0)
 {
+    if (_scaled != Scaled::kNo)
+        readInPlace(InPlace::kScaledTable);
 }
 
 PFieldBinaryOperator::Scaled PFieldBinaryOperator::scaledOf() const
@@ -151,15 +154,8 @@ double PFieldBinaryOperator::doubleValue(int index)
 
 double PFieldBinaryOperator::doubleValue(double percent)
 {
-    // The same products, in the same order, as the general way below.
-    switch (_scaled) {
-    case Scaled::kNumberTimesTable:
-        return MultPField::Mult(_number, _table->at(percent));
-    case Scaled::kTableTimesNumber:
-        return MultPField::Mult(_table->at(percent), _number);
-    case Scaled::kNo:
-        break;
-    }
+    if (_scaled != Scaled::kNo)
+        return scaledValue(percent);
     const double left = read(*_left, _leftShape, percent);
     return apply(left, read(*_right, _rightShape, percent));
 }

@@ -48,6 +48,10 @@ public:
     enum class Shape : uint8_t { kConstant, kTable, kOther };
     virtual Shape shape() const { return Shape::kOther; }
 
+    /// What doubleValue(percent) gives, with the plainest kinds (a constant, a table, a number
+    /// times a table) read in place, without a virtual call, by the same arithmetic.
+    double valueAt(double percent);
+
     /// Whether reading the field would overrun the audio thread's stack or its time.
     bool tooComplex() const { return _depth > kMaxDepth || _reads > kMaxReads; }
 
@@ -58,11 +62,16 @@ protected:
     /// A field that reads other fields passes each through here in its constructor.
     Ref<PField> dependOn(Ref<PField> source);
 
+    /// Which of the plainest kinds a field is, for valueAt(); each of them says so when it is made.
+    enum class InPlace : uint8_t { kNo, kConstant, kTable, kScaledTable };
+    void readInPlace(InPlace how) { _inPlace = how; }
+
 private:
     static constexpr int kMaxDepth = 1000, kMaxReads = 100'000;
 
     int _depth = 1;  // of the tree of fields below this one
     int _reads = 1;  // how many of them one read visits
+    InPlace _inPlace = InPlace::kNo;
 };
 
 /// A field of one value. An index read is a read at percent 0, so subclasses override that alone.
@@ -88,7 +97,10 @@ private:
 
 class VORNIC_API ConstPField final : public SingleValuePField {
 public:
-    explicit ConstPField(double value) : SingleValuePField(value) {}
+    explicit ConstPField(double value) : SingleValuePField(value)
+    {
+        readInPlace(InPlace::kConstant);
+    }
     Shape shape() const override { return Shape::kConstant; }
 };
 
@@ -134,8 +146,11 @@ public:
     {
         if (_values.empty())
             return 0;
+        // A span made from a range would use the library's customization objects, which a
+        // loadable instrument that reads fields in place would keep loaded for good.
+        const std::span<const double> values(_values.data(), _values.size());
         const double index = _lastIndex * confine(percent, 0, 1);
-        return _linear ? between(_values, index) : _interpolator(_values, index);
+        return _linear ? between(values, index) : _interpolator(values, index);
     }
 
 private:
@@ -166,6 +181,14 @@ public:
     double doubleValue(double percent) override;
     double peek(double percent) const override;
     int values() const override;
+
+    /// The value of a number times a table, whose field reads in place.
+    double scaledValue(double percent) const
+    {
+        // The same product, in the same order, as the general way.
+        return _scaled == Scaled::kNumberTimesTable ? _number * _table->at(percent)
+                                                    : _table->at(percent) * _number;
+    }
 
     /// Stretches the shorter operand to the length of the longer.
     int copyValues(double* destination) override;
@@ -232,6 +255,21 @@ inline double _dosub(double a, double b)
 inline double _dodiv(double a, double b)
 {
     return b == 0 ? 1e18 : a / b;
+}
+
+inline double PField::valueAt(double percent)
+{
+    switch (_inPlace) {
+    case InPlace::kConstant:
+        return static_cast<const ConstPField&>(*this).peek(percent);
+    case InPlace::kTable:
+        return static_cast<const TablePField&>(*this).at(percent);
+    case InPlace::kScaledTable:
+        return static_cast<const PFieldBinaryOperator&>(*this).scaledValue(percent);
+    case InPlace::kNo:
+        break;
+    }
+    return doubleValue(percent);
 }
 
 /// A new handle, which keeps the field alive.

@@ -5,7 +5,8 @@
 namespace vornic {
 
 /// The p-fields of one note, in order. Most are plain numbers, which are kept as they are: that
-/// saves an allocation for each, and a virtual call at every control point.
+/// saves an allocation for each, and a virtual call at every control point; so do the plainest
+/// fields, which are read in place.
 class PFieldSet {
 public:
     explicit PFieldSet(int count = 0) : _places(count) {}
@@ -24,7 +25,7 @@ public:
     double value(int index, double percent) const
     {
         const Place& place = _places[index];
-        return place.field ? place.field->doubleValue(percent) : place.number;
+        return place.field ? place.field->valueAt(percent) : place.number;
     }
 
 private:
