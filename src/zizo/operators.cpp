@@ -110,11 +110,16 @@ struct FieldOperand {
 /// handle of its own. Sharing cannot be heard, since reading such a field changes nothing, and a
 /// score sees a handle, never the field behind it. An entry keeps its operands alive until another
 /// takes its place or the parser's memory is flushed. On the score thread.
+///
+/// The entry keeps the last handle that it gave too, and gives it again once nothing else holds it:
+/// no value, argument, note or host can then tell it from a new one, and a loop of notes makes no
+/// handle after its first. A handle that something still holds is never given again.
 struct SharedFields {
     struct Entry {
         OpKind op{};
         FieldOperand left, right;
         Ref<PField> field;
+        Handle handle;  // the last given, on `field`
     };
     static constexpr size_t kEntries = 16;
     std::array<Entry, kEntries> entries;
@@ -136,15 +141,19 @@ SharedFields& sharedFields()
     return fields;
 }
 
-/// The field of `left` `op` `right`, shared with the expressions before that asked for it.
-Ref<PField> binopPField(OpKind op, const FieldOperand& left, const FieldOperand& right)
+/// A handle on the field of `left` `op` `right`, shared with the expressions before that asked for
+/// it; null, after a fatal error, if the field is too complex.
+Handle binopHandle(OpKind op, const FieldOperand& left, const FieldOperand& right)
 {
     if (!left.stateless() || !right.stateless())
-        return createBinopPField(left.make(), right.make(), op);
+        return fieldHandle(createBinopPField(left.make(), right.make(), op));
     SharedFields::Entry& entry = sharedFields().entryFor(op, left, right);
     if (!entry.field || entry.op != op || !(entry.left == left) || !(entry.right == right))
-        entry = {op, left, right, createBinopPField(left.make(), right.make(), op)};
-    return entry.field;
+        entry = {op, left, right, createBinopPField(left.make(), right.make(), op), nullptr};
+    else if (entry.handle && entry.handle->references() == 1)  // held by the entry alone
+        return entry.handle;
+    entry.handle = fieldHandle(entry.field);
+    return entry.handle;
 }
 
 /// Either operand may be a number.
@@ -166,7 +175,7 @@ ZizoValue operateOnFields(OpKind op, const ZizoValue& left, const ZizoValue& rig
         zizo_die("Illegal handle type%s for this operation", plural);
     };
     const FieldOperand first = operand(left);
-    const Handle result = fieldHandle(binopPField(op, first, operand(right)));
+    const Handle result = binopHandle(op, first, operand(right));
     if (!result)
         zizo_die("operator %s: the resulting field is too complex", opName(op));
     return result;

@@ -86,6 +86,27 @@ TEST_F(FieldFunctions, ArithmeticOnNumbersAndTablesReadsItsOwnOperandsWhereverIt
         }
 }
 
+TEST_F(FieldFunctions, ArithmeticThatIsAskedForAgainGivesAHandleOfItsOwnToEachHolder)
+{
+    // Handles that the score holds at once are never the same one, however the field behind them
+    // is shared: in variables, in a list being built, and after one that nothing holds any more.
+    ASSERT_EQ(_host.parse("a = 50 * ramp\n"
+                          "b = 50 * ramp\n"
+                          "print(50 * ramp)\n"
+                          "l = {50 * ramp, 50 * ramp, 50 * ramp}\n"
+                          "c = 50 * ramp\n"),
+              0)
+        << _host.messages();
+    EXPECT_EQ(_host.eval("index({a}, b)"), -1);
+    EXPECT_EQ(_host.eval("index({a}, a)"), 0);
+    EXPECT_EQ(_host.eval("index({a, b}, c)"), -1);
+    EXPECT_EQ(_host.eval("index(l, l[1])"), 1);
+    EXPECT_EQ(_host.eval("index(l, l[2])"), 2);
+    EXPECT_EQ(_host.eval("index(l, c)"), -1);
+    for (const char* held : {"a", "b", "c", "l[0]", "l[2]"})
+        EXPECT_EQ(_host.values(held), Array({0, 50, 100, 150, 200})) << held;
+}
+
 TEST_F(FieldFunctions, ConvertersAreNamedResultFirst)
 {
     const struct {
