@@ -222,10 +222,11 @@ void Instrument::stopLending()
 {
     if (!_lender)
         return;
+    // A note that mixed all its frames straight into its buses has left its buffer as it was.
     if (_buffer.empty())
         _lender->cancel(_lentFloats);
     else
-        _lender->giveBack(_buffer);
+        _lender->giveBack(_buffer, _bufferWritten);
     _lender = nullptr;
     _buffer = {};
 }

@@ -155,7 +155,11 @@ public:
     /// add its frames to the buses as it makes them. Returns whether the note goes on.
     bool play(BusBuffers& buffers, FrameTime bufferStart);
 
-    std::span<float> noteBuffer() { return _buffer; }
+    std::span<float> noteBuffer()
+    {
+        _bufferWritten = true;  // for all that is known
+        return _buffer;
+    }
 
     /// What puts the note on the queue of the bus of output `channel`. The scheduler makes them,
     /// with makeQueueLinks(), before the note is due.
@@ -203,12 +207,17 @@ protected:
     int rtaddout(const float* frame) { return rtbaddout(frame, 1); }
     int rtbaddout(const float* frames, int count)
     {
+        _bufferWritten = true;
         _outPtr = std::copy_n(frames, count * _outputChannels, _outPtr);
         return count * _outputChannels;
     }
 
     /// This run's output, for an instrument that writes it in place.
-    std::span<float> outbuf() { return {_outbuf, size_t(_framesToRun) * _outputChannels}; }
+    std::span<float> outbuf()
+    {
+        _bufferWritten = true;  // for all that is known
+        return {_outbuf, size_t(_framesToRun) * _outputChannels};
+    }
 
     void increment(int frames = 1) { _currentFrame += frames; }
 
@@ -264,6 +273,7 @@ private:
     std::vector<float> _ownBuffer;  // for a note that does not wait to be played
     Ref<NoteBuffers> _lender;       // for one that does
     size_t _lentFloats = 0;         // the size it reserved there
+    bool _bufferWritten = false;    // whether anything may have written the note buffer
     float* _outbuf = nullptr;       // where this run's frames begin
     float* _outPtr = nullptr;       // where rtaddout() writes next
 

@@ -135,7 +135,11 @@ std::span<float> NoteBuffers::lend(size_t floats)
         slot = shelf.slot;
         --shelf.promised;
         --shelf.available;
-        if ((used = shelf.returned)) {
+        if ((buffer = shelf.returnedClean)) {
+            unpoison(buffer, buffer + kLinkFloats);
+            std::memcpy(&shelf.returnedClean, buffer, sizeof buffer);
+            std::fill_n(buffer, kLinkFloats, 0.0f);  // the rest was never written
+        } else if ((used = shelf.returned)) {
             buffer = shelf.returned;
             unpoison(buffer, buffer + kLinkFloats);
             std::memcpy(&shelf.returned, buffer, sizeof buffer);
@@ -155,16 +159,17 @@ std::span<float> NoteBuffers::lend(size_t floats)
     return lent;
 }
 
-void NoteBuffers::giveBack(std::span<float> buffer)
+void NoteBuffers::giveBack(std::span<float> buffer, bool written)
 {
     std::scoped_lock lock(_lock);
     Shelf& shelf = *find(buffer.size());
+    float*& list = written ? shelf.returned : shelf.returnedClean;
     // The link too is poisoned: a note that writes its first frame after its end is caught, and
     // cannot break the list.
     unpoison(buffer.data(), buffer.data() + kLinkFloats);
-    std::memcpy(buffer.data(), &shelf.returned, sizeof shelf.returned);
+    std::memcpy(buffer.data(), &list, sizeof list);
     poison(buffer.data(), buffer.data() + shelf.slot);
-    shelf.returned = buffer.data();
+    list = buffer.data();
     ++shelf.available;
 }
 

@@ -33,8 +33,9 @@ public:
     /// A zeroed buffer from a reservation.
     std::span<float> lend(size_t floats);
 
-    /// Takes back a buffer that lend() gave, for the next note of its size.
-    void giveBack(std::span<float> buffer);
+    /// Takes back a buffer that lend() gave, for the next note of its size. One that its note
+    /// never `written` is still zero, and is lent again without being cleared.
+    void giveBack(std::span<float> buffer, bool written = true);
 
 private:
     /// Returns a block to the system.
@@ -52,6 +53,7 @@ private:
         size_t promised = 0;        // reserved, and not yet lent
         size_t available = 0;       // on `returned`, or never lent
         float* returned = nullptr;  // buffers given back, each holding the address of the next
+        float* returnedClean = nullptr;           // the same, of buffers zero but for that address
         std::vector<std::span<float>> neverLent;  // the stretches of blocks not yet lent
         std::vector<std::unique_ptr<float, Unmap>> blocks;
     };

@@ -60,6 +60,35 @@ TEST(NoteBuffers, ABufferGivenBackIsTheNextLentAndComesZeroed)
     EXPECT_EQ(contents(second), (std::vector<float>{1, 2, 3, 4, 5, 6}));
 }
 
+TEST(NoteBuffers, ABufferGivenBackUnwrittenComesZeroedWithoutItsLink)
+{
+    // One that its note never wrote holds nothing but the link to the next; one written and one
+    // not, of each size, come back zeroed whichever list they went on, and are lent again first.
+    for (size_t floats : {1, 6}) {
+        const Ref<NoteBuffers> lender = makeRef<NoteBuffers>();
+        for (int i = 0; i < 4; ++i)
+            lender->reserve(floats);
+        const std::span<float> clean = lender->lend(floats), other = lender->lend(floats);
+        const std::span<float> written = lender->lend(floats);
+        std::ranges::fill(written, 3.0f);
+        lender->giveBack(clean, false);
+        lender->giveBack(other, false);  // so that the first one back holds a link
+        lender->giveBack(written, true);
+        std::vector<float*> again;
+        for (int i = 0; i < 3; ++i) {
+            const std::span<float> buffer = lender->lend(floats);
+            EXPECT_THAT(contents(buffer), Each(0.0f)) << floats << " floats, lent " << i;
+            again.push_back(buffer.data());
+            if (i < 2)
+                lender->reserve(floats);
+        }
+        std::ranges::sort(again);
+        std::vector<float*> back = {clean.data(), other.data(), written.data()};
+        std::ranges::sort(back);
+        EXPECT_EQ(again, back) << floats;
+    }
+}
+
 TEST(NoteBuffers, KeepsEachSizeApartAndBuffersSmallerThanALink)
 {
     const Ref<NoteBuffers> lender = makeRef<NoteBuffers>();
