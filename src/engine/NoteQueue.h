@@ -2,7 +2,9 @@
 
 #include "base/RefCounted.h"
 
+#include <array>
 #include <cstddef>
+#include <span>
 
 namespace vornic {
 
@@ -48,6 +50,44 @@ public:
             *at = link->next;
             link->next = nullptr;
             const Ref<Instrument> leaving = std::move(link->note);  // the link may go with it
+            ++removed;
+        }
+        return removed;
+    }
+
+    /// keepIf() over this queue and `others` at once, which hold the same notes in the same order:
+    /// `keep` sees each note once, and a note for which it returns false leaves every one of them.
+    /// Returns how many left each. A note's links lie together, so each note is read once.
+    template <size_t kMostOthers, class Keep>
+    size_t keepIfAlike(std::span<NoteQueue* const> others, Keep&& keep)
+    {
+        std::array<Link**, kMostOthers> at;
+        for (size_t k = 0; k < others.size(); ++k) {
+            at[k] = &others[k]->_head;
+            others[k]->_tail = nullptr;
+        }
+        size_t removed = 0;
+        Link** here = &_head;
+        _tail = nullptr;
+        while (Link* link = *here) {
+            if (keep(*link->note)) {
+                _tail = link;
+                here = &link->next;
+                for (size_t k = 0; k < others.size(); ++k) {
+                    others[k]->_tail = *at[k];
+                    at[k] = &(*at[k])->next;
+                }
+                continue;
+            }
+            *here = link->next;
+            link->next = nullptr;
+            const Ref<Instrument> leaving = std::move(link->note);  // the links may go with it
+            for (size_t k = 0; k < others.size(); ++k) {
+                Link* const other = *at[k];
+                *at[k] = other->next;
+                other->next = nullptr;
+                other->note = nullptr;
+            }
             ++removed;
         }
         return removed;

@@ -2,6 +2,7 @@
 
 #include "base/messages.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace vornic {
@@ -42,9 +43,11 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
     // The due notes leave the heap a few at a time, so that the heap's lock is taken once for
     // them and is never held while a note is configured.
     std::array<NoteHeap::Slot, 32> due;
-    for (size_t count; (count = _heap.deleteDue(bufferStart + frames, due)) > 0;)
+    for (size_t count; (count = _heap.deleteDue(bufferStart + frames, due)) > 0;) {
+        queuesChanged();
         for (NoteHeap::Slot& slot : std::span(due).first(count))
             enqueue(std::move(slot.note), slot.key, bufferStart, frames);
+    }
 }
 
 void Scheduler::enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferStart, int frames)
@@ -79,6 +82,7 @@ bool Scheduler::play(const PlayOrder& order, BusBuffers& aux, BusBuffers& out,
 void Scheduler::playBusByBus(Phase phase, const PlayList& order, BusBuffers& buffers,
                              FrameTime bufferStart)
 {
+    _together[phase].count = 0;
     for (int bus : order) {
         const std::span<float> buffer = buffers[bus];
         _queued -= _queues[phase][bus].keepIf(
@@ -103,23 +107,32 @@ bool Scheduler::playTogether(Phase phase, const PlayList& order, BusBuffers& buf
     if (count == 0)
         return true;
     NoteQueue& lead = *queues[0];
-    for (size_t k = 1; k < count; ++k)
-        if (*queues[k] != lead)
+    // What was found last holds while the queues are the same ones and have changed only alike,
+    // so the notes are walked for it only after a change.
+    Together& found = _together[phase];
+    if (found.count != count ||
+        !std::equal(queues.begin(), queues.begin() + count, found.queues.begin())) {
+        found.count = 0;
+        for (size_t k = 1; k < count; ++k)
+            if (*queues[k] != lead)
+                return false;
+        bool alone = true;
+        lead.keepIf([&](const Instrument& note) {
+            alone = alone && note.busSlot().outputs().size() == count;
+            return true;
+        });
+        if (!alone)
             return false;
-    bool alone = true;
-    lead.keepIf([&](const Instrument& note) {
-        alone = alone && note.busSlot().outputs().size() == count;
-        return true;
-    });
-    if (!alone)
-        return false;
+        std::copy_n(queues.begin(), count, found.queues.begin());
+        found.count = count;
+    }
 
-    // Every queue holds the same notes, so the last to let go of an ended one is the last queue.
-    const FrameTime bufferEnd = bufferStart + static_cast<FrameTime>(buffers.frames());
-    _queued -= lead.keepIf([&](Instrument& note) { return note.play(buffers, bufferStart); });
-    for (size_t k = 1; k < count; ++k)
-        _queued -=
-            queues[k]->keepIf([&](const Instrument& note) { return note.endSamp() > bufferEnd; });
+    // Every queue holds the same notes, and an ended one leaves them all at once, which keeps
+    // them alike.
+    const std::span<NoteQueue* const> others = std::span(queues).subspan(1, count - 1);
+    _queued -= count * lead.keepIfAlike<kMaxBuses - 1>(others, [&](Instrument& note) {
+        return note.play(buffers, bufferStart);
+    });
     return true;
 }
 
@@ -130,6 +143,7 @@ bool Scheduler::discardUntil(FrameTime frame)
     for (std::vector<NoteQueue>& queues : _queues)
         for (NoteQueue& queue : queues)
             queue.clear();
+    queuesChanged();
     return std::exchange(_queued, 0) > 0;
 }
 
@@ -151,6 +165,7 @@ void Scheduler::refit(int channels, int frames)
         slot.note->makeRoom(frames);
         _heap.insert(std::move(slot.note), slot.key);
     }
+    queuesChanged();
     for (std::vector<NoteQueue>& queues : _queues)
         for (NoteQueue& queue : queues)
             _queued -= queue.keepIf([&](Instrument& note) {

@@ -49,10 +49,26 @@ private:
     bool playTogether(Phase phase, const PlayList& order, BusBuffers& buffers,
                       FrameTime bufferStart);
 
+    /// Forgets what playTogether() found of every phase, after a change of its queues that it
+    /// did not make itself.
+    void queuesChanged()
+    {
+        for (Together& found : _together)
+            found.count = 0;
+    }
+
+    /// The queues of a phase that playTogether() found to hold the same notes, each writing no
+    /// other bus, and that it has changed only alike since; none where `count` is 0.
+    struct Together {
+        std::array<const NoteQueue*, kMaxBuses> queues{};
+        size_t count = 0;
+    };
+
     const Ref<NoteBuffers> _noteBuffers = makeRef<NoteBuffers>();
     NoteHeap _heap;
     std::array<std::vector<NoteQueue>, kPhases> _queues;  // by bus; arrival is start order
-    size_t _queued = 0;                                   // entries in all queues
+    std::array<Together, kPhases> _together;
+    size_t _queued = 0;  // entries in all queues
 };
 
 }  // namespace vornic

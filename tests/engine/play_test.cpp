@@ -116,6 +116,25 @@ TEST(Play, EveryBusSumsItsNotesInTheOrderOfTheirStarts)
     }
 }
 
+// The buses play together while they hold the same notes, and bus by bus from the tick in which a
+// note of one bus alone arrives until it ends; a note for both arrives later again.
+TEST(Play, BusesPlayTogetherOnlyWhileTheyHoldTheSameNotes)
+{
+    Host host;
+    const Sound sound =
+        host.play(level(0, 1000, 2) + R"(bus_config("WAVETABLE", "out 1") )" + level(300, 100, 4) +
+                  R"(bus_config("WAVETABLE", "out 0-1") )" + level(600, 100, 2));
+    for (int bus = 0; bus < 2; ++bus) {
+        const Samples channel(sound[bus]);
+        EXPECT_THAT(channel.subspan(0, 300), testing::Each(1)) << bus;
+        EXPECT_THAT(channel.subspan(300, 100), testing::Each(bus == 1 ? 5 : 1)) << bus;
+        EXPECT_THAT(channel.subspan(400, 200), testing::Each(1)) << bus;
+        EXPECT_THAT(channel.subspan(600, 100), testing::Each(2)) << bus;
+        EXPECT_THAT(channel.subspan(700, 300), testing::Each(1)) << bus;
+        EXPECT_EQ(peak(channel.subspan(1000)), 0) << bus;
+    }
+}
+
 TEST(Play, ManyNotesGivenOutOfOrderEachFindTheirFrame)
 {
     Host host({.channels = 1});
