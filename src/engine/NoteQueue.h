@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <utility>
 
 namespace vornic {
 
@@ -38,21 +39,7 @@ public:
     template <class Keep>
     size_t keepIf(Keep&& keep)
     {
-        size_t removed = 0;
-        Link** at = &_head;
-        _tail = nullptr;
-        while (Link* link = *at) {
-            if (keep(*link->note)) {
-                _tail = link;
-                at = &link->next;
-                continue;
-            }
-            *at = link->next;
-            link->next = nullptr;
-            const Ref<Instrument> leaving = std::move(link->note);  // the link may go with it
-            ++removed;
-        }
-        return removed;
+        return keepIfAlike<0>({}, std::forward<Keep>(keep));
     }
 
     /// keepIf() over this queue and `others` at once, which hold the same notes in the same order:
