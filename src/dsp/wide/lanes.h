@@ -291,6 +291,26 @@ template <typename L>
     }
 }
 
+/// Calls `step(i, fresh)` for each block of L in `frames`, which are at least a block: whole
+/// blocks from i = 0, then, where the frames do not end on a block, the block that ends with them,
+/// which begins in the last whole one and whose last `fresh` frames no block has had before. For
+/// a step that may see a frame twice, such as one that finds a largest value or writes what it
+/// wrote before.
+template <typename L>
+[[gnu::always_inline]] inline void forEachOverlappingBlock(size_t frames, auto&& step)
+{
+    constexpr size_t kWidth = widthOf<L>();
+    size_t i = 0;
+    for (; i + kWidth <= frames; i += kWidth)
+        step(i, kWidth);
+    if (i < frames) {
+        const size_t fresh = frames - i;
+        if (fresh >= kWidth)
+            __builtin_unreachable();  // lets a step fold what it does only for whole blocks
+        step(frames - kWidth, fresh);
+    }
+}
+
 /// Each lane of `x` converted as static_cast converts one number.
 template <typename To, typename From>
 [[gnu::always_inline]] inline To convert(From x)

@@ -136,17 +136,10 @@ template <typename L>
     constexpr size_t kWidth = widthOf<L>();
     constexpr uint32_t kMagnitude = 0x7FFFFFFF;
     Bits peaks{};
-    const auto take = [&](size_t first) {
+    forEachOverlappingBlock<L>(frames, [&](size_t first, size_t) {
         const Bits bits = (Bits)load<L>(signal + first) & kMagnitude;
         peaks = peaks < bits ? bits : peaks;
-    };
-    // Whole blocks, then the one that ends with the frames after them: a second look at a frame
-    // changes no maximum.
-    size_t i = 0;
-    for (; i + kWidth <= frames; i += kWidth)
-        take(i);
-    if (i < frames)
-        take(frames - kWidth);
+    });
     const float reach = std::abs(hz) + std::bit_cast<float>(largest(peaks)) * std::abs(deviation);
     return static_cast<double>(reach) * fixedPerHertz < period / kWidth;
 }
@@ -164,12 +157,9 @@ template <typename L, Path kPath>
             out[i] = sampleAt(at.table, at.period, phases[i]);
         return;
     }
-    for (size_t i = 0;; i += kWidth) {
-        i = std::min(i, frames - kWidth);
-        store(out + i, sampleAt<kPath>(at.table, at.period, load<Phases>(phases + i)));
-        if (i + kWidth == frames)
-            return;
-    }
+    forEachOverlappingBlock<L>(frames, [&](size_t first, size_t) {
+        store(out + first, sampleAt<kPath>(at.table, at.period, load<Phases>(phases + first)));
+    });
 }
 
 /// The carrier's frequency, the deviation at a signal of 1, and the steps of a phase that 1 Hz
@@ -191,23 +181,16 @@ template <typename L, Path kPath, bool kSmall>
 {
     using Phases = Like<uint32_t, L>;
     constexpr size_t kWidth = widthOf<L>();
-    const auto block = [&](size_t first, Phases before) {
-        const Phases after =
-            wrappedSum(before,
-                       sumsOfIncrements<kPath>(m.hz + load<L>(signal + first) * m.deviation,
-                                               m.fixedPerHertz, m.period, kSmall),
-                       m.period);
-        store(phases + first + 1, after);
-        return after;
-    };
     Phases after = Phases{} + phase;
-    size_t i = 0;
-    for (; i + kWidth <= frames; i += kWidth)
-        after = block(i, lastEverywhere(after));
-    // The block that ends with the frames after the whole blocks begins `frames - i` frames into
-    // the last whole one, after that one's lane `frames - i - 1`.
-    if (i < frames)
-        after = block(frames - kWidth, Phases{} + after[frames - i - 1]);
+    forEachOverlappingBlock<L>(frames, [&](size_t first, size_t fresh) {
+        // A block begins after the frame that the last block's lane `fresh - 1` ended.
+        const Phases before = fresh == kWidth ? lastEverywhere(after) : Phases{} + after[fresh - 1];
+        after = wrappedSum(before,
+                           sumsOfIncrements<kPath>(m.hz + load<L>(signal + first) * m.deviation,
+                                                   m.fixedPerHertz, m.period, kSmall),
+                           m.period);
+        store(phases + first + 1, after);
+    });
     return after[kWidth - 1];
 }
 
