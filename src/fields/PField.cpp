@@ -61,7 +61,7 @@ TablePField::TablePField(std::vector<double> values, Interpolator interpolator)
       _lastIndex(static_cast<double>(static_cast<int>(_values.size()) - 1)),
       _linear(interpolator == Interpolate1stOrder)
 {
-    readInPlace(InPlace::kTable);
+    setShape(Shape::kTable);
 }
 
 double TablePField::Truncate(std::span<const double> table, double index)
@@ -121,7 +121,6 @@ inline double PFieldBinaryOperator::apply(double left, double right) const
 
 PFieldBinaryOperator::PFieldBinaryOperator(Ref<PField> left, Ref<PField> right, Operator operation)
     : _left(dependOn(std::move(left))), _right(dependOn(std::move(right))), _operator(operation),
-      _leftShape(shapeOf(_left.get())), _rightShape(shapeOf(_right.get())),
       _kind(kindOf(operation)), _scaled(scaledOf()),
       _table(static_cast<const TablePField*>(_scaled == Scaled::kNumberTimesTable   ? _right.get()
                                              : _scaled == Scaled::kTableTimesNumber ? _left.get()
@@ -131,16 +130,17 @@ PFieldBinaryOperator::PFieldBinaryOperator(Ref<PField> left, Ref<PField> right, 
                                                      : 0)
 {
     if (_scaled != Scaled::kNo)
-        readInPlace(InPlace::kScaledTable);
+        setShape(Shape::kScaledTable);
 }
 
 PFieldBinaryOperator::Scaled PFieldBinaryOperator::scaledOf() const
 {
-    if (_kind != Kind::kMultiply)
+    if (_kind != Kind::kMultiply || !_left || !_right)
         return Scaled::kNo;
-    if (_leftShape == Shape::kConstant && _rightShape == Shape::kTable)
+    const Shape left = _left->shape(), right = _right->shape();
+    if (left == Shape::kConstant && right == Shape::kTable)
         return Scaled::kNumberTimesTable;
-    if (_leftShape == Shape::kTable && _rightShape == Shape::kConstant)
+    if (left == Shape::kTable && right == Shape::kConstant)
         return Scaled::kTableTimesNumber;
     return Scaled::kNo;
 }
@@ -156,8 +156,9 @@ double PFieldBinaryOperator::doubleValue(double percent)
 {
     if (_scaled != Scaled::kNo)
         return scaledValue(percent);
-    const double left = read(*_left, _leftShape, percent);
-    return apply(left, read(*_right, _rightShape, percent));
+    // An operand without state (a constant, a table) is read without a virtual call.
+    const double left = _left->valueAt(percent);
+    return apply(left, _right->valueAt(percent));
 }
 
 double PFieldBinaryOperator::peek(double percent) const

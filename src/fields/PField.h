@@ -44,9 +44,10 @@ public:
     /// The string that the field carries, or null.
     const char* stringValue(double percent) { return numberToString(doubleValue(percent)); }
 
-    /// What a field is, for a reader that may read the plainest kinds without a virtual call.
-    enum class Shape : uint8_t { kConstant, kTable, kOther };
-    virtual Shape shape() const { return Shape::kOther; }
+    /// What a field is, for a reader that may read the plainest kinds without a virtual call: a
+    /// constant, a table, a constant number times a table (either way round), or anything else.
+    enum class Shape : uint8_t { kConstant, kTable, kScaledTable, kOther };
+    Shape shape() const { return _shape; }
 
     /// What doubleValue(percent) gives, with the plainest kinds (a constant, a table, a number
     /// times a table) read in place, without a virtual call, by the same arithmetic.
@@ -62,16 +63,15 @@ protected:
     /// A field that reads other fields passes each through here in its constructor.
     Ref<PField> dependOn(Ref<PField> source);
 
-    /// Which of the plainest kinds a field is, for valueAt(); each of them says so when it is made.
-    enum class InPlace : uint8_t { kNo, kConstant, kTable, kScaledTable };
-    void readInPlace(InPlace how) { _inPlace = how; }
+    /// Each of the plainest kinds says which it is when it is made.
+    void setShape(Shape shape) { _shape = shape; }
 
 private:
     static constexpr int kMaxDepth = 1000, kMaxReads = 100'000;
 
     int _depth = 1;  // of the tree of fields below this one
     int _reads = 1;  // how many of them one read visits
-    InPlace _inPlace = InPlace::kNo;
+    Shape _shape = Shape::kOther;
 };
 
 /// A field of one value. An index read is a read at percent 0, so subclasses override that alone.
@@ -97,11 +97,7 @@ private:
 
 class VORNIC_API ConstPField final : public SingleValuePField {
 public:
-    explicit ConstPField(double value) : SingleValuePField(value)
-    {
-        readInPlace(InPlace::kConstant);
-    }
-    Shape shape() const override { return Shape::kConstant; }
+    explicit ConstPField(double value) : SingleValuePField(value) { setShape(Shape::kConstant); }
 };
 
 /// A number that may be set while notes play.
@@ -139,7 +135,6 @@ public:
     double peek(double percent) const override { return at(percent); }
     int values() const override { return static_cast<int>(_values.size()); }
     std::span<double> table() override { return _values; }
-    Shape shape() const override { return Shape::kTable; }
 
     /// The value at `percent`, without a virtual call; the usual straight lines are read in place.
     double at(double percent) const
@@ -195,22 +190,6 @@ public:
     int print(FILE* file) override;
 
 private:
-    /// How an operand is read by percent. A constant or a table has no state, so it is read
-    /// without a virtual call; any other field through its own doubleValue.
-    static Shape shapeOf(const PField* field) { return field ? field->shape() : Shape::kOther; }
-    static double read(PField& field, Shape shape, double percent)
-    {
-        switch (shape) {
-        case Shape::kConstant:
-            return static_cast<const ConstPField&>(field).peek(percent);
-        case Shape::kTable:
-            return static_cast<const TablePField&>(field).at(percent);
-        case Shape::kOther:
-            break;
-        }
-        return field.doubleValue(percent);
-    }
-
     /// The four usual operators, done in place; any other through the pointer.
     enum class Kind : uint8_t { kAdd, kSubtract, kMultiply, kDivide, kOther };
     static Kind kindOf(Operator operation);
@@ -223,7 +202,6 @@ private:
 
     const Ref<PField> _left, _right;
     const Operator _operator;
-    const Shape _leftShape, _rightShape;
     const Kind _kind;
     const Scaled _scaled;
     const TablePField* const _table;  // the table operand when _scaled says there is one
@@ -259,14 +237,14 @@ inline double _dodiv(double a, double b)
 
 inline double PField::valueAt(double percent)
 {
-    switch (_inPlace) {
-    case InPlace::kConstant:
+    switch (_shape) {
+    case Shape::kConstant:
         return static_cast<const ConstPField&>(*this).peek(percent);
-    case InPlace::kTable:
+    case Shape::kTable:
         return static_cast<const TablePField&>(*this).at(percent);
-    case InPlace::kScaledTable:
+    case Shape::kScaledTable:
         return static_cast<const PFieldBinaryOperator&>(*this).scaledValue(percent);
-    case InPlace::kNo:
+    case Shape::kOther:
         break;
     }
     return doubleValue(percent);

@@ -96,7 +96,11 @@ struct FieldOperand {
     PField* field = nullptr;  // null for a number
 
     /// Whether reading it changes nothing: a number, a constant or a table.
-    bool stateless() const { return !field || field->shape() != PField::Shape::kOther; }
+    bool stateless() const
+    {
+        return !field || field->shape() == PField::Shape::kConstant ||
+               field->shape() == PField::Shape::kTable;
+    }
     bool operator==(const FieldOperand& other) const
     {
         return field == other.field &&
