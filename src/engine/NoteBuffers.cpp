@@ -135,14 +135,14 @@ std::span<float> NoteBuffers::lend(size_t floats)
         slot = shelf.slot;
         --shelf.promised;
         --shelf.available;
-        if ((buffer = shelf.returnedClean)) {
+        // One that was never written goes first: only its link needs clearing.
+        float*& list = shelf.returnedClean ? shelf.returnedClean : shelf.returned;
+        if ((buffer = list)) {
             unpoison(buffer, buffer + kLinkFloats);
-            std::memcpy(&shelf.returnedClean, buffer, sizeof buffer);
-            std::fill_n(buffer, kLinkFloats, 0.0f);  // the rest was never written
-        } else if ((used = shelf.returned)) {
-            buffer = shelf.returned;
-            unpoison(buffer, buffer + kLinkFloats);
-            std::memcpy(&shelf.returned, buffer, sizeof buffer);
+            std::memcpy(&list, buffer, sizeof buffer);
+            used = &list == &shelf.returned;
+            if (!used)
+                std::fill_n(buffer, kLinkFloats, 0.0f);
         } else {
             std::span<float>& stretch = shelf.neverLent.back();
             buffer = stretch.data();
