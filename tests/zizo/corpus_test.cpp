@@ -201,7 +201,7 @@ std::vector<CorpusCase> corpusCases()
 {
     std::vector<CorpusCase> all;
     for (const char* program :
-         {"statements", "operators", "calls", "builtins", "errors", "names", "lines"})
+         {"statements", "operators", "calls", "builtins", "errors", "names", "lines", "frames"})
         for (Example& example : casesIn(corpusFolder() / (std::string(program) + ".sco")))
             all.push_back({program, std::move(example)});
     return all;
