@@ -20,6 +20,9 @@ struct Context {
     SymbolTable symbols;
     Name& thisName = symbols.strsave("this");
     std::array<std::vector<ZizoValue>, kMaxPending> listStack;  // their items so far
+    // The parameters of the running function, where it is framed, which its reads of them find in
+    // place of a look-up by name.
+    Symbol* frame = nullptr;
     int pending = 0;
     int runningHeight = 0;  // of the bodies of all running functions together
 };
@@ -185,20 +188,46 @@ struct ZizoFunction final : RefCounted {
         int line = scorePosition.scannedLine;
     };
 
-    ZizoFunction(std::vector<Parameter> declared, StatementPtr statements)
-        : parameters(std::move(declared)), body(std::move(statements)),
-          plainParameters(arePlain(parameters)),
-          plainCount(plainParameters ? static_cast<int>(parameters.size()) : -1)
+    /// `framed` tells that the body reads its parameters from the frame, as framable() allows.
+    ZizoFunction(std::vector<Parameter> declared, StatementPtr statements, bool framed)
+        : parameters(std::move(declared)), body(std::move(statements)), framed(framed),
+          frameCount(framed ? static_cast<int>(parameters.size()) : -1)
     {
+        if (frameCount > 0) {
+            _frames = std::make_unique<Symbol[]>(Context::kMaxPending * parameters.size());
+            for (int call = 0; call < Context::kMaxPending; ++call)
+                for (size_t i = 0; i < parameters.size(); ++i)
+                    _frames[call * parameters.size() + i].name = parameters[i].name;
+        }
     }
 
     const std::vector<Parameter> parameters;
     const StatementPtr body;
 
-    /// No parameter names a struct type, none is called `this`, and no two share a name, so that
-    /// binding arguments of the declared types can fail in no way.
-    const bool plainParameters;
-    const int plainCount;  // the number of parameters where they are plain, or else -1
+    /// The parameters are kept in the frame of the call, where the body finds them without their
+    /// names: none of them names a struct type, none is called `this`, no two share a name, and
+    /// the body declares none of them again, so that binding arguments of the declared types can
+    /// fail in no way and nothing in the body asks for a parameter by its name.
+    const bool framed;
+    const int frameCount;  // the number of parameters where they are framed, or else -1
+
+    /// Whether parameters that the body does not declare again could be framed.
+    static bool framable(const std::vector<Parameter>& parameters)
+    {
+        for (auto it = parameters.begin(); it != parameters.end(); ++it) {
+            if (it->structName || it->name->text.view() == "this")
+                return false;
+            if (std::any_of(parameters.begin(), it,
+                            [&](const Parameter& earlier) { return earlier.name == it->name; }))
+                return false;
+        }
+        return true;
+    }
+
+    /// The frame of the call that start() counted last, which is the innermost call in progress
+    /// that has not yet taken its frame: one for each call, as every call holds one of the pending.
+    /// A frame that waits to be used again holds nothing.
+    Symbol* frame() const { return _frames.get() + (_running - 1) * parameters.size(); }
 
     // A running call keeps the body alive without a counted reference: the function is freed
     // when the last reference and the last call are gone, whichever goes later.
@@ -220,18 +249,7 @@ private:
 
     mutable int _running = 0;
     mutable bool _orphaned = false;
-
-    static bool arePlain(const std::vector<Parameter>& parameters)
-    {
-        for (auto it = parameters.begin(); it != parameters.end(); ++it) {
-            if (it->structName || it->name->text.view() == "this")
-                return false;
-            if (std::any_of(parameters.begin(), it,
-                            [&](const Parameter& earlier) { return earlier.name == it->name; }))
-                return false;
-        }
-        return true;
-    }
+    std::unique_ptr<Symbol[]> _frames;  // of a framed function, by the number of calls before
 };
 
 }  // namespace vornic

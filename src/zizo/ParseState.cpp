@@ -45,11 +45,14 @@ void ParseState::bindReads()
     for (const auto [variable, function] : _reads) {
         const Name& name = variable->name();
         const Names& names = function < 0 ? _main : _functions[function];
-        const bool isParameter =
-            std::ranges::find(names.parameters, &name) != names.parameters.end();
-        if (&name != &_context.thisName && !isParameter && !names.declared.contains(&name) &&
-            !names.assigned.contains(&name))
+        const auto parameter = std::ranges::find(names.parameters, &name);
+        if (parameter != names.parameters.end()) {
+            if (names.framed)
+                variable->bindToFrame(static_cast<int>(parameter - names.parameters.begin()));
+        } else if (&name != &_context.thisName && !names.declared.contains(&name) &&
+                   !names.assigned.contains(&name)) {
             variable->bindToGlobal();
+        }
     }
     _reads.clear();
     _main = {};
@@ -77,8 +80,16 @@ StatementPtr ParseState::endFunction(Name* name, std::vector<ZizoFunction::Param
 {
     close();
     _inFunction = false;
+    Names& names = _functions[_function];
     for (const ZizoFunction::Parameter& parameter : parameters)
-        _functions[_function].parameters.push_back(parameter.name);
+        names.parameters.push_back(parameter.name);
+    // A parameter that the body declares again is found by its name, as is every parameter of
+    // such a function: which of the two a read means is known only as the body runs.
+    names.framed = ZizoFunction::framable(parameters) &&
+                   std::ranges::none_of(parameters, [&](const ZizoFunction::Parameter& parameter) {
+                       return names.declared.contains(parameter.name);
+                   });
+    const bool framed = names.framed;
     _function = -1;
     // A body of one statement needs no sequence around it, but still counts its level.
     StatementPtr statements;
@@ -88,7 +99,8 @@ StatementPtr ParseState::endFunction(Name* name, std::vector<ZizoFunction::Param
     } else {
         statements = makeSeq(std::move(body));
     }
-    return makeFuncDef(name, makeRef<ZizoFunction>(std::move(parameters), std::move(statements)));
+    return makeFuncDef(name,
+                       makeRef<ZizoFunction>(std::move(parameters), std::move(statements), framed));
 }
 
 StatementPtr ParseState::returnStatement(ExpressionPtr value) const

@@ -43,6 +43,7 @@ private:
     struct Names {
         std::vector<const Name*> parameters;
         std::unordered_set<const Name*> declared, assigned;
+        bool framed = false;  // the parameters are read from the frame of the call
     };
 
     struct Read {

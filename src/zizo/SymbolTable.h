@@ -73,8 +73,7 @@ public:
 
         ~Scope()
         {
-            while (_table._localCount > _table._bounds.scope)
-                _table.popLocal();
+            _table.closeLocals(_table._bounds.scope);
             _table._bounds = _outer;
         }
 
@@ -123,32 +122,25 @@ public:
         return installLocal(name);
     }
 
-    /// Makes room for `count` more locals, for nextLocalValue() and installReservedLocal().
-    void reserveLocals(int count)
-    {
-        while (_localCount + count > _localsMade)
-            [[unlikely]] makeLocal();
-    }
-
-    /// The value of the local that the `i`th installLocal() from now will give, which was
-    /// reserved. No look-up sees it before then.
-    ZizoValue& nextLocalValue(int i) { return _locals[_localCount + i]->symbol.value; }
-
     /// What installSymbol() does away from the global scope.
     Symbol& installLocal(Name& name)
     {
         if (_localCount == _localsMade) [[unlikely]]
             makeLocal();
-        return installReservedLocal(name);
-    }
-
-    /// What installLocal() does where there is room.
-    Symbol& installReservedLocal(Name& name)
-    {
         Local& local = *_locals[_localCount];
         local.symbol.name = &name;
         local.hidden = std::exchange(name._local, _localCount++);
         return local.symbol;
+    }
+
+    /// The number of locals, those of the callers included.
+    int localCount() const { return _localCount; }
+
+    /// Closes the innermost locals, the last first, until `count` are left.
+    void closeLocals(int count)
+    {
+        while (_localCount > count)
+            popLocal();
     }
 
     Symbol& lookupOrAutodeclare(Name& name, bool inFunctionCall)

@@ -135,62 +135,56 @@ private:
     const ZizoFunction* const _function;
 };
 
-/// The arguments of a call, copied straight into the locals that are to become the parameters.
-/// No look-up sees those locals until bind() names them, and they are emptied if it never does.
+/// Empties the first `count` symbols of a frame, the last first.
+void emptyFrame(Symbol* frame, size_t count)
+{
+    while (count > 0)
+        frame[--count].value = {};
+}
+
+/// The arguments of a call, copied straight into the frame of the callee, which is emptied again
+/// unless an activation takes it over.
 class ArgumentSlots {
 public:
-    ArgumentSlots(SymbolTable& symbols, const std::vector<ZizoFunction::Parameter>& parameters,
-                  int count)
-        : _symbols(symbols), _parameters(parameters)
+    ArgumentSlots(Symbol* frame, const std::vector<ZizoFunction::Parameter>& parameters)
+        : _frame(frame), _parameters(parameters)
     {
-        symbols.reserveLocals(count);
     }
     ArgumentSlots(const ArgumentSlots&) = delete;
     ArgumentSlots& operator=(const ArgumentSlots&) = delete;
 
     ~ArgumentSlots()
     {
-        if (!_bound)
-            for (int i = 0; i < _count; ++i)
-                _symbols.nextLocalValue(i) = {};
+        if (!_handedOver)
+            emptyFrame(_frame, _count);
     }
 
     /// Takes the argument of the next parameter; there is one for each.
     void add(const ZizoValue& value)
     {
         _typesAgree &= value.dataType() == _parameters[_count].type;
-        // A local that waits to be used again holds nothing, so there is nothing to let go of.
-        std::construct_at(&_symbols.nextLocalValue(_count++), value);
+        std::construct_at(&_frame[_count++].value, value);  // there is nothing to let go of
     }
 
-    /// Names the locals after the parameters, if every argument has its parameter's type.
-    bool bind()
+    /// Whether every argument has its parameter's type; the frame is the activation's from now.
+    bool handOver()
     {
+        _handedOver = true;
         if (!_typesAgree)
             return false;
-        for (const ZizoFunction::Parameter& parameter : _parameters)
-            _symbols.installReservedLocal(*parameter.name);
         if (!_parameters.empty())
             scorePosition.executedLine = _parameters.back().line;
-        _bound = true;
         return true;
     }
 
     int count() const { return _count; }
 
-    /// Hands the values of `count` arguments over instead, in order.
-    static void moveTo(SymbolTable& symbols, int count, std::vector<ZizoValue>& values)
-    {
-        for (int i = 0; i < count; ++i)
-            values.push_back(std::move(symbols.nextLocalValue(i)));
-    }
-
 private:
-    SymbolTable& _symbols;
+    Symbol* const _frame;
     const std::vector<ZizoFunction::Parameter>& _parameters;
     int _count = 0;
     bool _typesAgree = true;
-    bool _bound = false;
+    bool _handedOver = false;
 };
 
 const char* functionName(const Name* name)
@@ -202,14 +196,22 @@ const char* functionName(const Name* name)
 class Activation {
 public:
     /// The messages name the function after `name`, or as "temp lhs" where it has none.
-    Activation(Context& context, const ZizoFunction& function, const Name* name)
-        : _context(context), _function(function), _name(name),
+    /// A framed function keeps its parameters in `frame`, which the activation empties at the end.
+    Activation(Context& context, const ZizoFunction& function, const Name* name, Symbol* frame)
+        : _context(context), _function(function), _name(name), _frame(frame),
           _scope(context.symbols, SymbolTable::Scope::kFunction)
     {
     }
 
     ~Activation()
     {
+        if (_frame) {
+            // The parameters go after the locals of the body and before `this`, in the order of
+            // their declaration.
+            _context.symbols.closeLocals(_scopeStart + (_hasThis ? 1 : 0));
+            emptyFrame(_frame, _function.parameters.size());
+            _context.frame = _callerFrame;
+        }
         scorePosition.executedLine = _callerLine;
         scorePosition.callDepth = _callerDepth;
         _context.runningHeight = _callerHeight;
@@ -218,6 +220,7 @@ public:
     void handleThis(const ZizoValue& object)
     {
         declareVariable(_context.symbols, _context.thisName)->value = object;
+        _hasThis = true;
     }
 
     /// A function without parameters takes any arguments, and ignores them.
@@ -225,12 +228,12 @@ public:
     {
         const auto& parameters = _function.parameters;
         size_t i = 0;
-        if (_function.plainParameters && arguments.size() == parameters.size()) [[likely]] {
+        if (_frame && arguments.size() == parameters.size()) [[likely]] {
             // While the types agree, nothing can be refused or warned about, and the checks
             // below would only repeat this.
             const size_t count = parameters.size();
             while (i < count && arguments[i].dataType() == parameters[i].type) {
-                _context.symbols.installLocal(*parameters[i].name).value = std::move(arguments[i]);
+                _frame[i].value = std::move(arguments[i]);
                 ++i;
             }
             if (i > 0)
@@ -259,6 +262,8 @@ public:
         if (_context.runningHeight > 2 * Node::kMaxHeight)
             stackOverflow();
         ++scorePosition.callDepth;
+        if (_frame)
+            _context.frame = _frame;
         ZizoValue result;
         _function.body->exct(_context, result);
         return result;
@@ -268,6 +273,8 @@ private:
     Symbol& declare(const ZizoFunction::Parameter& parameter)
     {
         scorePosition.executedLine = parameter.line;
+        if (_frame)  // which cannot be refused
+            return _frame[&parameter - _function.parameters.data()];
         if (parameter.structName)
             parameter.structName->lookupStructType();
         if (_context.symbols.isInCurrentScope(*parameter.name))
@@ -291,6 +298,10 @@ private:
     Context& _context;
     const ZizoFunction& _function;
     const Name* const _name;
+    Symbol* const _frame;  // of a framed function, else null
+    Symbol* const _callerFrame = _context.frame;
+    const int _scopeStart = _context.symbols.localCount();
+    bool _hasThis = false;
     const SymbolTable::Scope _scope;
     const int _callerLine = scorePosition.executedLine;
     const int _callerDepth = scorePosition.callDepth;
@@ -421,7 +432,8 @@ private:
             zizo_die("mfunction variable '%s' is NULL", functionName(named));
         if (Option::_print >= kPrintScoreOutput)
             traceCall(functionName(named), arguments);
-        Activation activation(context, *function, named);
+        Activation activation(context, *function, named,
+                              function->framed ? function->frame() : nullptr);
         if (isMethod)
             activation.handleThis(holder);
         activation.copyArguments(arguments);
@@ -432,32 +444,34 @@ private:
     /// code, and so cannot make a call that would use the same locals meanwhile.
     bool bindsInPlace(const ZizoFunction& function) const
     {
-        return function.plainCount == _variablesCount && Option::_print < kPrintScoreOutput;
+        return function.frameCount == _variablesCount && Option::_print < kPrintScoreOutput;
     }
 
     /// A call as above, without the list of arguments in between.
     ZizoValue callInPlace(Context& context, const ZizoFunction& function) const
     {
         const PendingCall pending(context);
-        ArgumentSlots slots(context.symbols, function.parameters, _variablesCount);
+        Symbol* const frame = function.frame();
+        ArgumentSlots slots(frame, function.parameters);
         for (const Argument& argument : _arguments)
             slots.add(argument.variableValue(context));
-        Activation activation(context, function, _calleeName);
-        if (!slots.bind()) [[unlikely]]
-            refuseArguments(context, slots.count(), activation);
+        Activation activation(context, function, _calleeName, frame);
+        if (!slots.handOver()) [[unlikely]]
+            refuseArguments(context, frame, slots.count(), activation);
         return activation.execute();
     }
 
     /// A type that does not match is refused, as copyArguments() tells. The values go to the
     /// level of the list stack that this call holds, which no other can be using.
-    [[gnu::noinline]] static void refuseArguments(Context& context, int count,
+    [[gnu::noinline]] static void refuseArguments(Context& context, Symbol* frame, int count,
                                                   Activation& activation)
     {
         struct Emptied {
             std::vector<ZizoValue>& values;
             ~Emptied() { values.clear(); }
         } level{context.listStack[context.pending - 1]};
-        ArgumentSlots::moveTo(context.symbols, count, level.values);
+        for (int i = 0; i < count; ++i)
+            level.values.push_back(std::move(frame[i].value));
         activation.copyArguments(level.values);
     }
 

@@ -83,6 +83,8 @@ private:
             global->name = &_variable.name();
             return *global;
         }
+        if (const int position = _variable.framePosition(); position >= 0)
+            return context.frame[position];
         return context.symbols.lookupOrAutodeclare(_variable.name(), scorePosition.callDepth > 0);
     }
 

@@ -20,6 +20,12 @@ public:
 
     void bindToGlobal() { _global = &SymbolTable::globalSlot(_name); }
 
+    /// Binds a read of the running function's parameter to its place in the call's frame.
+    void bindToFrame(int position) { _position = position; }
+
+    /// The parameter's place in the frame, for a read that is bound to one; else -1.
+    int framePosition() const { return _position; }
+
     /// Where the global is kept, declared or not, for a read that is bound to it; else null.
     Symbol* boundGlobal() const { return _global; }
 
@@ -43,6 +49,8 @@ public:
     {
         if (_global)
             return _global->name ? _global : nullptr;
+        if (_position >= 0)
+            return &context.frame[_position];
         return context.symbols.lookupSymbol(_name);
     }
 
@@ -53,6 +61,7 @@ private:
     Name& _name;
     const int _line;
     Symbol* _global = nullptr;  // where the read is bound to a global
+    int _position = -1;         // where the read is bound to a parameter
 };
 
 ExpressionPtr makeConstant(ZizoValue value);
