@@ -188,10 +188,11 @@ struct ZizoFunction final : RefCounted {
         int line = scorePosition.scannedLine;
     };
 
-    /// `framed` tells that the body reads its parameters from the frame, as framable() allows.
-    ZizoFunction(std::vector<Parameter> declared, StatementPtr statements, bool framed)
+    /// `framed` tells that the body reads its parameters from the frame, as framable() allows, and
+    /// `scoped` that it needs a scope of its own, as it finds a name by a look-up or adds to it.
+    ZizoFunction(std::vector<Parameter> declared, StatementPtr statements, bool framed, bool scoped)
         : parameters(std::move(declared)), body(std::move(statements)), framed(framed),
-          frameCount(framed ? static_cast<int>(parameters.size()) : -1)
+          scoped(scoped), frameCount(framed ? static_cast<int>(parameters.size()) : -1)
     {
         if (frameCount > 0) {
             _frames = std::make_unique<Symbol[]>(Context::kMaxPending * parameters.size());
@@ -209,6 +210,7 @@ struct ZizoFunction final : RefCounted {
     /// the body declares none of them again, so that binding arguments of the declared types can
     /// fail in no way and nothing in the body asks for a parameter by its name.
     const bool framed;
+    const bool scoped;
     const int frameCount;  // the number of parameters where they are framed, or else -1
 
     /// Whether parameters that the body does not declare again could be framed.

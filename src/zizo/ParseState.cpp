@@ -40,19 +40,25 @@ std::vector<Name*> ParseState::declaring(std::vector<Name*> names)
 // function's locals are its parameters, its `this`, what it declares and what it assigns to
 // where no global has the name; the locals of its callers are hidden from it. Any other name
 // means a global, declared or not yet, whichever way the statement runs.
+int ParseState::placeOf(const Name& name, const Names& names) const
+{
+    const auto parameter = std::ranges::find(names.parameters, &name);
+    if (parameter != names.parameters.end())
+        return names.framed ? static_cast<int>(parameter - names.parameters.begin()) : kByName;
+    if (&name == &_context.thisName || names.declared.contains(&name) ||
+        names.assigned.contains(&name))
+        return kByName;
+    return kGlobal;
+}
+
 void ParseState::bindReads()
 {
     for (const auto [variable, function] : _reads) {
-        const Name& name = variable->name();
-        const Names& names = function < 0 ? _main : _functions[function];
-        const auto parameter = std::ranges::find(names.parameters, &name);
-        if (parameter != names.parameters.end()) {
-            if (names.framed)
-                variable->bindToFrame(static_cast<int>(parameter - names.parameters.begin()));
-        } else if (&name != &_context.thisName && !names.declared.contains(&name) &&
-                   !names.assigned.contains(&name)) {
+        const int place = placeOf(variable->name(), function < 0 ? _main : _functions[function]);
+        if (place == kGlobal)
             variable->bindToGlobal();
-        }
+        else if (place != kByName)
+            variable->bindToFrame(place);
     }
     _reads.clear();
     _main = {};
@@ -90,6 +96,9 @@ StatementPtr ParseState::endFunction(Name* name, std::vector<ZizoFunction::Param
                        return names.declared.contains(parameter.name);
                    });
     const bool framed = names.framed;
+    const bool byName = std::ranges::any_of(_reads, [&](const Read& read) {
+        return read.function == _function && placeOf(read.variable->name(), names) == kByName;
+    });
     _function = -1;
     // A body of one statement needs no sequence around it, but still counts its level.
     StatementPtr statements;
@@ -99,8 +108,10 @@ StatementPtr ParseState::endFunction(Name* name, std::vector<ZizoFunction::Param
     } else {
         statements = makeSeq(std::move(body));
     }
-    return makeFuncDef(name,
-                       makeRef<ZizoFunction>(std::move(parameters), std::move(statements), framed));
+    // A body that finds nothing by its name and adds nothing to a scope needs none of its own.
+    const bool scoped = !framed || byName || statements->scopeUse() != Node::kLeavesScope;
+    return makeFuncDef(
+        name, makeRef<ZizoFunction>(std::move(parameters), std::move(statements), framed, scoped));
 }
 
 StatementPtr ParseState::returnStatement(ExpressionPtr value) const

@@ -53,7 +53,12 @@ private:
 
     Names& current() { return _function < 0 ? _main : _functions[_function]; }
 
-    /// Binds each read of the statement that can only mean a global, and forgets the statement.
+    /// Where a read of `name` is bound: to a parameter's position in the frame, or else as below.
+    static constexpr int kGlobal = -1, kByName = -2;
+    int placeOf(const Name& name, const Names& names) const;
+
+    /// Binds each read of the statement that can only mean a global or a parameter, and forgets
+    /// the statement.
     void bindReads();
 
     Context& _context;

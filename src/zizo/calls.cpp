@@ -197,10 +197,13 @@ class Activation {
 public:
     /// The messages name the function after `name`, or as "temp lhs" where it has none.
     /// A framed function keeps its parameters in `frame`, which the activation empties at the end.
-    Activation(Context& context, const ZizoFunction& function, const Name* name, Symbol* frame)
-        : _context(context), _function(function), _name(name), _frame(frame),
-          _scope(context.symbols, SymbolTable::Scope::kFunction)
+    /// A method's call declares its `this`, and so opens a scope whether or not the body needs one.
+    Activation(Context& context, const ZizoFunction& function, const Name* name, Symbol* frame,
+               bool isMethod = false)
+        : _context(context), _function(function), _name(name), _frame(frame)
     {
+        if (function.scoped || isMethod)
+            _scope.emplace(context.symbols, SymbolTable::Scope::kFunction);
     }
 
     ~Activation()
@@ -302,7 +305,7 @@ private:
     Symbol* const _callerFrame = _context.frame;
     const int _scopeStart = _context.symbols.localCount();
     bool _hasThis = false;
-    const SymbolTable::Scope _scope;
+    std::optional<SymbolTable::Scope> _scope;
     const int _callerLine = scorePosition.executedLine;
     const int _callerDepth = scorePosition.callDepth;
     const int _callerHeight = _context.runningHeight;
@@ -433,7 +436,7 @@ private:
         if (Option::_print >= kPrintScoreOutput)
             traceCall(functionName(named), arguments);
         Activation activation(context, *function, named,
-                              function->framed ? function->frame() : nullptr);
+                              function->framed ? function->frame() : nullptr, isMethod);
         if (isMethod)
             activation.handleThis(holder);
         activation.copyArguments(arguments);
