@@ -228,8 +228,8 @@ struct ZizoFunction final : RefCounted {
 
     /// The frame of the call that start() counted last, which is the innermost call in progress
     /// that has not yet taken its frame: one for each call, as every call holds one of the pending.
-    /// A frame that waits to be used again holds nothing.
-    Symbol* frame() const { return _frames.get() + (_running - 1) * parameters.size(); }
+    /// A frame that waits to be used again holds nothing to let go of.
+    Symbol* frame() const { return _frames.get() + (_running - 1) * frameCount; }
 
     // A running call keeps the body alive without a counted reference: the function is freed
     // when the last reference and the last call are gone, whichever goes later.

@@ -135,11 +135,13 @@ private:
     const ZizoFunction* const _function;
 };
 
-/// Empties the first `count` symbols of a frame, the last first.
+/// Lets go of what the first `count` symbols of a frame hold, the last first. A number is left
+/// where it is, as there is nothing to let go of.
 void emptyFrame(Symbol* frame, size_t count)
 {
     while (count > 0)
-        frame[--count].value = {};
+        if (ZizoValue& value = frame[--count].value; value.dataType() > ZizoFloatType)
+            value = {};
 }
 
 /// The arguments of a call, copied straight into the frame of the callee, which is emptied again
@@ -211,8 +213,9 @@ public:
         if (_frame) {
             // The parameters go after the locals of the body and before `this`, in the order of
             // their declaration.
-            _context.symbols.closeLocals(_scopeStart + (_hasThis ? 1 : 0));
-            emptyFrame(_frame, _function.parameters.size());
+            if (_scope)
+                _context.symbols.closeLocals(_scopeStart + (_hasThis ? 1 : 0));
+            emptyFrame(_frame, _function.frameCount);
             _context.frame = _callerFrame;
         }
         scorePosition.executedLine = _callerLine;
