@@ -41,6 +41,13 @@ void unpoison(float* from, float* to)
     ASAN_UNPOISON_MEMORY_REGION(from, (to - from) * sizeof(float));
 }
 
+/// The floats from one buffer of this size to the next, room for a link included.
+size_t slotFor(size_t floats)
+{
+    return (std::max(floats, kLinkFloats) + kGuardFloats + kAlignFloats - 1) / kAlignFloats *
+           kAlignFloats;
+}
+
 }  // namespace
 
 void NoteBuffers::Unmap::operator()(float* block) const
@@ -51,11 +58,7 @@ void NoteBuffers::Unmap::operator()(float* block) const
 
 NoteBuffers::~NoteBuffers() = default;
 
-NoteBuffers::Shelf::Shelf(size_t floats)
-    : floats(floats), slot((std::max(floats, kLinkFloats) + kGuardFloats + kAlignFloats - 1) /
-                           kAlignFloats * kAlignFloats)
-{
-}
+NoteBuffers::Shelf::Shelf(size_t floats) : floats(floats), slot(slotFor(floats)) {}
 
 NoteBuffers::Shelf* NoteBuffers::find(size_t floats)
 {
@@ -126,37 +129,53 @@ void NoteBuffers::cancel(size_t floats)
 
 std::span<float> NoteBuffers::lend(size_t floats)
 {
-    float* buffer = nullptr;
-    bool used = false;
-    size_t slot = 0;
+    Loan loan{floats, {}, false};
+    lend(std::span(&loan, 1));
+    return loan.buffer;
+}
+
+void NoteBuffers::lend(std::span<Loan> loans)
+{
     {
         std::scoped_lock lock(_lock);
-        Shelf& shelf = *find(floats);
-        slot = shelf.slot;
-        --shelf.promised;
-        --shelf.available;
-        // One that was never written goes first: only its link needs clearing.
-        float*& list = shelf.returnedClean ? shelf.returnedClean : shelf.returned;
-        if ((buffer = list)) {
-            unpoison(buffer, buffer + kLinkFloats);
-            std::memcpy(&list, buffer, sizeof buffer);
-            used = &list == &shelf.returned;
-            if (!used)
-                std::fill_n(buffer, kLinkFloats, 0.0f);
-        } else {
-            std::span<float>& stretch = shelf.neverLent.back();
-            buffer = stretch.data();
-            stretch = stretch.subspan(shelf.slot);
-            if (stretch.empty())
-                shelf.neverLent.pop_back();
+        Shelf* shelf = nullptr;
+        for (Loan& loan : loans) {
+            if (!shelf || shelf->floats != loan.floats)
+                shelf = find(loan.floats);
+            loan.buffer = {take(*shelf, loan.used), loan.floats};
         }
     }
-    const std::span<float> lent(buffer, floats);
-    unpoison(lent.data(), lent.data() + lent.size());
-    poison(lent.data() + lent.size(), buffer + slot);
-    if (used)
-        std::ranges::fill(lent, 0.0f);  // one never lent is zero already
-    return lent;
+    for (const Loan& loan : loans) {
+        const std::span<float> lent = loan.buffer;
+        unpoison(lent.data(), lent.data() + lent.size());
+        poison(lent.data() + lent.size(), lent.data() + slotFor(lent.size()));
+        if (loan.used)
+            std::ranges::fill(lent, 0.0f);  // one never lent is zero already
+    }
+}
+
+float* NoteBuffers::take(Shelf& shelf, bool& used)
+{
+    --shelf.promised;
+    --shelf.available;
+    // One that was never written goes first: only its link needs clearing.
+    float*& list = shelf.returnedClean ? shelf.returnedClean : shelf.returned;
+    float* buffer = list;
+    used = false;
+    if (buffer) {
+        unpoison(buffer, buffer + kLinkFloats);
+        std::memcpy(&list, buffer, sizeof buffer);
+        used = &list == &shelf.returned;
+        if (!used)
+            std::fill_n(buffer, kLinkFloats, 0.0f);
+        return buffer;
+    }
+    std::span<float>& stretch = shelf.neverLent.back();
+    buffer = stretch.data();
+    stretch = stretch.subspan(shelf.slot);
+    if (stretch.empty())
+        shelf.neverLent.pop_back();
+    return buffer;
 }
 
 void NoteBuffers::giveBack(std::span<float> buffer, bool written)

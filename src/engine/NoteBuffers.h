@@ -33,6 +33,16 @@ public:
     /// A zeroed buffer from a reservation.
     std::span<float> lend(size_t floats);
 
+    /// What one note asks of lend(): `floats` of a reservation, into `buffer`.
+    struct Loan {
+        size_t floats = 0;
+        std::span<float> buffer;
+        bool used = false;  // whether it was written before, and must be cleared
+    };
+
+    /// lend() for several reservations at once, with one taking of the lock.
+    void lend(std::span<Loan> loans);
+
     /// Takes back a buffer that lend() gave, for the next note of its size. One that its note
     /// never `written` is still zero, and is lent again without being cleared.
     void giveBack(std::span<float> buffer, bool written = true);
@@ -59,6 +69,8 @@ private:
     };
 
     Shelf* find(size_t floats);
+    /// The next buffer of a shelf, with the lock held; whether it was written before.
+    static float* take(Shelf& shelf, bool& used);
     /// A new block of buffers for a shelf, zeroed if it is the first.
     static std::unique_ptr<float, Unmap> map(const Shelf& shelf, bool first);
 

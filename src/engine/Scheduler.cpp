@@ -41,20 +41,35 @@ void Scheduler::schedule(Ref<Instrument> note)
 void Scheduler::admit(FrameTime bufferStart, int frames)
 {
     // The due notes leave the heap a few at a time, so that the heap's lock is taken once for
-    // them and is never held while a note is configured.
-    std::array<NoteHeap::Slot, 32> due;
+    // them and is never held while a note is configured; and so are their note buffers lent.
+    constexpr size_t kBatch = 32;
+    std::array<NoteHeap::Slot, kBatch> due;
+    std::array<NoteBuffers::Loan, kBatch> loans;
+    std::array<Instrument*, kBatch> borrowers;  // held by the queues that they are on
     for (size_t count; (count = _heap.deleteDue(bufferStart + frames, due)) > 0;) {
         queuesChanged();
-        for (NoteHeap::Slot& slot : std::span(due).first(count))
-            enqueue(std::move(slot.note), slot.key, bufferStart, frames);
+        size_t lending = 0;
+        for (NoteHeap::Slot& slot : std::span(due).first(count)) {
+            Instrument* const note = slot.note.get();
+            if (!enqueue(std::move(slot.note), slot.key, bufferStart, frames))
+                continue;
+            if (const size_t floats = note->bufferToTake(*_noteBuffers)) {
+                borrowers[lending] = note;
+                loans[lending++] = {floats, {}, false};
+            }
+        }
+        _noteBuffers->lend(std::span(loans).first(lending));
+        for (size_t k = 0; k < lending; ++k)
+            borrowers[k]->takeBuffer(loans[k].buffer);
     }
 }
 
-void Scheduler::enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferStart, int frames)
+bool Scheduler::enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferStart, int frames)
 {
     if (!configured(*note, frames))
-        return;
-    note->startBuffer();
+        return false;
+    if (!note->bufferToTake(*_noteBuffers))
+        note->startBuffer();  // a reservation elsewhere, if any
     if (start < bufferStart)
         note->postponeTo(bufferStart);
     const BusSlot& slot = note->busSlot();
@@ -64,6 +79,7 @@ void Scheduler::enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferS
     for (size_t channel = 0; channel < buses.size(); ++channel)
         _queues[slot.phase()][buses[channel]].push(note->queueLink(channel), note);
     _queued += buses.size();
+    return !buses.empty();
 }
 
 bool Scheduler::play(const PlayOrder& order, BusBuffers& aux, BusBuffers& out,

@@ -107,6 +107,44 @@ TEST(NoteBuffers, KeepsEachSizeApartAndBuffersSmallerThanALink)
     EXPECT_EQ(lender->lend(1).data(), one.data());
 }
 
+TEST(NoteBuffers, LendsToSeveralNotesAtOnceAsOneByOne)
+{
+    // Sizes that change from loan to loan, and buffers that come back written, clean or not yet
+    // lent at all: each loan is what lend() of its size would give, zeroed and apart.
+    const Ref<NoteBuffers> lender = makeRef<NoteBuffers>();
+    for (size_t floats : {6, 6, 300, 6, 6, 300})
+        lender->reserve(floats);
+    const std::span<float> written = lender->lend(6), clean = lender->lend(6);
+    const std::span<float> large = lender->lend(300);
+    std::ranges::fill(written, 2.0f);
+    std::ranges::fill(large, 3.0f);
+    lender->giveBack(written, true);
+    lender->giveBack(clean, false);
+    lender->giveBack(large, true);
+    for (size_t floats : {6, 300, 6})
+        lender->reserve(floats);
+
+    std::vector<NoteBuffers::Loan> loans;
+    for (size_t floats : {6, 300, 6, 6, 300})
+        loans.push_back({floats, {}, false});
+    const long before = allocationsSoFar();
+    lender->lend(loans);
+    EXPECT_EQ(allocationsSoFar() - before, 0);
+    std::vector<float*> seen;
+    for (const NoteBuffers::Loan& loan : loans) {
+        ASSERT_EQ(loan.buffer.size(), loan.floats);
+        EXPECT_THAT(contents(loan.buffer), Each(0.0f)) << loan.floats;
+        seen.push_back(loan.buffer.data());
+        std::ranges::fill(loan.buffer, 1.0f);
+    }
+    // The clean one first, then the written one; the large one given back before any new one.
+    EXPECT_EQ(seen[0], clean.data());
+    EXPECT_EQ(seen[1], large.data());
+    EXPECT_EQ(seen[2], written.data());
+    std::ranges::sort(seen);
+    EXPECT_EQ(std::ranges::adjacent_find(seen), seen.end()) << "one buffer lent twice";
+}
+
 // Buffers lie side by side in blocks of their own, which the address sanitizer would not see into.
 TEST(NoteBuffersDeathTest, TheSanitizerReportsAWriteOutsideALentBuffer)
 {
