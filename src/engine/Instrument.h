@@ -76,6 +76,9 @@ public:
     /// The field itself; null for a plain number.
     PField* getPField(int index) const { return _pfields.field(index); }
 
+    /// What reads p-field `index` as fieldAt() does, found once; good for the note's life.
+    PFieldSet::Reader pfieldReader(int index) const { return _pfields.reader(index); }
+
     /// The array of a table p-field, good for the note's life; empty for any other p-field.
     std::span<double> getPFieldTable(int index) const;
 

@@ -28,6 +28,29 @@ public:
         return place.field ? place.field->valueAt(percent) : place.number;
     }
 
+    /// One p-field, found once for the control points of a note: it reads what value() reads, and
+    /// 0 beyond size(), without looking up its place again. A set never changes once it is made,
+    /// and holds its fields while it lives.
+    class Reader {
+    public:
+        double at(double percent) const { return _field ? _field->valueAt(percent) : _number; }
+
+    private:
+        friend class PFieldSet;
+        PField* _field = nullptr;
+        double _number = 0;
+    };
+
+    Reader reader(int index) const
+    {
+        Reader found;
+        if (index >= 0 && index < size()) {
+            found._field = _places[index].field.get();
+            found._number = _places[index].number;
+        }
+        return found;
+    }
+
 private:
     struct Place {
         Ref<PField> field;

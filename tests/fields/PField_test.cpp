@@ -1,4 +1,5 @@
 #include "fields/PField.h"
+#include "fields/PFieldSet.h"
 
 #include <gmock/gmock.h>
 
@@ -93,6 +94,35 @@ TEST(PFieldBinaryOperator, ReadsATableTimesANumberAsTheTableIsNow)
     const auto infinite = makeRef<ConstPField>(INFINITY);
     EXPECT_TRUE(std::isnan(
         makeRef<MultPField>(infinite, makeRef<TablePField>(Array{0, 0}))->doubleValue(0.5)));
+}
+
+TEST(PFieldSet, AReaderFoundOnceReadsWhatTheSetReadsAsItsFieldsAreNow)
+{
+    // A number, each kind read in place, one read through its virtual call, and a place past the
+    // set; then the tables change under readers that were found before.
+    const auto table = makeRef<TablePField>(Array{4, 8});
+    const auto three = makeRef<ConstPField>(3);
+    PFieldSet fields(5);
+    fields.load(2.5, 0);
+    fields.load(three, 1);
+    fields.load(table, 2);
+    fields.load(makeRef<MultPField>(three, table), 3);
+    fields.load(makeRef<AddPField>(table, table), 4);
+    std::vector<PFieldSet::Reader> readers;
+    for (int index = 0; index < 7; ++index)
+        readers.push_back(fields.reader(index));
+    const auto expect = [&](double percent, const std::vector<double>& values) {
+        for (size_t index = 0; index < readers.size(); ++index) {
+            EXPECT_EQ(readers[index].at(percent), values[index]) << index << " at " << percent;
+            if (index < 5) {
+                EXPECT_EQ(readers[index].at(percent), fields.value(int(index), percent)) << index;
+            }
+        }
+    };
+    expect(0.5, {2.5, 3, 6, 18, 12, 0, 0});
+    table->store(1, 16);
+    expect(0.5, {2.5, 3, 10, 30, 20, 0, 0});
+    expect(1.0, {2.5, 3, 16, 48, 32, 0, 0});
 }
 
 TEST(PField, ThatDoublesItsWorkAgainAndAgainGetsNoHandle)

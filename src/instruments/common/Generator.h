@@ -145,6 +145,14 @@ protected:
         return p;
     }
 
+    /// What read<kField>() gives at kField, for a p-field found once.
+    double read(const PFieldSet::Reader& field)
+    {
+        const double value = field.at(fieldPosition());
+        endReading();
+        return value;
+    }
+
     /// The present values of all p-fields from p0 to `kLast`.
     template <int kLast>
     auto readThrough()

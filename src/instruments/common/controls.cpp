@@ -7,7 +7,10 @@ namespace vornic {
 void Amplitude::initamp(const Instrument& note, float seconds, const double* p, int index)
 {
     _fast = Option::_fastUpdate;
-    if (const std::span<const double> table = note.getPFieldTable(index); _fast && !table.empty()) {
+    _field = note.pfieldReader(index);
+    if (const std::span<const double> table =
+            _fast ? note.getPFieldTable(index) : std::span<double>();
+        !table.empty()) {
         _envelope = {table, note.SR, seconds};
         _constant = 1;
     } else {

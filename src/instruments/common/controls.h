@@ -43,12 +43,16 @@ public:
         _value = static_cast<float>(field) * _envelope.at(frame, 1);
     }
 
+    /// The p-field that initamp() was given, for the control points to read.
+    const PFieldSet::Reader& field() const { return _field; }
+
     bool isFast() const { return _fast; }
     bool hasEnvelope() const { return static_cast<bool>(_envelope); }
     float value() const { return _value; }
 
 private:
     SpreadCurve _envelope;
+    PFieldSet::Reader _field;
     float _value = 0, _constant = 0;
     bool _fast = false;
 };

@@ -30,7 +30,7 @@ class WAVETABLE final : public Generator {
         if (_amp.updateFast(currentFrame()))
             return;
         if (onlyAmpMoves()) {
-            _amp.update(read<kAmp>()[kAmp], currentFrame());
+            _amp.update(read(_amp.field()), currentFrame());
             return;
         }
         const auto p = read<kAmp, kPitch, kPan>();
