@@ -306,7 +306,7 @@ void Instrument::runChunk(int offset, int frames)
         if (_mixInto)
             findDirectBuses();
         run();
-        if (_mixInto)
+        if (_mixInto && _framesMixed < _framesToRun)  // a run that mixed all of itself is done
             mixRestOfRun();
         _chunkDone += _framesToRun;
     } while (_chunkDone < frames);
@@ -325,8 +325,6 @@ void Instrument::mixRestOfRun()
 {
     const std::vector<int>& buses = _busSlot->outputs();
     const int frames = _framesToRun - _framesMixed;
-    if (frames <= 0)
-        return;
     const float* const rest = _outbuf + static_cast<size_t>(_framesMixed) * _outputChannels;
     for (size_t channel = 0; channel < buses.size(); ++channel)
         addToBus((*_mixInto)[buses[channel]].subspan(outputOffset() + _framesMixed, frames),
