@@ -68,6 +68,10 @@ NoteBuffers::Shelf* NoteBuffers::find(size_t floats)
 
 void NoteBuffers::reserve(size_t floats)
 {
+    // The usual reservation takes a spare buffer of the size reserved last, with no lock.
+    if (Shelf* const last = _lastReserved.load(std::memory_order_acquire);
+        last && last->floats == floats && takeSpare(*last))
+        return;
     std::unique_ptr<Shelf> added;  // made, and if unused freed, with the lock released
     std::unique_lock lock(_lock);
     for (;;) {
@@ -81,10 +85,9 @@ void NoteBuffers::reserve(size_t floats)
                 _shelves.push_back(std::move(added));
             continue;
         }
-        if (shelf->available > shelf->promised) {
-            ++shelf->promised;
+        _lastReserved.store(shelf, std::memory_order_release);
+        if (takeSpare(*shelf))
             return;
-        }
         const bool first = shelf->blocks.empty();
         lock.unlock();
         std::unique_ptr<float, Unmap> block = map(*shelf, first);
@@ -97,8 +100,17 @@ void NoteBuffers::reserve(size_t floats)
         const size_t count = block.get_deleter().bytes / sizeof(float) / shelf->slot;
         shelf->neverLent.emplace_back(block.get(), count * shelf->slot);
         shelf->blocks.push_back(std::move(block));
-        shelf->available += count;
+        shelf->spare.fetch_add(count, std::memory_order_release);
     }
+}
+
+bool NoteBuffers::takeSpare(Shelf& shelf)
+{
+    size_t spare = shelf.spare.load(std::memory_order_acquire);
+    while (spare > 0)
+        if (shelf.spare.compare_exchange_weak(spare, spare - 1, std::memory_order_acq_rel))
+            return true;
+    return false;
 }
 
 std::unique_ptr<float, NoteBuffers::Unmap> NoteBuffers::map(const Shelf& shelf, bool first)
@@ -124,7 +136,7 @@ std::unique_ptr<float, NoteBuffers::Unmap> NoteBuffers::map(const Shelf& shelf, 
 void NoteBuffers::cancel(size_t floats)
 {
     std::scoped_lock lock(_lock);
-    --find(floats)->promised;
+    find(floats)->spare.fetch_add(1, std::memory_order_release);
 }
 
 std::span<float> NoteBuffers::lend(size_t floats)
@@ -156,8 +168,7 @@ void NoteBuffers::lend(std::span<Loan> loans)
 
 float* NoteBuffers::take(Shelf& shelf, bool& used)
 {
-    --shelf.promised;
-    --shelf.available;
+    // One buffer fewer, and one reservation fewer: the spare ones stay as many.
     // One that was never written goes first: only its link needs clearing.
     float*& list = shelf.returnedClean ? shelf.returnedClean : shelf.returned;
     float* buffer = list;
@@ -189,7 +200,7 @@ void NoteBuffers::giveBack(std::span<float> buffer, bool written)
     std::memcpy(buffer.data(), &list, sizeof list);
     poison(buffer.data(), buffer.data() + shelf.slot);
     list = buffer.data();
-    ++shelf.available;
+    shelf.spare.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace vornic

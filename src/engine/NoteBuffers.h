@@ -2,6 +2,7 @@
 
 #include "base/RefCounted.h"
 
+#include <atomic>
 #include <memory>
 #include <span>
 #include <vector>
@@ -18,7 +19,8 @@ namespace vornic {
 /// in use follows the notes that sound at once, not the notes that wait.
 ///
 /// Any thread: a lock guards the lists. It is never held while the system maps a block or a list
-/// grows, so a tick's lend() never waits for memory.
+/// grows, so a tick's lend() never waits for memory; and a reservation where a buffer is spare
+/// takes no lock at all.
 class VORNIC_API NoteBuffers final : public RefCounted {
 public:
     NoteBuffers() = default;
@@ -59,11 +61,12 @@ private:
         explicit Shelf(size_t floats);
 
         const size_t floats;
-        const size_t slot;          // floats from one buffer to the next, room for a link included
-        size_t promised = 0;        // reserved, and not yet lent
-        size_t available = 0;       // on `returned`, or never lent
-        float* returned = nullptr;  // buffers given back, each holding the address of the next
-        float* returnedClean = nullptr;           // the same, of buffers zero but for that address
+        const size_t slot;  // floats from one buffer to the next, room for a link included
+        // Buffers on the lists or never lent, less those reserved and not yet lent. The lists are
+        // under the lock; a reservation only counts, so it takes one without the lock.
+        std::atomic<size_t> spare = 0;
+        float* returned = nullptr;       // buffers given back, each holding the address of the next
+        float* returnedClean = nullptr;  // the same, of buffers zero but for that address
         std::vector<std::span<float>> neverLent;  // the stretches of blocks not yet lent
         std::vector<std::unique_ptr<float, Unmap>> blocks;
     };
@@ -71,11 +74,14 @@ private:
     Shelf* find(size_t floats);
     /// The next buffer of a shelf, with the lock held; whether it was written before.
     static float* take(Shelf& shelf, bool& used);
+    /// Counts one spare buffer of a shelf as reserved, if there is one.
+    static bool takeSpare(Shelf& shelf);
     /// A new block of buffers for a shelf, zeroed if it is the first.
     static std::unique_ptr<float, Unmap> map(const Shelf& shelf, bool first);
 
     Lockable _lock;
-    std::vector<std::unique_ptr<Shelf>> _shelves;
+    std::vector<std::unique_ptr<Shelf>> _shelves;  // each where it was made, until the end
+    std::atomic<Shelf*> _lastReserved = nullptr;   // the shelf that reserve() found last
 };
 
 }  // namespace vornic

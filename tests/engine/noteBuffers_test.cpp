@@ -5,7 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <numeric>
+#include <thread>
 
 namespace vornic::test {
 namespace {
@@ -143,6 +145,41 @@ TEST(NoteBuffers, LendsToSeveralNotesAtOnceAsOneByOne)
     EXPECT_EQ(seen[2], written.data());
     std::ranges::sort(seen);
     EXPECT_EQ(std::ranges::adjacent_find(seen), seen.end()) << "one buffer lent twice";
+}
+
+TEST(NoteBuffers, ReservesOnOneThreadWhileAnotherLendsAndGivesBack)
+{
+    // As a score reserves for the notes it makes while the audio thread lends to those that start
+    // and takes back from those that end: every reservation finds its buffer, of either size,
+    // whether it took a spare one or one given back, and each comes zeroed.
+    constexpr int kNotes = 20000;
+    constexpr size_t kSizes[] = {512, 256};
+    const Ref<NoteBuffers> lender = makeRef<NoteBuffers>();
+    std::atomic<int> reserved = 0;
+    std::thread score([&] {
+        for (int i = 0; i < kNotes; ++i) {
+            lender->reserve(kSizes[i % 7 == 0]);
+            reserved.store(i + 1, std::memory_order_release);
+        }
+    });
+    std::vector<std::span<float>> sounding;
+    int lent = 0, dirty = 0;
+    while (lent < kNotes) {
+        for (const int ready = reserved.load(std::memory_order_acquire); lent < ready; ++lent) {
+            const std::span<float> buffer = lender->lend(kSizes[lent % 7 == 0]);
+            dirty += !std::ranges::all_of(buffer, [](float x) { return x == 0; });
+            std::ranges::fill(buffer, 1.0f);
+            sounding.push_back(buffer);
+        }
+        while (sounding.size() > 40) {  // the oldest end
+            lender->giveBack(sounding.front());
+            sounding.erase(sounding.begin());
+        }
+    }
+    score.join();
+    EXPECT_EQ(dirty, 0);
+    for (const std::span<float> buffer : sounding)
+        lender->giveBack(buffer);
 }
 
 // Buffers lie side by side in blocks of their own, which the address sanitizer would not see into.
