@@ -36,7 +36,8 @@ public:
     SpreadCurve() = default;
     SpreadCurve(std::span<const double> table, float rate, float seconds) : _table(table)
     {
-        tableset(rate, seconds, static_cast<int>(table.size()), _state);
+        if (!table.empty())  // no table reads 0 wherever it is spread
+            tableset(rate, seconds, static_cast<int>(table.size()), _state);
     }
     /// The numbered table in a slot, if there is one.
     SpreadCurve(int slot, float rate, float seconds)

@@ -27,6 +27,8 @@ TEST_F(Readers, SpreadCurveReachesItsLastEntryAtTheLastFrame)
     EXPECT_FLOAT_EQ(curve.stepAt(4409), 1);
     EXPECT_FALSE(SpreadCurve(kSlot + 1, kRate, 0.1f));
     EXPECT_FLOAT_EQ(SpreadCurve(kSlot + 1, kRate, 0.1f).at(100, 0.5f), 0.5f);
+    for (const int frame : {0, 100})
+        EXPECT_EQ(SpreadCurve(kSlot + 1, kRate, 0.1f).at(frame), 0) << frame;
 }
 
 TEST_F(Readers, OneShotTableReachesItsLastEntryOneEntryBeforeTheEnd)
