@@ -37,3 +37,54 @@ float f() {
     return 0
 }
 f()
+//== a comparison or a step in place leaves no line that a later message names
+float f() {
+    n = 1
+    s = "a"
+    for (i = 0;
+         i <
+         2;
+         i +=
+           1) {
+        if ((i
+             % 2) ==
+            0) n = "x"
+        else s -=
+               1
+        n = 1
+    }
+    if (i
+        > 1) print(s)
+    while (i
+           > 5) i -= 1
+    return s
+}
+float h() {
+    y = 2
+    return y *
+           f()
+}
+h()
+print(f() +
+      "b")
+//== an operator names the line of its right operand, and an inner one the line of its own
+float f(float x, float k) {
+    s = "a"
+    t = s
+        * 0.5
+        + k
+    u = x
+        * s
+    v = (x
+         * 0.5) +
+        s
+    s +=
+        x
+    w = ((s
+          - 1)
+         < 3)
+    z = missing
+        + 1
+    return 0
+}
+f(1, 2)
