@@ -97,7 +97,6 @@ struct VariableComparison {
     OpKind op;
     const VariableRead& variable;
     double number;
-    int numberLine;
     std::optional<Arithmetic> arithmetic;
 };
 
@@ -106,7 +105,6 @@ struct VariableStep {
     OpKind op;
     const VariableRead& variable;
     double number;
-    int numberLine;
 };
 
 class Statement : public Node {

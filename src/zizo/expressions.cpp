@@ -285,7 +285,7 @@ public:
     std::optional<VariableStep> variableStep() const override
     {
         if constexpr (std::is_same_v<Operand, NumberOperand>)
-            return VariableStep{kOp, _variable, _operand.number(), _operand.line()};
+            return VariableStep{kOp, _variable, _operand.number()};
         else
             return {};
     }
@@ -345,11 +345,10 @@ public:
         if constexpr (kOp < OpKind::kEqual || !std::is_same_v<Right, NumberOperand>) {
             return {};
         } else if constexpr (std::is_same_v<Left, VariableOperand>) {
-            return VariableComparison{kOp, _left.variable(), _right.number(), _right.line(),
-                                      std::nullopt};
+            return VariableComparison{kOp, _left.variable(), _right.number(), std::nullopt};
         } else if constexpr (requires { typename Left::Inner; }) {
             const typename Left::Inner& inner = _left.inner();
-            return VariableComparison{kOp, inner.left().variable(), _right.number(), _right.line(),
+            return VariableComparison{kOp, inner.left().variable(), _right.number(),
                                       VariableComparison::Arithmetic{Left::Inner::kKind,
                                                                      inner.right().number(),
                                                                      inner.right().line()}};

@@ -68,15 +68,14 @@ class CompareInPlace {
 public:
     CompareInPlace(const Expression& condition, const VariableComparison& comparison)
         : _condition(condition), _variable(comparison.variable), _number(comparison.number),
-          _numberLine(comparison.numberLine),
           _arithmetic(comparison.arithmetic.value_or(VariableComparison::Arithmetic{})),
           _divisor(_arithmetic.number)
     {
     }
 
     /// Only a line that a message can name is set: a variable that is not declared is refused on
-    /// its own line, a divisor of 0 on the divisor's, and the number's is left, as the last node
-    /// leaves it.
+    /// its own line, and a divisor of 0 on the divisor's. What follows a condition is a statement,
+    /// which sets its own line before it can give a message, so no line is left for it.
     bool operator()(Context& context) const
     {
         const ZizoValue& value = _variable.declared(context).value;
@@ -93,7 +92,6 @@ public:
                 left = operateOnNumbers(kInner, left, _arithmetic.number);
             }
         }
-        scorePosition.executedLine = _numberLine;
         return operateOnNumbers(kOp, left, _number) != 0;
     }
 
@@ -101,7 +99,6 @@ private:
     const Expression& _condition;
     const VariableRead& _variable;  // that of the condition's node
     const double _number;
-    const int _numberLine;
     const VariableComparison::Arithmetic _arithmetic;
     const WholeDivisor _divisor;
 };
@@ -144,19 +141,19 @@ private:
 
 /// A step or an `else` that adds a number to a variable or takes one from it, done in place while
 /// the variable holds a number, just as its node would do it; anything else is left to the node,
-/// which reads the variable again and warns.
+/// which reads the variable again, sets the lines, and warns. A number gives no message, and the
+/// statement that comes next sets its own line, so the step sets none.
 template <OpKind kOp>
 class StepInPlace {
 public:
     StepInPlace(const Statement& step, const VariableStep& what)
-        : _step(step), _variable(what.variable), _number(what.number), _numberLine(what.numberLine)
+        : _step(step), _variable(what.variable), _number(what.number)
     {
     }
 
     bool operator()(Context& context, ZizoValue& result) const
     {
         ZizoValue& value = _variable.declared(context).value;
-        scorePosition.executedLine = _numberLine;
         if (!value.isFloat()) [[unlikely]]
             return _step.exct(context, result);
         value.setNumber(operateOnNumbers(kOp, value.number(), _number));
@@ -167,7 +164,6 @@ private:
     const Statement& _step;
     const VariableRead& _variable;  // that of the step's node
     const double _number;
-    const int _numberLine;
 };
 
 /// Calls `make(step)` with the way to run `statement`, which may be null.
