@@ -94,7 +94,9 @@ private:
 
 // The ways in which an operator reads an operand: by running it, or, for a number or a plain
 // variable, in place. Each sets the line that messages name just as the operand's own node would.
-// An operand read in place is handed out by reference, which only running code could change.
+// The left operand is read by first(), which sets a line only where a message of its own needs one:
+// the right operand sets its line after it, before anything else can name one. An operand read in
+// place is handed out by reference, which only running code could change.
 
 class AnyOperand {
 public:
@@ -103,6 +105,7 @@ public:
     explicit AnyOperand(ExpressionPtr operand) : _operand(std::move(operand)) {}
 
     ZizoValue get(Context& context) const { return _operand->exct(context); }
+    ZizoValue first(Context& context) const { return get(context); }
 
 private:
     const ExpressionPtr _operand;
@@ -123,6 +126,8 @@ public:
         scorePosition.executedLine = _line;
         return _number;
     }
+
+    const ZizoValue& first(Context&) const { return _number; }
 
     double number() const { return _value; }
     int line() const { return _line; }
@@ -147,6 +152,7 @@ public:
     }
 
     const ZizoValue& get(Context& context) const { return _variable.symbol(context).value; }
+    const ZizoValue& first(Context& context) const { return _variable.declared(context).value; }
 
     const VariableRead& variable() const { return _variable; }
 
@@ -303,7 +309,8 @@ private:
 
     ZizoValue& assign(Context& context) const
     {
-        ZizoValue& variable = _variable.symbol(context).value;
+        // The operand sets its line before a message can name one.
+        ZizoValue& variable = _variable.declared(context).value;
         const ZizoValue& operand = _operand.get(context);
         if constexpr (std::is_same_v<Operand, NumberOperand>) {
             // A number written in the score needs no asking.
@@ -333,12 +340,9 @@ public:
     {
     }
 
-    /// What exct() gives, for a parent that knows the class and so calls no virtual function.
-    ZizoValue value(Context& context) const
-    {
-        enter();
-        return NodeOp::doExct(context);
-    }
+    /// What exct() gives, for a parent that knows the class and so calls no virtual function. The
+    /// right operand sets its line before a message can name one, so the node sets none first.
+    ZizoValue value(Context& context) const { return NodeOp::doExct(context); }
 
     std::optional<VariableComparison> variableComparison() const override
     {
@@ -367,7 +371,7 @@ private:
 
     ZizoValue doExct(Context& context) const override
     {
-        const LeftValue left = _left.get(context);
+        const LeftValue left = _left.first(context);
         const ZizoValue& right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
             return onNumbers(left.number(), right.number());
@@ -376,7 +380,7 @@ private:
 
     bool doIsTrue(Context& context) const override
     {
-        const LeftValue left = _left.get(context);
+        const LeftValue left = _left.first(context);
         const ZizoValue& right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
             return onNumbers(left.number(), right.number()) != 0;
@@ -409,7 +413,7 @@ public:
     {
     }
 
-    ZizoValue get(Context& context) const { return _inner.value(context); }
+    ZizoValue first(Context& context) const { return _inner.value(context); }
     const Inner& inner() const { return _inner; }
 
 private:
