@@ -88,3 +88,23 @@ float f(float x, float k) {
     return 0
 }
 f(1, 2)
+//== a remainder in a comparison by a divisor without a whole part names the line of the divisor
+float f(float d) {
+    x = 5
+    if ((x
+         %
+         0.5) ==
+        1) print("never")
+    return 0
+}
+f(1)
+//== and so it does in a loop, for a negative divisor
+float g() {
+    x = 5
+    while ((x
+            %
+            -0.75) <
+           1) x = 1
+    return 0
+}
+g()
