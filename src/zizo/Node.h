@@ -91,7 +91,6 @@ struct VariableComparison {
     struct Arithmetic {
         OpKind op;
         double number;
-        int numberLine;
     };
 
     OpKind op;

@@ -130,7 +130,6 @@ public:
     const ZizoValue& first(Context&) const { return _number; }
 
     double number() const { return _value; }
-    int line() const { return _line; }
 
     /// The number as the divisor of a remainder.
     const WholeDivisor& divisor() const { return _divisor; }
@@ -354,8 +353,7 @@ public:
             const typename Left::Inner& inner = _left.inner();
             return VariableComparison{kOp, inner.left().variable(), _right.number(),
                                       VariableComparison::Arithmetic{Left::Inner::kKind,
-                                                                     inner.right().number(),
-                                                                     inner.right().line()}};
+                                                                     inner.right().number()}};
         } else {
             return {};
         }

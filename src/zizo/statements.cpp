@@ -73,9 +73,9 @@ public:
     {
     }
 
-    /// Only a line that a message can name is set: a variable that is not declared is refused on
-    /// its own line, and a divisor of 0 on the divisor's. What follows a condition is a statement,
-    /// which sets its own line before it can give a message, so no line is left for it.
+    /// No line is set: a variable that is not declared is refused on its own line, a divisor is
+    /// whole, and what follows a condition is a statement, which sets its own line before it can
+    /// give a message.
     bool operator()(Context& context) const
     {
         const ZizoValue& value = _variable.declared(context).value;
@@ -85,12 +85,10 @@ public:
         double left = value.number();
         if constexpr (kArithmetic) {
             // A divisor written in the score is made whole once, as by the node.
-            if constexpr (kInner == OpKind::kMod) {
-                scorePosition.executedLine = _arithmetic.numberLine;
+            if constexpr (kInner == OpKind::kMod)
                 left = _divisor.remainder(left);
-            } else {
+            else
                 left = operateOnNumbers(kInner, left, _arithmetic.number);
-            }
         }
         return operateOnNumbers(kOp, left, _number) != 0;
     }
@@ -109,7 +107,9 @@ StatementPtr byTesting(const Expression& condition, auto&& make)
     using enum OpKind;
     const auto runCondition = [&] { return make.template operator()<RunCondition>(); };
     const std::optional<VariableComparison> comparison = condition.variableComparison();
-    if (!comparison)
+    // A divisor without a whole part is refused by the nodes, on the divisor's line.
+    if (!comparison || (comparison->arithmetic && comparison->arithmetic->op == kMod &&
+                        WholeDivisor(comparison->arithmetic->number).whole() == 0))
         return runCondition();
     const auto compare = [&]<OpKind kOp>() -> StatementPtr {
         if (!comparison->arithmetic)
