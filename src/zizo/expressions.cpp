@@ -351,9 +351,9 @@ public:
             return VariableComparison{kOp, _left.variable(), _right.number(), std::nullopt};
         } else if constexpr (requires { typename Left::Inner; }) {
             const typename Left::Inner& inner = _left.inner();
-            return VariableComparison{kOp, inner.left().variable(), _right.number(),
-                                      VariableComparison::Arithmetic{Left::Inner::kKind,
-                                                                     inner.right().number()}};
+            return VariableComparison{
+                kOp, inner.left().variable(), _right.number(),
+                VariableComparison::Arithmetic{Left::Inner::kKind, inner.right().number()}};
         } else {
             return {};
         }
