@@ -20,13 +20,36 @@ enum class HandleKind { kField, kNote, kArray };
 
 /// A score's reference to a field or a note, which it keeps alive. The third kind only carries a
 /// function's list result as far as the dispatcher.
+///
+/// A handle may also live inside the object that it names, as a note's first handle does, which
+/// saves the note an allocation: made empty, it names its object once, from give(), and when
+/// nothing holds it any more it lets go of the object rather than being freed. It goes with the
+/// object's memory.
 struct VORNIC_API _handle final : RefCounted {
     _handle(HandleKind kind, Ref<RefCounted> object) : type(kind), ptr(std::move(object)) {}
     explicit _handle(Array numbers) : type(HandleKind::kArray), array(std::move(numbers)) {}
 
+    struct Inside {};
+    _handle(HandleKind kind, Inside) : type(kind), _inside(true) {}
+
+    /// For a handle inside `object`: names it, and returns the handle; null if it was given before.
+    _handle* give(RefCounted& object)
+    {
+        if (!_inside || std::exchange(_given, true))
+            return nullptr;
+        ptr = &object;
+        return this;
+    }
+
     const HandleKind type;
-    const Ref<RefCounted> ptr;
+    Ref<RefCounted> ptr;  // changed only by give(), and by the end of a handle inside its object
     Array array;
+
+private:
+    void dispose() const override;
+
+    const bool _inside = false;
+    bool _given = false;
 };
 
 using Handle = Ref<_handle>;

@@ -487,6 +487,8 @@ int InstPField::print(FILE* file)
 
 _handle* createInstHandle(Instrument* note)
 {
+    if (_handle* const own = note ? note->giveHandle() : nullptr)
+        return own;
     return new (std::nothrow) _handle(HandleKind::kNote, note);
 }
 

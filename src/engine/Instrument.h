@@ -145,6 +145,10 @@ public:
     /// Moves a note that is late, so that it plays in full.
     void postponeTo(FrameTime frame) { _endSamp = frame + _nSamps; }
 
+    /// The handle inside the note, the first time it is asked for, which names the note as any
+    /// handle does and needs no allocation of its own; null after that.
+    _handle* giveHandle() { return _ownHandle.give(*this); }
+
     /// Each note has one player, the scheduler or a chain. False if this one is taken.
     bool claim() { return !std::exchange(_claimed, true); }
     bool claimed() const { return _claimed; }
@@ -305,6 +309,7 @@ private:
     std::array<NoteQueue::Link, 2> _links;    // for the usual note, of one or two channels
     std::vector<NoteQueue::Link> _moreLinks;  // for the channels after those
     Instrument* _nextEnded = nullptr;         // on the list of notes whose memory waits to go
+    _handle _ownHandle{HandleKind::kNote, _handle::Inside{}};  // the first that names the note
 
     mutable std::shared_ptr<void> _library;
 
