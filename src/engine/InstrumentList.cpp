@@ -6,13 +6,7 @@
 namespace vornic {
 namespace {
 
-using Row = Registry<Factory>::Entry;
-
-const Row* findRow(const char* name)
-{
-    const Row* const row = instrumentList().find(name);
-    return row && row->callable ? row : nullptr;
-}
+using Row = InstrumentRow;
 
 /// False, after a fatal error, if the argument cannot be a p-field.
 bool load(PFieldSet& fields, int index, const Arg& arg, const char* name)
@@ -135,16 +129,19 @@ void clearRtInstList()
     instrumentList().clear();
 }
 
-int checkInsts(const char* name, Args args, Arg& result)
+const Row* findInstrument(const char* name)
 {
-    const Row* const row = findRow(name);
-    if (!row)
-        return VORNIC_NOT_FOUND;
+    const Row* const row = instrumentList().find(name);
+    return row && row->callable ? row : nullptr;
+}
+
+int checkInsts(const char* name, const Row& row, Args args, Arg& result)
+{
     Vornic::printargs(name, args);
     result = Handle();
 
     Ref<Instrument> note;
-    if (const int status = createNote(name, *row, args, note))
+    if (const int status = createNote(name, row, args, note))
         return status;
     if (!isPlayable(note->busSlot()))
         return VORNIC_PARAM_ERROR;
@@ -167,7 +164,7 @@ Handle makeinstrument(Args args)
         rtOptionalThrow(VORNIC_PARAM_ERROR);
         return nullptr;
     }
-    const Row* const row = findRow(name);
+    const Row* const row = findInstrument(name);
     if (!row) {
         vornic_advise("makeinstrument", "\"%s\" is an undefined function or instrument.", name);
         return nullptr;

@@ -27,8 +27,15 @@ VORNIC_API int addrtInst(const rt_item* item);
 VORNIC_API void merror(const char* name);
 }
 
-/// Makes a note of the instrument of that name and schedules it. Returns a VornicStatus.
-int checkInsts(const char* name, Args args, Arg& result);
+using InstrumentRow = Registry<Factory>::Entry;
+
+/// The instrument of that name, if a score can call it; else null. Good until the next change of
+/// any registry (registryChanges).
+const InstrumentRow* findInstrument(const char* name);
+
+/// Makes a note of the instrument of that name, found in `row`, and schedules it. Returns a
+/// VornicStatus.
+int checkInsts(const char* name, const InstrumentRow& row, Args args, Arg& result);
 
 /// The score function that makes a note without scheduling it, for a CHAIN to play.
 Handle makeinstrument(Args args);

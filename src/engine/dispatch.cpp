@@ -5,6 +5,9 @@
 #include "engine/InstrumentList.h"
 #include "engine/Vornic.h"
 
+#include <cstring>
+#include <string>
+
 namespace vornic {
 namespace {
 
@@ -37,6 +40,43 @@ std::string printInline(const Arg& arg)
     }
 }
 
+/// The name that the last call found among the instruments, having sought it among the score
+/// functions in vain. A score calls one instrument many times in a row, and until a registry
+/// changes, the same name finds the same again, so neither is searched for it. On the score thread.
+struct LastInstrument {
+    std::string name;
+    const InstrumentRow* row = nullptr;
+    unsigned changes = ~0u;  // registryChanges when it was found
+
+    const InstrumentRow* find(const char* sought) const
+    {
+        return changes == registryChanges && std::strcmp(name.c_str(), sought) == 0 ? row : nullptr;
+    }
+};
+
+LastInstrument& lastInstrument()
+{
+    static LastInstrument last;
+    return last;
+}
+
+/// The functions first, then the instruments.
+int call(const char* name, Args args, Arg& result)
+{
+    LastInstrument& last = lastInstrument();
+    const InstrumentRow* row = last.find(name);
+    if (!row) {
+        if (const int status = checkfunc(name, args, result); status != VORNIC_NOT_FOUND)
+            return status;
+        row = findInstrument(name);
+        if (!row)
+            return VORNIC_NOT_FOUND;
+        if (!scoreFunctions().find(name))  // not a function that answered so
+            last = {name, row, registryChanges};
+    }
+    return checkInsts(name, *row, args, result);
+}
+
 }  // namespace
 
 void Vornic::printargs(const char* name, Args args)
@@ -54,9 +94,7 @@ int Vornic::dispatch(const char* name, Args args, Arg& result)
 {
     freeEndedNotes();
     try {
-        int status = checkfunc(name, args, result);
-        if (status == VORNIC_NOT_FOUND)
-            status = checkInsts(name, args, result);
+        const int status = call(name, args, result);
         if (status == VORNIC_NOT_FOUND)
             vornic_advise(nullptr, "Note: \"%s\" is an undefined function or instrument.", name);
         return status;

@@ -80,6 +80,33 @@ TEST(Dispatch, FindsANameThatWasIntroducedAfterItWasSoughtInVain)
     EXPECT_EQ(Vornic::dispatch("later", args, result), VORNIC_NOT_FOUND);
 }
 
+TEST(Dispatch, FindsAnInstrumentCalledAgainAnewAfterAnyChangeOfTheNames)
+{
+    Host host;
+    Arg result;
+    const Arg args[] = {0.0, 0.01, 1000.0, 440.0};
+    const auto makesANote = [&](const char* name) {
+        result = Arg();
+        return Vornic::dispatch(name, args, result) == VORNIC_SUCCESS && noteOf(result.handle());
+    };
+    char name[] = "WAVETABLE";
+    EXPECT_TRUE(makesANote(name));
+    EXPECT_TRUE(makesANote("WAVETABLE"));  // the same name at another address
+    // Another name in the same place.
+    name[8] = 'X';
+    EXPECT_EQ(Vornic::dispatch(name, args, result), VORNIC_NOT_FOUND);
+    name[8] = 'E';
+    EXPECT_TRUE(makesANote(name));
+    // A function of the name comes before the instrument, and the instrument after it again.
+    addLegacyfunc("WAVETABLE", other);
+    ASSERT_EQ(Vornic::dispatch(name, args, result), 0);
+    EXPECT_EQ(result.number(), 8);
+    freefuncs();
+    EXPECT_TRUE(makesANote(name));
+    clearRtInstList();
+    EXPECT_EQ(Vornic::dispatch(name, args, result), VORNIC_NOT_FOUND);
+}
+
 TEST(Dispatch, PrintsACallFromLevelFive)
 {
     Host host;
