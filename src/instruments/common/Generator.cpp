@@ -86,7 +86,8 @@ std::span<const double> Generator::defaultSine()
 
 bool Generator::requireOscillatorTable(std::span<const double> table) const
 {
-    return require(Ooscili::accepts(table), "wavetable must have fewer than 32768 samples.");
+    return Ooscili::accepts(table) ||
+           require(false, "wavetable must have fewer than 32768 samples.");
 }
 
 std::span<const double> Generator::requireWavetableField(int field) const

@@ -54,7 +54,7 @@ protected:
 
     bool requireMonoOrStereo(const char* complaint = kTooManyOutputs) const
     {
-        return require(outputChannels() <= 2, "%s", complaint);
+        return outputChannels() <= 2 || require(false, "%s", complaint);  // no call if it passes
     }
 
     /// Whether the score gave this p-field.
