@@ -164,9 +164,8 @@ void Instrument::set_bus_config(const char* instrumentName)
     _outputChannels = _busSlot->outputChannels();
 }
 
-int Instrument::setup(PFieldSet fields)
+int Instrument::setup()
 {
-    _pfields = std::move(fields);
     const int count = std::min(_pfields.size(), kMaxArguments);
     InitValues p(count);
     update(p.values(), count);

@@ -116,7 +116,19 @@ public:
     void retainLibrary(std::shared_ptr<void> library) { _library = std::move(library); }
 
     /// Takes the p-fields and calls init() with their first values. Negative if it refuses them.
-    virtual int setup(PFieldSet fields);
+    int setup(PFieldSet fields)
+    {
+        _pfields = std::move(fields);
+        return setup();
+    }
+    /// The note's own p-fields, made `count` places long for loading, each a plain 0 until then.
+    PFieldSet& pfieldsToLoad(int count)
+    {
+        _pfields.assign(count);
+        return _pfields;
+    }
+    /// What setup(fields) does, for the p-fields loaded into pfieldsToLoad().
+    int setup();
 
     /// Makes the note buffer and calls configure(); 0 on success. Later calls do nothing.
     int configure(int frames);

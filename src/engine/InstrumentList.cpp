@@ -55,7 +55,7 @@ bool readable(double reads, const char* name)
 
 int loadPFieldsAndSetup(const char* name, Instrument& note, Args args)
 {
-    PFieldSet fields(static_cast<int>(args.size()));
+    PFieldSet& fields = note.pfieldsToLoad(static_cast<int>(args.size()));
     bool loaded = true;
     double reads = 0;  // plain numbers are read for nothing
     for (int i = 0; i < fields.size(); ++i) {
@@ -64,7 +64,7 @@ int loadPFieldsAndSetup(const char* name, Instrument& note, Args args)
             reads += field->reads();
     }
     loaded = loaded && readable(reads, name);
-    return loaded && note.setup(std::move(fields)) >= 0 ? VORNIC_SUCCESS : VORNIC_PARAM_ERROR;
+    return loaded && note.setup() >= 0 ? VORNIC_SUCCESS : VORNIC_PARAM_ERROR;
 }
 
 int createNote(const char* name, const Row& row, Args args, Ref<Instrument>& note)

@@ -2,23 +2,60 @@
 
 #include "fields/PField.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+
 namespace vornic {
 
 /// The p-fields of one note, in order. Most are plain numbers, which are kept as they are: that
 /// saves an allocation for each, and a virtual call at every control point; so do the plainest
-/// fields, which are read in place.
+/// fields, which are read in place. The places of a usual note are in the set itself, so that its
+/// set asks for no memory; only a set of more than kInPlace allocates its places.
 class PFieldSet {
 public:
-    explicit PFieldSet(int count = 0) : _places(count) {}
+    static constexpr int kInPlace = 8;
 
-    int size() const { return static_cast<int>(_places.size()); }
+    explicit PFieldSet(int count = 0) { assign(count); }
+    PFieldSet(PFieldSet&& other) noexcept { *this = std::move(other); }
+    /// Takes the other's places, which leaves it empty, and lets go of its own.
+    PFieldSet& operator=(PFieldSet&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        const int had = _more ? 0 : _size;  // of this set's own places
+        _more = std::move(other._more);
+        const int taken = _more ? 0 : other._size;
+        std::move(other._inPlace.begin(), other._inPlace.begin() + taken, _inPlace.begin());
+        std::fill(_inPlace.begin() + taken, _inPlace.begin() + std::max(had, taken), Place());
+        _places = _more ? _more.get() : _inPlace.data();
+        _size = std::exchange(other._size, 0);
+        other._places = other._inPlace.data();
+        return *this;
+    }
+
+    /// Makes the set `count` places long, each a plain 0, and lets go of what it held.
+    void assign(int count)
+    {
+        std::fill(_inPlace.begin(), _inPlace.begin() + (_more ? 0 : _size), Place());
+        _more.reset();
+        _places = _inPlace.data();
+        _size = std::max(count, 0);
+        if (_size > kInPlace) {
+            _more = std::make_unique<Place[]>(static_cast<size_t>(_size));
+            _places = _more.get();
+        }
+    }
+
+    int size() const { return _size; }
     void load(Ref<PField> field, int index) { _places[index] = {std::move(field), 0}; }
     void load(double number, int index) { _places[index] = {nullptr, number}; }
 
     /// The field at an index; null if a plain number stands there, or nothing.
     PField* field(int index) const
     {
-        return index >= 0 && index < size() ? _places[index].field.get() : nullptr;
+        return index >= 0 && index < _size ? _places[index].field.get() : nullptr;
     }
 
     /// Reads the p-field at an index below size().
@@ -44,7 +81,7 @@ public:
     Reader reader(int index) const
     {
         Reader found;
-        if (index >= 0 && index < size()) {
+        if (index >= 0 && index < _size) {
             found._field = _places[index].field.get();
             found._number = _places[index].number;
         }
@@ -57,7 +94,10 @@ private:
         double number = 0;
     };
 
-    std::vector<Place> _places;
+    std::array<Place, kInPlace> _inPlace;
+    std::unique_ptr<Place[]> _more;  // in place of those, for a longer set
+    Place* _places = _inPlace.data();
+    int _size = 0;
 };
 
 }  // namespace vornic

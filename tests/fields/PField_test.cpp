@@ -125,6 +125,43 @@ TEST(PFieldSet, AReaderFoundOnceReadsWhatTheSetReadsAsItsFieldsAreNow)
     expect(1.0, {2.5, 3, 16, 48, 32, 0, 0});
 }
 
+TEST(PFieldSet, AMovedSetReadsAsTheOneItTookAndLetsGoOfWhatItHeld)
+{
+    // Sets in place and beyond it, moved into sets of each kind that hold fields of their own.
+    const int lengths[] = {0, 3, PFieldSet::kInPlace, PFieldSet::kInPlace + 3};
+    const auto made = [](int length, double first, const Ref<PField>& field) {
+        PFieldSet fields(length);
+        for (int i = 0; i < length; ++i)
+            if (i % 2)
+                fields.load(field, i);
+            else
+                fields.load(first + i, i);
+        return fields;
+    };
+    for (const int from : lengths)
+        for (const int into : lengths) {
+            SCOPED_TRACE(testing::Message() << from << " into " << into);
+            const auto given = makeRef<ConstPField>(-1), held = makeRef<ConstPField>(-2);
+            PFieldSet source = made(from, 10, given);
+            PFieldSet target = made(into, 100, held);
+            const int givenCount = given->references();
+            target = std::move(source);
+            EXPECT_EQ(source.size(), 0);
+            EXPECT_EQ(source.field(0), nullptr);
+            EXPECT_EQ(held->references(), 1);  // its own reference alone
+            EXPECT_EQ(given->references(), givenCount);
+            ASSERT_EQ(target.size(), from);
+            for (int i = 0; i < from; ++i)
+                EXPECT_EQ(target.value(i, 0), i % 2 ? -1 : 10 + i) << i;
+            const PFieldSet constructed(std::move(target));
+            EXPECT_EQ(target.size(), 0);
+            ASSERT_EQ(constructed.size(), from);
+            for (int i = 0; i < from; ++i)
+                EXPECT_EQ(constructed.value(i, 0), i % 2 ? -1 : 10 + i) << i;
+            EXPECT_EQ(given->references(), givenCount);
+        }
+}
+
 TEST(PField, ThatDoublesItsWorkAgainAndAgainGetsNoHandle)
 {
     Ref<PField> field = makeRef<ConstPField>(1);
