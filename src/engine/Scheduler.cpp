@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace vornic {
 namespace {
@@ -44,7 +45,11 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
     // them and is never held while a note is configured; and so are their note buffers lent.
     constexpr size_t kBatch = 32;
     std::array<NoteHeap::Slot, kBatch> due;
-    std::array<NoteBuffers::Loan, kBatch> loans;
+    // The loans are made only for the notes that take a buffer, not all of them on each call.
+    union Loans {
+        Loans() {}
+        NoteBuffers::Loan at[kBatch];
+    } loans;
     std::array<Instrument*, kBatch> borrowers;  // held by the queues that they are on
     for (size_t count; (count = _heap.deleteDue(bufferStart + frames, due)) > 0;) {
         queuesChanged();
@@ -55,12 +60,12 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
                 continue;
             if (const size_t floats = note->bufferToTake(*_noteBuffers)) {
                 borrowers[lending] = note;
-                loans[lending++] = {floats, {}, false};
+                std::construct_at(&loans.at[lending++], floats);
             }
         }
-        _noteBuffers->lend(std::span(loans).first(lending));
+        _noteBuffers->lend(std::span(loans.at).first(lending));
         for (size_t k = 0; k < lending; ++k)
-            borrowers[k]->takeBuffer(loans[k].buffer);
+            borrowers[k]->takeBuffer(loans.at[k].buffer);
     }
 }
 

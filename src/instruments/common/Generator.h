@@ -209,18 +209,27 @@ protected:
     /// The same, for a note that keeps a period of its own; one below 1 is every frame.
     int renderSpans(int period, auto&& control, auto&& render)
     {
+        // The loop keeps its counts to itself, and writes them where control() and render() may
+        // read them: the span's start before both, its length before render().
         std::array<float, kMaxSpan> scratch;
-        for (_spanStart = 0; _spanStart < framesToRun(); _spanStart += _spanFrames) {
-            if (_countdown <= 0) {
+        const int frames = framesToRun(), every = std::max(period, 1);
+        int countdown = _countdown;
+        for (int start = 0; start < frames;) {
+            _spanStart = start;
+            if (countdown <= 0) {
                 control();
-                _countdown = std::max(period, 1);
+                countdown = every;
             }
-            _spanFrames = std::min({_countdown, framesToRun() - _spanStart, kMaxSpan});
-            render(std::span(scratch.data(), _spanFrames));
-            _countdown -= _spanFrames;
-            increment(_spanFrames);
+            const int span = std::min({countdown, frames - start, kMaxSpan});
+            _spanFrames = span;
+            render(std::span(scratch.data(), span));
+            countdown -= span;
+            increment(span);
+            start += span;
         }
-        return framesToRun();
+        _spanStart = frames;
+        _countdown = countdown;
+        return frames;
     }
 
     /// Where the present span begins in this run.

@@ -25,14 +25,11 @@ class WAVETABLE final : public Generator {
         return nSamps();
     }
 
+    /// The control point where more than the amp may move; run() makes the others itself.
     void doupdate()
     {
         if (_amp.updateFast(currentFrame()))
             return;
-        if (onlyAmpMoves()) {
-            _amp.update(read(_amp.field()), currentFrame());
-            return;
-        }
         const auto p = read<kAmp, kPitch, kPan>();
         _amp.update(p[kAmp], currentFrame());
         if (_pitch.changesTo(p[kPitch]))
@@ -42,9 +39,12 @@ class WAVETABLE final : public Generator {
 
     int run() override
     {
-        return playPanned(
-            _amp, _pan, [&] { doupdate(); },
-            [&](std::span<float> wave) { _oscillator.fill(wave); });
+        const auto fill = [&](std::span<float> wave) { _oscillator.fill(wave); };
+        // Where only the amp moves, the control point is that alone, made in the loop itself.
+        if (onlyAmpMoves() && !_amp.isFast())
+            return playPanned(
+                _amp, _pan, [&] { _amp.update(read(_amp.field()), currentFrame()); }, fill);
+        return playPanned(_amp, _pan, [&] { doupdate(); }, fill);
     }
 
     Amplitude _amp;

@@ -70,14 +70,19 @@ TEST(WAVETABLE, StepsThroughItsTableAlikeInBuffersOfAnyLengthWhetherPitchAndPanM
         }
 }
 
-TEST(WAVETABLE, StepsItsAmplitudeAtControlPoints)
+TEST(WAVETABLE, StepsItsAmplitudeAtControlPointsWhetherOnlyTheAmpMovesOrThePitchOrPanToo)
 {
-    Host host({.channels = 1});
-    const Signal out = host.play(R"(
-        flat = maketable("literal", "nonorm", 2, 1, 1)
-        WAVETABLE(0, 0.1, maketable("literal", "nonorm", 2, 0, 4410), 440, 0, flat))")[0];
-    for (int frame = 0; frame < 4410; ++frame)
-        ASSERT_NEAR(out[frame], frame / 44 * 44, 1e-3) << frame;
+    // A flat wave plays the amp itself: a ramp of one a frame, held from each control point.
+    for (const std::string pitchAndPan : {"440, 0", R"(maketable("line", 10, 0,440, 1,440), 0)",
+                                          R"(440, maketable("line", 10, 0,0, 1,0))"}) {
+        Host host({.channels = 1});
+        const Signal out = host.play(R"(
+            flat = maketable("literal", "nonorm", 2, 1, 1)
+            WAVETABLE(0, 0.1, maketable("literal", "nonorm", 2, 0, 4410), )" +
+                                     pitchAndPan + ", flat)")[0];
+        for (int frame = 0; frame < 4410; ++frame)
+            ASSERT_NEAR(out[frame], frame / 44 * 44, 1e-3) << pitchAndPan << " frame " << frame;
+    }
 }
 
 TEST(WAVETABLE, FallsBackOnNumberedTablesForEnvelopeAndWaveform)
