@@ -144,49 +144,26 @@ void emptyFrame(Symbol* frame, size_t count)
             value = {};
 }
 
-/// The arguments of a call, copied straight into the frame of the callee, which is emptied again
-/// unless an activation takes it over.
-class ArgumentSlots {
+/// Empties a frame of a framed function again unless an activation takes it over. The whole
+/// frame can be emptied, as the symbols not yet written hold nothing to let go of.
+class FrameGuard {
 public:
-    ArgumentSlots(Symbol* frame, const std::vector<ZizoFunction::Parameter>& parameters)
-        : _frame(frame), _parameters(parameters)
-    {
-    }
-    ArgumentSlots(const ArgumentSlots&) = delete;
-    ArgumentSlots& operator=(const ArgumentSlots&) = delete;
+    FrameGuard(Symbol* frame, int count) : _frame(frame), _count(count) {}
+    FrameGuard(const FrameGuard&) = delete;
+    FrameGuard& operator=(const FrameGuard&) = delete;
 
-    ~ArgumentSlots()
+    ~FrameGuard()
     {
-        if (!_handedOver)
+        if (_frame)
             emptyFrame(_frame, _count);
     }
 
-    /// Takes the argument of the next parameter; there is one for each.
-    void add(const ZizoValue& value)
-    {
-        _typesAgree &= value.dataType() == _parameters[_count].type;
-        std::construct_at(&_frame[_count++].value, value);  // there is nothing to let go of
-    }
-
-    /// Whether every argument has its parameter's type; the frame is the activation's from now.
-    bool handOver()
-    {
-        _handedOver = true;
-        if (!_typesAgree)
-            return false;
-        if (!_parameters.empty())
-            scorePosition.executedLine = _parameters.back().line;
-        return true;
-    }
-
-    int count() const { return _count; }
+    /// The frame is the activation's from now.
+    void handOver() { _frame = nullptr; }
 
 private:
-    Symbol* const _frame;
-    const std::vector<ZizoFunction::Parameter>& _parameters;
-    int _count = 0;
-    bool _typesAgree = true;
-    bool _handedOver = false;
+    Symbol* _frame;
+    const int _count;
 };
 
 const char* functionName(const Name* name)
@@ -229,22 +206,40 @@ public:
         _hasThis = true;
     }
 
+    /// Puts the argument of parameter `i` into the frame of a framed function where its type is
+    /// the parameter's, and tells whether it did. Such an argument can be refused or warned about
+    /// in no way, so once all are in, argumentsFramed() stands for binding them.
+    template <class Value>
+    static bool frameArgument(Symbol* frame, const std::vector<ZizoFunction::Parameter>& parameters,
+                              size_t i, Value&& argument)
+    {
+        if (argument.dataType() != parameters[i].type)
+            return false;
+        // A frame that waits for its call holds nothing to let go of.
+        std::construct_at(&frame[i].value, std::forward<Value>(argument));
+        return true;
+    }
+
+    /// Leaves the line that binding the arguments put in the frame would leave: that of the last
+    /// parameter.
+    void argumentsFramed() const
+    {
+        if (!_function.parameters.empty())
+            scorePosition.executedLine = _function.parameters.back().line;
+    }
+
     /// A function without parameters takes any arguments, and ignores them.
     void copyArguments(std::span<ZizoValue> arguments)
     {
         const auto& parameters = _function.parameters;
         size_t i = 0;
-        if (_frame && arguments.size() == parameters.size()) [[likely]] {
-            // While the types agree, nothing can be refused or warned about, and the checks
-            // below would only repeat this.
-            const size_t count = parameters.size();
-            while (i < count && arguments[i].dataType() == parameters[i].type) {
-                _frame[i].value = std::move(arguments[i]);
+        // While the types agree, the checks below would only repeat what the frame's are.
+        if (_frame && arguments.size() == parameters.size()) [[likely]]
+            while (i < parameters.size() &&
+                   frameArgument(_frame, parameters, i, std::move(arguments[i])))
                 ++i;
-            }
-            if (i > 0)
-                scorePosition.executedLine = parameters[i - 1].line;
-        }
+        if (i == parameters.size())
+            argumentsFramed();
         for (; i < parameters.size(); ++i) {
             Symbol& variable = declare(parameters[i]);
             if (arguments.size() > parameters.size())
@@ -430,10 +425,19 @@ private:
         const bool isMethod = symbol && symbol->name != _calleeName;
         if (function && !isMethod && bindsInPlace(*function)) [[likely]]
             return callInPlace(context, *function);
+        return callListed(context, function, isMethod ? symbol : nullptr, holder);
+    }
+
+    /// A call whose arguments are gathered in a list first: where they are not all plain
+    /// variables, where the call is traced, or where they are refused. A method is called through
+    /// its symbol, with `holder` as its `this`.
+    [[gnu::noinline]] ZizoValue callListed(Context& context, const ZizoFunction* function,
+                                           const Symbol* method, const ZizoValue& holder) const
+    {
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
-
-        const Name* const named = isMethod ? symbol->name : _calleeName;
+        const bool isMethod = method != nullptr;
+        const Name* const named = isMethod ? method->name : _calleeName;
         if (!function)
             zizo_die("mfunction variable '%s' is NULL", functionName(named));
         if (Option::_print >= kPrintScoreOutput)
@@ -453,32 +457,30 @@ private:
         return function.frameCount == _variablesCount && Option::_print < kPrintScoreOutput;
     }
 
-    /// A call as above, without the list of arguments in between.
+    /// A call as above, without the list of arguments in between. Where a type does not agree,
+    /// the call is left to callListed(), which reads the arguments again, as reading a variable
+    /// changes nothing, and refuses them.
     ZizoValue callInPlace(Context& context, const ZizoFunction& function) const
     {
-        const PendingCall pending(context);
-        Symbol* const frame = function.frame();
-        ArgumentSlots slots(frame, function.parameters);
-        for (const Argument& argument : _arguments)
-            slots.add(argument.variableValue(context));
-        Activation activation(context, function, _calleeName, frame);
-        if (!slots.handOver()) [[unlikely]]
-            refuseArguments(context, frame, slots.count(), activation);
-        return activation.execute();
-    }
-
-    /// A type that does not match is refused, as copyArguments() tells. The values go to the
-    /// level of the list stack that this call holds, which no other can be using.
-    [[gnu::noinline]] static void refuseArguments(Context& context, Symbol* frame, int count,
-                                                  Activation& activation)
-    {
-        struct Emptied {
-            std::vector<ZizoValue>& values;
-            ~Emptied() { values.clear(); }
-        } level{context.listStack[context.pending - 1]};
-        for (int i = 0; i < count; ++i)
-            level.values.push_back(std::move(frame[i].value));
-        activation.copyArguments(level.values);
+        {
+            const PendingCall pending(context);
+            Symbol* const frame = function.frame();
+            FrameGuard guard(frame, function.frameCount);
+            bool agree = true;
+            for (size_t i = 0; const Argument& argument : _arguments)
+                if (!Activation::frameArgument(frame, function.parameters, i++,
+                                               argument.variableValue(context))) [[unlikely]] {
+                    agree = false;
+                    break;
+                }
+            if (agree) [[likely]] {
+                Activation activation(context, function, _calleeName, frame);
+                guard.handOver();
+                activation.argumentsFramed();
+                return activation.execute();
+            }
+        }
+        return callListed(context, &function, nullptr, ZizoValue());
     }
 
     /// A callee that is no function: a variable's value, which the call keeps a reference to as
