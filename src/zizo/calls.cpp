@@ -443,7 +443,7 @@ private:
         if (Option::_print >= kPrintScoreOutput)
             traceCall(functionName(named), arguments);
         Activation activation(context, *function, named,
-                              function->framed ? function->frame() : nullptr, isMethod);
+                              function->framed() ? function->frame() : nullptr, isMethod);
         if (isMethod)
             activation.handleThis(holder);
         activation.copyArguments(arguments);
