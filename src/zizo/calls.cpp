@@ -139,8 +139,8 @@ private:
 /// where it is, as there is nothing to let go of.
 void emptyFrame(Symbol* frame, size_t count)
 {
-    while (count > 0)
-        if (ZizoValue& value = frame[--count].value; value.dataType() > ZizoFloatType)
+    for (Symbol* symbol = frame + count; symbol != frame;)
+        if (ZizoValue& value = (--symbol)->value; value.dataType() > ZizoFloatType) [[unlikely]]
             value = {};
 }
 
