@@ -174,12 +174,10 @@ const char* functionName(const Name* name)
 /// One call of a script function, from the opening of its scope to the closing.
 class Activation {
 public:
-    /// The messages name the function after `name`, or as "temp lhs" where it has none.
     /// A framed function keeps its parameters in `frame`, which the activation empties at the end.
     /// A method's call declares its `this`, and so opens a scope whether or not the body needs one.
-    Activation(Context& context, const ZizoFunction& function, const Name* name, Symbol* frame,
-               bool isMethod = false)
-        : _context(context), _function(function), _name(name), _frame(frame)
+    Activation(Context& context, const ZizoFunction& function, Symbol* frame, bool isMethod = false)
+        : _context(context), _function(function), _frame(frame)
     {
         if (function.scoped || isMethod)
             _scope.emplace(context.symbols, SymbolTable::Scope::kFunction);
@@ -228,8 +226,9 @@ public:
             scorePosition.executedLine = _function.parameters.back().line;
     }
 
-    /// A function without parameters takes any arguments, and ignores them.
-    void copyArguments(std::span<ZizoValue> arguments)
+    /// A function without parameters takes any arguments, and ignores them. The messages name the
+    /// function after `name`, or as "temp lhs" where it has none.
+    void copyArguments(std::span<ZizoValue> arguments, const Name* name)
     {
         const auto& parameters = _function.parameters;
         size_t i = 0;
@@ -241,16 +240,16 @@ public:
         if (i == parameters.size())
             argumentsFramed();
         for (; i < parameters.size(); ++i) {
-            Symbol& variable = declare(parameters[i]);
+            Symbol& variable = declare(parameters[i], name);
             if (arguments.size() > parameters.size())
-                zizo_die("%s() takes %zu arguments but was passed %zu!", name(), parameters.size(),
-                         arguments.size());
+                zizo_die("%s() takes %zu arguments but was passed %zu!", functionName(name),
+                         parameters.size(), arguments.size());
             if (i < arguments.size()) {
-                checkType(i, arguments[i]);
+                checkType(i, arguments[i], name);
                 variable.value = std::move(arguments[i]);
             } else {
-                zizo_warn("%s(): arg %zu ('%s') not provided - defaulting to 0", name(), i,
-                          variable.name->c_str());
+                zizo_warn("%s(): arg %zu ('%s') not provided - defaulting to 0", functionName(name),
+                          i, variable.name->c_str());
                 variable.value = ZizoValue(parameters[i].type);
             }
         }
@@ -271,7 +270,7 @@ public:
     }
 
 private:
-    Symbol& declare(const ZizoFunction::Parameter& parameter)
+    Symbol& declare(const ZizoFunction::Parameter& parameter, const Name* name)
     {
         scorePosition.executedLine = parameter.line;
         if (_frame)  // which cannot be refused
@@ -279,26 +278,24 @@ private:
         if (parameter.structName)
             parameter.structName->lookupStructType();
         if (_context.symbols.isInCurrentScope(*parameter.name))
-            zizo_die("%s(): argument variable '%s' already used", name(), parameter.name->c_str());
+            zizo_die("%s(): argument variable '%s' already used", functionName(name),
+                     parameter.name->c_str());
         return _context.symbols.installSymbol(*parameter.name, false);
     }
 
-    void checkType(size_t position, const ZizoValue& argument) const
+    void checkType(size_t position, const ZizoValue& argument, const Name* name) const
     {
         const auto& parameter = _function.parameters[position];
         if (argument.isVoid())
-            zizo_internal_error("%s() arg %zu ('%s') is an unhandled type!", name(), position,
-                                parameter.name->c_str());
+            zizo_internal_error("%s() arg %zu ('%s') is an unhandled type!", functionName(name),
+                                position, parameter.name->c_str());
         if (argument.dataType() != parameter.type)
-            zizo_die("%s() arg %zu ('%s') passed as %s, expecting %s", name(), position,
+            zizo_die("%s() arg %zu ('%s') passed as %s, expecting %s", functionName(name), position,
                      parameter.name->c_str(), argument.typeName(), ZizoTypeName(parameter.type));
     }
 
-    const char* name() const { return functionName(_name); }
-
     Context& _context;
     const ZizoFunction& _function;
-    const Name* const _name;
     Symbol* const _frame;  // of a framed function, else null
     Symbol* const _callerFrame = _context.frame;
     const int _scopeStart = _context.symbols.localCount();
@@ -442,11 +439,11 @@ private:
             zizo_die("mfunction variable '%s' is NULL", functionName(named));
         if (Option::_print >= kPrintScoreOutput)
             traceCall(functionName(named), arguments);
-        Activation activation(context, *function, named,
-                              function->framed() ? function->frame() : nullptr, isMethod);
+        Activation activation(context, *function, function->framed() ? function->frame() : nullptr,
+                              isMethod);
         if (isMethod)
             activation.handleThis(holder);
-        activation.copyArguments(arguments);
+        activation.copyArguments(arguments, named);
         return activation.execute();
     }
 
@@ -474,7 +471,7 @@ private:
                     break;
                 }
             if (agree) [[likely]] {
-                Activation activation(context, function, _calleeName, frame);
+                Activation activation(context, function, frame);
                 guard.handOver();
                 activation.argumentsFramed();
                 return activation.execute();
