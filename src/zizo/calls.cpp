@@ -180,7 +180,7 @@ public:
         : _context(context), _function(function), _frame(frame)
     {
         if (function.scoped || isMethod)
-            _scope.emplace(context.symbols, SymbolTable::Scope::kFunction);
+            _scope.emplace(context.symbols);
     }
 
     ~Activation()
@@ -189,7 +189,7 @@ public:
             // The parameters go after the locals of the body and before `this`, in the order of
             // their declaration.
             if (_scope)
-                _context.symbols.closeLocals(_scopeStart + (_hasThis ? 1 : 0));
+                _context.symbols.closeLocals(_scope->start + (_scope->hasThis ? 1 : 0));
             emptyFrame(_frame, _function.frameCount);
             _context.frame = _callerFrame;
         }
@@ -201,7 +201,7 @@ public:
     void handleThis(const ZizoValue& object)
     {
         declareVariable(_context.symbols, _context.thisName)->value = object;
-        _hasThis = true;
+        _scope->hasThis = true;  // a method's call opens a scope
     }
 
     /// Puts the argument of parameter `i` into the frame of a framed function where its type is
@@ -298,9 +298,19 @@ private:
     const ZizoFunction& _function;
     Symbol* const _frame;  // of a framed function, else null
     Symbol* const _callerFrame = _context.frame;
-    const int _scopeStart = _context.symbols.localCount();
-    bool _hasThis = false;
-    std::optional<SymbolTable::Scope> _scope;
+    /// The scope of a call that opens one, with the number of locals that were there before.
+    struct OpenScope {
+        explicit OpenScope(SymbolTable& symbols)
+            : start(symbols.localCount()), scope(symbols, SymbolTable::Scope::kFunction)
+        {
+        }
+
+        const int start;
+        bool hasThis = false;
+        SymbolTable::Scope scope;
+    };
+
+    std::optional<OpenScope> _scope;
     const int _callerLine = scorePosition.executedLine;
     const int _callerDepth = scorePosition.callDepth;
     const int _callerHeight = _context.runningHeight;
