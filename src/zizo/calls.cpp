@@ -117,22 +117,14 @@ inline void ListLevel::add(const Argument& argument)
 /// Marks a function as running for as long as this lives.
 class Running {
 public:
-    explicit Running(const ZizoFunction* function) : _function(function)
-    {
-        if (_function)
-            _function->start();
-    }
+    explicit Running(const ZizoFunction& function) : _function(function) { _function.start(); }
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
 
-    ~Running()
-    {
-        if (_function)
-            _function->stop();
-    }
+    ~Running() { _function.stop(); }
 
 private:
-    const ZizoFunction* const _function;
+    const ZizoFunction& _function;
 };
 
 /// Lets go of what the first `count` symbols of a frame hold, the last first. A number is left
@@ -426,13 +418,16 @@ private:
         const ZizoValue& found = symbol ? symbol->value : holder;
         if (found.dataType() != ZizoFunctionType) [[unlikely]]
             return callOther(context, symbol, holder);
-        // The arguments or the body may overwrite the variable, and with it the last reference.
         const ZizoFunction* function = found.as<ZizoFunction>();
-        const Running running(function);
         const bool isMethod = symbol && symbol->name != _calleeName;
-        if (function && !isMethod && bindsInPlace(*function)) [[likely]]
+        const Symbol* const method = isMethod ? symbol : nullptr;
+        if (!function) [[unlikely]]
+            return callListed(context, nullptr, method, holder);
+        // The arguments or the body may overwrite the variable, and with it the last reference.
+        const Running running(*function);
+        if (!isMethod && bindsInPlace(*function)) [[likely]]
             return callInPlace(context, *function);
-        return callListed(context, function, isMethod ? symbol : nullptr, holder);
+        return callListed(context, function, method, holder);
     }
 
     /// A call whose arguments are gathered in a list first: where they are not all plain
