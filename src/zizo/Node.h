@@ -188,8 +188,8 @@ struct ZizoFunction final : RefCounted {
     /// `framed` tells that the body reads its parameters from the frame, as framable() allows, and
     /// `scoped` that it needs a scope of its own, as it finds a name by a look-up or adds to it.
     ZizoFunction(std::vector<Parameter> declared, StatementPtr statements, bool framed, bool scoped)
-        : parameters(std::move(declared)), body(std::move(statements)), framed(framed),
-          scoped(scoped), frameCount(framed ? static_cast<int>(parameters.size()) : -1)
+        : parameters(std::move(declared)), body(std::move(statements)), scoped(scoped),
+          frameCount(framed ? static_cast<int>(parameters.size()) : -1)
     {
         if (frameCount > 0) {
             _frames = std::make_unique<Symbol[]>(Context::kMaxPending * parameters.size());
@@ -202,13 +202,14 @@ struct ZizoFunction final : RefCounted {
     const std::vector<Parameter> parameters;
     const StatementPtr body;
 
+    const bool scoped;
+    const int frameCount;  // the number of parameters where they are framed, or else -1
+
     /// The parameters are kept in the frame of the call, where the body finds them without their
     /// names: none of them names a struct type, none is called `this`, no two share a name, and
     /// the body declares none of them again, so that binding arguments of the declared types can
     /// fail in no way and nothing in the body asks for a parameter by its name.
-    const bool framed;
-    const bool scoped;
-    const int frameCount;  // the number of parameters where they are framed, or else -1
+    bool framed() const { return frameCount >= 0; }
 
     /// Whether parameters that the body does not declare again could be framed.
     static bool framable(const std::vector<Parameter>& parameters)

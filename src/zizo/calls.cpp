@@ -117,76 +117,45 @@ inline void ListLevel::add(const Argument& argument)
 /// Marks a function as running for as long as this lives.
 class Running {
 public:
-    explicit Running(const ZizoFunction* function) : _function(function)
-    {
-        if (_function)
-            _function->start();
-    }
+    explicit Running(const ZizoFunction& function) : _function(function) { _function.start(); }
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
 
-    ~Running()
-    {
-        if (_function)
-            _function->stop();
-    }
+    ~Running() { _function.stop(); }
 
 private:
-    const ZizoFunction* const _function;
+    const ZizoFunction& _function;
 };
 
 /// Lets go of what the first `count` symbols of a frame hold, the last first. A number is left
 /// where it is, as there is nothing to let go of.
 void emptyFrame(Symbol* frame, size_t count)
 {
-    while (count > 0)
-        if (ZizoValue& value = frame[--count].value; value.dataType() > ZizoFloatType)
+    for (Symbol* symbol = frame + count; symbol != frame;)
+        if (ZizoValue& value = (--symbol)->value; value.dataType() > ZizoFloatType) [[unlikely]]
             value = {};
 }
 
-/// The arguments of a call, copied straight into the frame of the callee, which is emptied again
-/// unless an activation takes it over.
-class ArgumentSlots {
+/// Empties a frame of a framed function again unless an activation takes it over. The whole
+/// frame can be emptied, as the symbols not yet written hold nothing to let go of.
+class FrameGuard {
 public:
-    ArgumentSlots(Symbol* frame, const std::vector<ZizoFunction::Parameter>& parameters)
-        : _frame(frame), _parameters(parameters)
-    {
-    }
-    ArgumentSlots(const ArgumentSlots&) = delete;
-    ArgumentSlots& operator=(const ArgumentSlots&) = delete;
+    FrameGuard(Symbol* frame, int count) : _frame(frame), _count(count) {}
+    FrameGuard(const FrameGuard&) = delete;
+    FrameGuard& operator=(const FrameGuard&) = delete;
 
-    ~ArgumentSlots()
+    ~FrameGuard()
     {
-        if (!_handedOver)
+        if (_frame)
             emptyFrame(_frame, _count);
     }
 
-    /// Takes the argument of the next parameter; there is one for each.
-    void add(const ZizoValue& value)
-    {
-        _typesAgree &= value.dataType() == _parameters[_count].type;
-        std::construct_at(&_frame[_count++].value, value);  // there is nothing to let go of
-    }
-
-    /// Whether every argument has its parameter's type; the frame is the activation's from now.
-    bool handOver()
-    {
-        _handedOver = true;
-        if (!_typesAgree)
-            return false;
-        if (!_parameters.empty())
-            scorePosition.executedLine = _parameters.back().line;
-        return true;
-    }
-
-    int count() const { return _count; }
+    /// The frame is the activation's from now.
+    void handOver() { _frame = nullptr; }
 
 private:
-    Symbol* const _frame;
-    const std::vector<ZizoFunction::Parameter>& _parameters;
-    int _count = 0;
-    bool _typesAgree = true;
-    bool _handedOver = false;
+    Symbol* _frame;
+    const int _count;
 };
 
 const char* functionName(const Name* name)
@@ -197,15 +166,13 @@ const char* functionName(const Name* name)
 /// One call of a script function, from the opening of its scope to the closing.
 class Activation {
 public:
-    /// The messages name the function after `name`, or as "temp lhs" where it has none.
     /// A framed function keeps its parameters in `frame`, which the activation empties at the end.
     /// A method's call declares its `this`, and so opens a scope whether or not the body needs one.
-    Activation(Context& context, const ZizoFunction& function, const Name* name, Symbol* frame,
-               bool isMethod = false)
-        : _context(context), _function(function), _name(name), _frame(frame)
+    Activation(Context& context, const ZizoFunction& function, Symbol* frame, bool isMethod = false)
+        : _context(context), _function(function), _frame(frame)
     {
         if (function.scoped || isMethod)
-            _scope.emplace(context.symbols, SymbolTable::Scope::kFunction);
+            _scope.emplace(context.symbols);
     }
 
     ~Activation()
@@ -214,7 +181,7 @@ public:
             // The parameters go after the locals of the body and before `this`, in the order of
             // their declaration.
             if (_scope)
-                _context.symbols.closeLocals(_scopeStart + (_hasThis ? 1 : 0));
+                _context.symbols.closeLocals(_scope->start + (_scope->hasThis ? 1 : 0));
             emptyFrame(_frame, _function.frameCount);
             _context.frame = _callerFrame;
         }
@@ -226,36 +193,55 @@ public:
     void handleThis(const ZizoValue& object)
     {
         declareVariable(_context.symbols, _context.thisName)->value = object;
-        _hasThis = true;
+        _scope->hasThis = true;  // a method's call opens a scope
     }
 
-    /// A function without parameters takes any arguments, and ignores them.
-    void copyArguments(std::span<ZizoValue> arguments)
+    /// Puts the argument of parameter `i` into the frame of a framed function where its type is
+    /// the parameter's, and tells whether it did. Such an argument can be refused or warned about
+    /// in no way, so once all are in, argumentsFramed() stands for binding them.
+    template <class Value>
+    static bool frameArgument(Symbol* frame, const std::vector<ZizoFunction::Parameter>& parameters,
+                              size_t i, Value&& argument)
+    {
+        if (argument.dataType() != parameters[i].type)
+            return false;
+        // A frame that waits for its call holds nothing to let go of.
+        std::construct_at(&frame[i].value, std::forward<Value>(argument));
+        return true;
+    }
+
+    /// Leaves the line that binding the arguments put in the frame would leave: that of the last
+    /// parameter.
+    void argumentsFramed() const
+    {
+        if (!_function.parameters.empty())
+            scorePosition.executedLine = _function.parameters.back().line;
+    }
+
+    /// A function without parameters takes any arguments, and ignores them. The messages name the
+    /// function after `name`, or as "temp lhs" where it has none.
+    void copyArguments(std::span<ZizoValue> arguments, const Name* name)
     {
         const auto& parameters = _function.parameters;
         size_t i = 0;
-        if (_frame && arguments.size() == parameters.size()) [[likely]] {
-            // While the types agree, nothing can be refused or warned about, and the checks
-            // below would only repeat this.
-            const size_t count = parameters.size();
-            while (i < count && arguments[i].dataType() == parameters[i].type) {
-                _frame[i].value = std::move(arguments[i]);
+        // While the types agree, the checks below would only repeat what the frame's are.
+        if (_frame && arguments.size() == parameters.size()) [[likely]]
+            while (i < parameters.size() &&
+                   frameArgument(_frame, parameters, i, std::move(arguments[i])))
                 ++i;
-            }
-            if (i > 0)
-                scorePosition.executedLine = parameters[i - 1].line;
-        }
+        if (i == parameters.size())
+            argumentsFramed();
         for (; i < parameters.size(); ++i) {
-            Symbol& variable = declare(parameters[i]);
+            Symbol& variable = declare(parameters[i], name);
             if (arguments.size() > parameters.size())
-                zizo_die("%s() takes %zu arguments but was passed %zu!", name(), parameters.size(),
-                         arguments.size());
+                zizo_die("%s() takes %zu arguments but was passed %zu!", functionName(name),
+                         parameters.size(), arguments.size());
             if (i < arguments.size()) {
-                checkType(i, arguments[i]);
+                checkType(i, arguments[i], name);
                 variable.value = std::move(arguments[i]);
             } else {
-                zizo_warn("%s(): arg %zu ('%s') not provided - defaulting to 0", name(), i,
-                          variable.name->c_str());
+                zizo_warn("%s(): arg %zu ('%s') not provided - defaulting to 0", functionName(name),
+                          i, variable.name->c_str());
                 variable.value = ZizoValue(parameters[i].type);
             }
         }
@@ -276,7 +262,7 @@ public:
     }
 
 private:
-    Symbol& declare(const ZizoFunction::Parameter& parameter)
+    Symbol& declare(const ZizoFunction::Parameter& parameter, const Name* name)
     {
         scorePosition.executedLine = parameter.line;
         if (_frame)  // which cannot be refused
@@ -284,31 +270,39 @@ private:
         if (parameter.structName)
             parameter.structName->lookupStructType();
         if (_context.symbols.isInCurrentScope(*parameter.name))
-            zizo_die("%s(): argument variable '%s' already used", name(), parameter.name->c_str());
+            zizo_die("%s(): argument variable '%s' already used", functionName(name),
+                     parameter.name->c_str());
         return _context.symbols.installSymbol(*parameter.name, false);
     }
 
-    void checkType(size_t position, const ZizoValue& argument) const
+    void checkType(size_t position, const ZizoValue& argument, const Name* name) const
     {
         const auto& parameter = _function.parameters[position];
         if (argument.isVoid())
-            zizo_internal_error("%s() arg %zu ('%s') is an unhandled type!", name(), position,
-                                parameter.name->c_str());
+            zizo_internal_error("%s() arg %zu ('%s') is an unhandled type!", functionName(name),
+                                position, parameter.name->c_str());
         if (argument.dataType() != parameter.type)
-            zizo_die("%s() arg %zu ('%s') passed as %s, expecting %s", name(), position,
+            zizo_die("%s() arg %zu ('%s') passed as %s, expecting %s", functionName(name), position,
                      parameter.name->c_str(), argument.typeName(), ZizoTypeName(parameter.type));
     }
 
-    const char* name() const { return functionName(_name); }
-
     Context& _context;
     const ZizoFunction& _function;
-    const Name* const _name;
     Symbol* const _frame;  // of a framed function, else null
     Symbol* const _callerFrame = _context.frame;
-    const int _scopeStart = _context.symbols.localCount();
-    bool _hasThis = false;
-    std::optional<SymbolTable::Scope> _scope;
+    /// The scope of a call that opens one, with the number of locals that were there before.
+    struct OpenScope {
+        explicit OpenScope(SymbolTable& symbols)
+            : start(symbols.localCount()), scope(symbols, SymbolTable::Scope::kFunction)
+        {
+        }
+
+        const int start;
+        bool hasThis = false;
+        SymbolTable::Scope scope;
+    };
+
+    std::optional<OpenScope> _scope;
     const int _callerLine = scorePosition.executedLine;
     const int _callerDepth = scorePosition.callDepth;
     const int _callerHeight = _context.runningHeight;
@@ -424,25 +418,37 @@ private:
         const ZizoValue& found = symbol ? symbol->value : holder;
         if (found.dataType() != ZizoFunctionType) [[unlikely]]
             return callOther(context, symbol, holder);
-        // The arguments or the body may overwrite the variable, and with it the last reference.
         const ZizoFunction* function = found.as<ZizoFunction>();
-        const Running running(function);
         const bool isMethod = symbol && symbol->name != _calleeName;
-        if (function && !isMethod && bindsInPlace(*function)) [[likely]]
+        const Symbol* const method = isMethod ? symbol : nullptr;
+        if (!function) [[unlikely]]
+            return callListed(context, nullptr, method, holder);
+        // The arguments or the body may overwrite the variable, and with it the last reference.
+        const Running running(*function);
+        if (!isMethod && bindsInPlace(*function)) [[likely]]
             return callInPlace(context, *function);
+        return callListed(context, function, method, holder);
+    }
+
+    /// A call whose arguments are gathered in a list first: where they are not all plain
+    /// variables, where the call is traced, or where they are refused. A method is called through
+    /// its symbol, with `holder` as its `this`.
+    [[gnu::noinline]] ZizoValue callListed(Context& context, const ZizoFunction* function,
+                                           const Symbol* method, const ZizoValue& holder) const
+    {
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
-
-        const Name* const named = isMethod ? symbol->name : _calleeName;
+        const bool isMethod = method != nullptr;
+        const Name* const named = isMethod ? method->name : _calleeName;
         if (!function)
             zizo_die("mfunction variable '%s' is NULL", functionName(named));
         if (Option::_print >= kPrintScoreOutput)
             traceCall(functionName(named), arguments);
-        Activation activation(context, *function, named,
-                              function->framed ? function->frame() : nullptr, isMethod);
+        Activation activation(context, *function, function->framed() ? function->frame() : nullptr,
+                              isMethod);
         if (isMethod)
             activation.handleThis(holder);
-        activation.copyArguments(arguments);
+        activation.copyArguments(arguments, named);
         return activation.execute();
     }
 
@@ -453,32 +459,30 @@ private:
         return function.frameCount == _variablesCount && Option::_print < kPrintScoreOutput;
     }
 
-    /// A call as above, without the list of arguments in between.
+    /// A call as above, without the list of arguments in between. Where a type does not agree,
+    /// the call is left to callListed(), which reads the arguments again, as reading a variable
+    /// changes nothing, and refuses them.
     ZizoValue callInPlace(Context& context, const ZizoFunction& function) const
     {
-        const PendingCall pending(context);
-        Symbol* const frame = function.frame();
-        ArgumentSlots slots(frame, function.parameters);
-        for (const Argument& argument : _arguments)
-            slots.add(argument.variableValue(context));
-        Activation activation(context, function, _calleeName, frame);
-        if (!slots.handOver()) [[unlikely]]
-            refuseArguments(context, frame, slots.count(), activation);
-        return activation.execute();
-    }
-
-    /// A type that does not match is refused, as copyArguments() tells. The values go to the
-    /// level of the list stack that this call holds, which no other can be using.
-    [[gnu::noinline]] static void refuseArguments(Context& context, Symbol* frame, int count,
-                                                  Activation& activation)
-    {
-        struct Emptied {
-            std::vector<ZizoValue>& values;
-            ~Emptied() { values.clear(); }
-        } level{context.listStack[context.pending - 1]};
-        for (int i = 0; i < count; ++i)
-            level.values.push_back(std::move(frame[i].value));
-        activation.copyArguments(level.values);
+        {
+            const PendingCall pending(context);
+            Symbol* const frame = function.frame();
+            FrameGuard guard(frame, function.frameCount);
+            bool agree = true;
+            for (size_t i = 0; const Argument& argument : _arguments)
+                if (!Activation::frameArgument(frame, function.parameters, i++,
+                                               argument.variableValue(context))) [[unlikely]] {
+                    agree = false;
+                    break;
+                }
+            if (agree) [[likely]] {
+                Activation activation(context, function, frame);
+                guard.handOver();
+                activation.argumentsFramed();
+                return activation.execute();
+            }
+        }
+        return callListed(context, &function, nullptr, ZizoValue());
     }
 
     /// A callee that is no function: a variable's value, which the call keeps a reference to as

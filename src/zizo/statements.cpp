@@ -10,13 +10,22 @@ class NodeRet final : public Statement {
 public:
     explicit NodeRet(ExpressionPtr expression) : _expression(adopt(std::move(expression))) {}
 
+    /// Where `result` holds nothing to let go of, as it does unless the score has returned into
+    /// it before, the value is made straight in it. No code that the expression runs can see it.
     bool exct(Context& context, ZizoValue& result) const override
     {
-        ZizoValue value = _expression->exct(context);
-        if (result.isVoid()) [[likely]]
-            std::construct_at(&result, std::move(value));  // there is nothing to let go of
-        else
-            result = std::move(value);
+        if (!result.isVoid()) [[unlikely]] {
+            result = _expression->exct(context);
+            return true;
+        }
+        try {
+            ::new (&result) ZizoValue(_expression->exct(context));
+        } catch (...) {
+            // A node may have made its value there and let go of it again as it gave up, which
+            // leaves the bits of an object that is gone.
+            ::new (&result) ZizoValue();
+            throw;
+        }
         return true;
     }
 

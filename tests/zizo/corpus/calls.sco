@@ -152,3 +152,9 @@ print(max(1, {2, m}))
 //== engine refuses a list that is not the last
 print(max({1, 2}, 3))
 print(max({"a", 2}, 3))
+//== a returned value that is refused once it is made, in a call and in the call that returns it
+string f() { l = {1, 2} return l["a"] = "text" }
+string g() { return f() }
+print("before")
+s = g()
+print("after")

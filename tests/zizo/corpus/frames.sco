@@ -138,3 +138,26 @@ r = p(x)
 //== a parameter of a number called as a function
 float bad(float f) { return f(1) }
 bad(2)
+//== a call of plain variables refused after arguments that agree, over lines
+float three(string a,
+            float b,
+            string c) { return len(a) + b + len(c) }
+s = "text"
+x = 1
+r = three(s,
+          x,
+          s)
+//-> r
+three(s,
+      s,
+      x)
+//== a call of plain variables refused at its first argument, before one that is not declared
+float two(float a, float b) { return a + b }
+s = "text"
+two(s,
+    missing)
+//== a call of plain variables refused where the last does not agree, into a function that returns
+float two(float a, string b) { return a + len(b) }
+x = 1
+r = two(x, x) + 1
+//-> r
