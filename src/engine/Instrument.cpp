@@ -115,7 +115,7 @@ void freeEndedNotes()
 
 Instrument::Instrument()
     : SR(Vornic::sSamplingRate), NCHANS(Vornic::NCHANS), RTBUFSAMPS(Vornic::sBufferFrameCount),
-      _pfbusIndex(PFBusData::takeLink())
+      _pfbusIndex(PFBusData::takeLink()), _period(controlPeriod(SR))
 {
 }
 
@@ -170,7 +170,7 @@ int Instrument::setup()
     InitValues p(count);
     update(p.values(), count);
     const int result = init(p.values(), count);
-    _skip = controlPeriod(SR, _nSamps);
+    _skip = std::min(_period, _nSamps);  // as controlPeriod(SR, _nSamps), the period being 1 or more
     return result;
 }
 

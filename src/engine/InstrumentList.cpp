@@ -137,9 +137,19 @@ const Row* findInstrument(const char* name)
 
 int checkInsts(const char* name, const Row& row, Args args, Arg& result)
 {
-    Vornic::printargs(name, args);
-    result = Handle();
+    // A call that makes no note, or throws, answers an empty handle; one that does is given its
+    // handle once.
+    struct EmptyUnlessGiven {
+        Arg& result;
+        bool given = false;
+        ~EmptyUnlessGiven()
+        {
+            if (!given)
+                result = Handle();
+        }
+    } answer{result};
 
+    Vornic::printargs(name, args);
     Ref<Instrument> note;
     if (const int status = createNote(name, row, args, note))
         return status;
@@ -151,6 +161,7 @@ int checkInsts(const char* name, const Row& row, Args args, Arg& result)
             return status < 0 ? status : VORNIC_OTHER_ERROR;
 
     result = Handle(createInstHandle(note.get()));
+    answer.given = true;
     note->claim();
     engine().scheduler.schedule(std::move(note));
     return VORNIC_SUCCESS;

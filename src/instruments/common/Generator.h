@@ -89,7 +89,7 @@ protected:
 
     /// The frames between control points, not limited to the note as skip() is, and known in
     /// init().
-    int controlPeriod() const { return _controlPeriod; }
+    int controlPeriod() const { return unlimitedSkip(); }
 
     /// Whether each of these p-fields reads at every control point what it read at the first: it is
     /// a plain number or a constant field.
@@ -347,7 +347,6 @@ private:
     void mixPanned(std::span<const float> mono, std::span<const float> gains, float amp, float pan);
 
     const char* _reportAs = nullptr;
-    const int _controlPeriod = vornic::controlPeriod(SR);
     int _countdown = 0;  // frames to the next control point
     int _spanStart = 0, _spanFrames = 0;
     Plan _plan = Plan::kSpans;
