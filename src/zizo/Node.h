@@ -52,6 +52,10 @@ public:
     }
 
 protected:
+    Node() = default;
+    /// A node whose messages name the line of another node in place of where it ends.
+    explicit Node(int line) : _line(line) {}
+
     /// A node passes each of its children through here in its constructor.
     template <class Child>
     std::unique_ptr<Child> adopt(std::unique_ptr<Child> child)
@@ -108,6 +112,8 @@ struct VariableStep {
 
 class Statement : public Node {
 public:
+    using Node::Node;
+
     /// True when a `return` was met, which has left its value in `result`.
     virtual bool exct(Context& context, ZizoValue& result) const = 0;
 };
@@ -115,6 +121,8 @@ public:
 /// An expression is also the statement that runs it for its effect and drops its value.
 class Expression : public Statement {
 public:
+    using Statement::Statement;
+
     ZizoValue exct(Context& context) const
     {
         enter();

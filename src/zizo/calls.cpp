@@ -371,8 +371,11 @@ public:
     Symbol* findVariable(Context& context) const
     {
         enter();
-        return _variable.find(context);
+        return lookUp(context);
     }
+
+    /// What findVariable() does, for a call that has set the name's line as its own.
+    Symbol* lookUp(Context& context) const { return _variable.find(context); }
 
     /// The name as a string, which no score can change.
     const ZizoValue& literal() const { return _name.literal(); }
@@ -390,8 +393,12 @@ private:
 
 class NodeCall final : public Expression {
 public:
+    // A call of a name enters the name's line, which is the first that its messages could give,
+    // and so finds the function without entering the line again.
     NodeCall(ExpressionPtr callee, Expressions arguments)
-        : _callee(adopt(std::move(callee))), _calleeName(_callee->name()),
+        : Expression(dynamic_cast<const NodeLoadFuncSym*>(callee.get()) ? callee->line()
+                                                                        : scorePosition.scannedLine),
+          _callee(adopt(std::move(callee))), _calleeName(_callee->name()),
           _byName(dynamic_cast<const NodeLoadFuncSym*>(_callee.get())),
           _arguments(asArguments(adopt(std::move(arguments)))),
           _variablesCount(std::ranges::all_of(_arguments, &Argument::isVariable) &&
@@ -414,7 +421,7 @@ private:
     {
         ZizoValue holder;
         const Symbol* symbol =
-            _byName ? _byName->findVariable(context) : _callee->locate(context, holder);
+            _byName ? _byName->lookUp(context) : _callee->locate(context, holder);
         const ZizoValue& found = symbol ? symbol->value : holder;
         if (found.dataType() != ZizoFunctionType) [[unlikely]]
             return callOther(context, symbol, holder);
