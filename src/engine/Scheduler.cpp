@@ -56,9 +56,10 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
         size_t lending = 0;
         for (NoteHeap::Slot& slot : std::span(due).first(count)) {
             Instrument* const note = slot.note.get();
-            if (!enqueue(std::move(slot.note), slot.key, bufferStart, frames))
+            size_t floats = 0;
+            if (!enqueue(std::move(slot.note), slot.key, bufferStart, frames, floats))
                 continue;
-            if (const size_t floats = note->bufferToTake(*_noteBuffers)) {
+            if (floats) {
                 borrowers[lending] = note;
                 std::construct_at(&loans.at[lending++], floats);
             }
@@ -69,11 +70,13 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
     }
 }
 
-bool Scheduler::enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferStart, int frames)
+bool Scheduler::enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferStart, int frames,
+                        size_t& floats)
 {
     if (!configured(*note, frames))
         return false;
-    if (!note->bufferToTake(*_noteBuffers))
+    floats = note->bufferToTake(*_noteBuffers);
+    if (!floats)
         note->startBuffer();  // a reservation elsewhere, if any
     if (start < bufferStart)
         note->postponeTo(bufferStart);

@@ -41,8 +41,9 @@ public:
 
 private:
     /// Puts a note that is due on the queues of its buses; returns whether it went on any. One that
-    /// did and reserved a note buffer here is left to admit() to lend it.
-    bool enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferStart, int frames);
+    /// did and reserved a note buffer here is left to admit() to lend it, `floats` long.
+    bool enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferStart, int frames,
+                 size_t& floats);
     void playBusByBus(Phase phase, const PlayList& order, BusBuffers& buffers,
                       FrameTime bufferStart);
     /// Plays the phase with each note mixing into all of its buses at once, if that sounds the

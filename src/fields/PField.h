@@ -185,6 +185,12 @@ public:
                                                     : _table->at(percent) * _number;
     }
 
+    /// The table of a number times a table, or null for any other operation; its number, and
+    /// whether that comes first. None of them changes once the field is made.
+    const TablePField* scaledTable() const { return _table; }
+    double scale() const { return _number; }
+    bool scaleFirst() const { return _scaled == Scaled::kNumberTimesTable; }
+
     /// Stretches the shorter operand to the length of the longer.
     int copyValues(double* destination) override;
     int print(FILE* file) override;

@@ -68,14 +68,23 @@ public:
     /// One p-field, found once for the control points of a note: it reads what value() reads, and
     /// 0 beyond size(), without looking up its place again. A set never changes once it is made,
     /// and holds its fields while it lives.
+    /// The usual envelope, a number times a table, it reads straight from the table with the
+    /// number that the field keeps, in the field's order.
     class Reader {
     public:
-        double at(double percent) const { return _field ? _field->valueAt(percent) : _number; }
+        double at(double percent) const
+        {
+            if (_table)
+                return _scaleFirst ? _number * _table->at(percent) : _table->at(percent) * _number;
+            return _field ? _field->valueAt(percent) : _number;
+        }
 
     private:
         friend class PFieldSet;
         PField* _field = nullptr;
-        double _number = 0;
+        const TablePField* _table = nullptr;  // of a number times a table
+        double _number = 0;                   // the plain number, or that table's scale
+        bool _scaleFirst = false;
     };
 
     Reader reader(int index) const
@@ -84,6 +93,12 @@ public:
         if (index >= 0 && index < _size) {
             found._field = _places[index].field.get();
             found._number = _places[index].number;
+            if (found._field && found._field->shape() == PField::Shape::kScaledTable) {
+                const auto& scaled = static_cast<const PFieldBinaryOperator&>(*found._field);
+                found._table = scaled.scaledTable();
+                found._number = scaled.scale();
+                found._scaleFirst = scaled.scaleFirst();
+            }
         }
         return found;
     }
