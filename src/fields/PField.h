@@ -180,9 +180,14 @@ public:
     /// The value of a number times a table, whose field reads in place.
     double scaledValue(double percent) const
     {
-        // The same product, in the same order, as the general way.
-        return _scaled == Scaled::kNumberTimesTable ? _number * _table->at(percent)
-                                                    : _table->at(percent) * _number;
+        return scaledProduct(*_table, _number, scaleFirst(), percent);
+    }
+
+    /// A number times a table's value, in the operands' order, as the general way multiplies them.
+    static double scaledProduct(const TablePField& table, double number, bool numberFirst,
+                                double percent)
+    {
+        return numberFirst ? number * table.at(percent) : table.at(percent) * number;
     }
 
     /// The table of a number times a table, or null for any other operation; its number, and

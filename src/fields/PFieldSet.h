@@ -75,7 +75,7 @@ public:
         double at(double percent) const
         {
             if (_table)
-                return _scaleFirst ? _number * _table->at(percent) : _table->at(percent) * _number;
+                return PFieldBinaryOperator::scaledProduct(*_table, _number, _scaleFirst, percent);
             return _field ? _field->valueAt(percent) : _number;
         }
 
