@@ -170,7 +170,8 @@ int Instrument::setup()
     InitValues p(count);
     update(p.values(), count);
     const int result = init(p.values(), count);
-    _skip = std::min(_period, _nSamps);  // as controlPeriod(SR, _nSamps), the period being 1 or more
+    _skip =
+        std::min(_period, _nSamps);  // as controlPeriod(SR, _nSamps), the period being 1 or more
     return result;
 }
 

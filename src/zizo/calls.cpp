@@ -396,8 +396,9 @@ public:
     // A call of a name enters the name's line, which is the first that its messages could give,
     // and so finds the function without entering the line again.
     NodeCall(ExpressionPtr callee, Expressions arguments)
-        : Expression(dynamic_cast<const NodeLoadFuncSym*>(callee.get()) ? callee->line()
-                                                                        : scorePosition.scannedLine),
+        : Expression(dynamic_cast<const NodeLoadFuncSym*>(callee.get())
+                         ? callee->line()
+                         : scorePosition.scannedLine),
           _callee(adopt(std::move(callee))), _calleeName(_callee->name()),
           _byName(dynamic_cast<const NodeLoadFuncSym*>(_callee.get())),
           _arguments(asArguments(adopt(std::move(arguments)))),

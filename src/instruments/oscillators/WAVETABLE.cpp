@@ -44,7 +44,8 @@ class WAVETABLE final : public Generator {
         if (onlyAmpMoves() && !_amp.isFast())
             return playPanned(
                 _amp, _pan, [&] { _amp.update(read(_amp.field()), currentFrame()); }, fill);
-        return playPanned(_amp, _pan, [&] { doupdate(); }, fill);
+        return playPanned(
+            _amp, _pan, [&] { doupdate(); }, fill);
     }
 
     Amplitude _amp;
