@@ -61,7 +61,7 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
                 continue;
             if (floats) {
                 borrowers[lending] = note;
-                std::construct_at(&loans.at[lending++], floats);
+                std::construct_at(&loans.at[lending++], NoteBuffers::Loan{floats, {}, false});
             }
         }
         _noteBuffers->lend(std::span(loans.at).first(lending));
