@@ -115,7 +115,7 @@ void freeEndedNotes()
 
 Instrument::Instrument()
     : SR(Vornic::sSamplingRate), NCHANS(Vornic::NCHANS), RTBUFSAMPS(Vornic::sBufferFrameCount),
-      _pfbusIndex(PFBusData::takeLink()), _period(controlPeriod(SR))
+      _pfbusIndex(PFBusData::takeLink()), _period(vornic::controlPeriod(SR))
 {
 }
 

@@ -203,8 +203,8 @@ protected:
     ~Instrument() override;
 
     /// The frames between control points at the control rate when the note was made, not limited
-    /// to the note as skip() is.
-    int unlimitedSkip() const { return _period; }
+    /// to the note as skip() is, and known in init().
+    int controlPeriod() const { return _period; }
 
     /// Checks the `n` p-fields and prepares the note. `p` has kMaxArguments values, zero from `n`
     /// on; init() may change the first `n`, and no other. Returns nSamps(), or -1 after a fatal
@@ -298,7 +298,7 @@ private:
     int _inputChannels = 0, _outputChannels = 0;
     int _currentFrame = 0, _nSamps = 0, _framesToRun = 0, _skip = 0;
     const int _pfbusIndex;  // the p-field bus that may end the note, or -1
-    const int _period;      // controlPeriod() when the note was made, before the note's length
+    const int _period;      // the control period when the note was made, before its length
 
     std::span<float> _buffer;       // the note buffer: _ownBuffer, or one lent
     std::vector<float> _ownBuffer;  // for a note that does not wait to be played

@@ -87,10 +87,6 @@ protected:
     static constexpr const char* kFieldOrSlot =
         "Either use the %s pfield (p%d) or make an old-style gen function in slot %d.";
 
-    /// The frames between control points, not limited to the note as skip() is, and known in
-    /// init().
-    int controlPeriod() const { return unlimitedSkip(); }
-
     /// Whether each of these p-fields reads at every control point what it read at the first: it is
     /// a plain number or a constant field.
     bool fieldsStayPut(std::initializer_list<int> fields) const
