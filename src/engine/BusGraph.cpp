@@ -42,6 +42,8 @@ std::string listed(const auto& buses)
 
 }  // namespace
 
+unsigned BusGraph::sChanges = 0;
+
 Ref<BusSlot> BusGraph::find(std::string_view name) const
 {
     const auto binding = std::ranges::find(_slots, name, nameOf);
@@ -72,6 +74,7 @@ bool BusGraph::insert(const Ref<BusSlot>& slot)
     else
         _slots.push_back(slot);
     _lastFound = nullptr;
+    ++sChanges;
     create_play_order();
     return true;
 }
@@ -79,6 +82,7 @@ bool BusGraph::insert(const Ref<BusSlot>& slot)
 void BusGraph::dropBeyond(int channels)
 {
     _lastFound = nullptr;
+    ++sChanges;
     std::erase_if(_slots,
                   [=](const Ref<BusSlot>& slot) { return (setOf(slot->out) >> channels).any(); });
 }

@@ -28,6 +28,12 @@ using PlayOrder = std::array<PlayList, kPhases>;
 /// notes made with it may still be playing. It belongs to the parsing thread, except playOrder().
 class BusGraph {
 public:
+    BusGraph() { ++sChanges; }
+
+    /// How many times any graph has been made or has bound or forgotten a configuration: what a
+    /// name found before may be stale. The parsing thread's.
+    static unsigned changes() { return sChanges; }
+
     /// The configuration bound to a name, or null.
     Ref<BusSlot> find(std::string_view name) const;
     /// The same for a name as C text. The configuration found last is kept for the next call,
@@ -64,6 +70,8 @@ private:
 
     Lockable _orderLock;
     PlayOrder _order;
+
+    static unsigned sChanges;
 };
 
 }  // namespace vornic

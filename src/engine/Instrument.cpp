@@ -159,7 +159,7 @@ void Instrument::makeQueueLinks()
 
 void Instrument::set_bus_config(const char* instrumentName)
 {
-    _busSlot = get_bus_config(instrumentName);
+    _busSlot = busSlotFor(instrumentName);
     _inputChannels = _busSlot->inputChannels();
     _outputChannels = _busSlot->outputChannels();
 }

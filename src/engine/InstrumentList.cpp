@@ -2,6 +2,7 @@
 
 #include "base/messages.h"
 #include "engine/Engine.h"
+#include "engine/busConfig.h"
 
 namespace vornic {
 namespace {
@@ -67,13 +68,17 @@ int loadPFieldsAndSetup(const char* name, Instrument& note, Args args)
     return loaded && note.setup() >= 0 ? VORNIC_SUCCESS : VORNIC_PARAM_ERROR;
 }
 
-int createNote(const char* name, const Row& row, Args args, Ref<Instrument>& note)
+int createNote(const char* name, const Row& row, Args args, Ref<Instrument>& note,
+               KnownBusSlot* known = nullptr)
 {
     if (!rtsetparams_was_called()) {
         die(name, "You need to start the audio device before doing this.");
         return VORNIC_CONFIGURATION_ERROR;
     }
-    note = row.callable();
+    {
+        const BusSlotFromCaller buses(known);
+        note = row.callable();
+    }
     if (!note)
         return VORNIC_SYSTEM_ERROR;
     note->retainLibrary(row.library);
@@ -135,7 +140,7 @@ const Row* findInstrument(const char* name)
     return row && row->callable ? row : nullptr;
 }
 
-int checkInsts(const char* name, const Row& row, Args args, Arg& result)
+int checkInsts(const char* name, const Row& row, Args args, Arg& result, KnownBusSlot* known)
 {
     // A call that makes no note, or throws, answers an empty handle; one that does is given its
     // handle once.
@@ -151,7 +156,7 @@ int checkInsts(const char* name, const Row& row, Args args, Arg& result)
 
     Vornic::printargs(name, args);
     Ref<Instrument> note;
-    if (const int status = createNote(name, row, args, note))
+    if (const int status = createNote(name, row, args, note, known))
         return status;
     if (!isPlayable(note->busSlot()))
         return VORNIC_PARAM_ERROR;

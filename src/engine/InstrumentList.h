@@ -33,9 +33,13 @@ using InstrumentRow = Registry<Factory>::Entry;
 /// any registry (registryChanges).
 const InstrumentRow* findInstrument(const char* name);
 
+struct KnownBusSlot;
+
 /// Makes a note of the instrument of that name, found in `row`, and schedules it. Returns a
-/// VornicStatus.
-int checkInsts(const char* name, const InstrumentRow& row, Args args, Arg& result);
+/// VornicStatus. A caller that makes note after note of the row may keep what the last one found
+/// of its buses in `known`, which it forgets with the row.
+int checkInsts(const char* name, const InstrumentRow& row, Args args, Arg& result,
+               KnownBusSlot* known = nullptr);
 
 /// The score function that makes a note without scheduling it, for a CHAIN to play.
 Handle makeinstrument(Args args);

@@ -4,6 +4,7 @@
 #include "engine/FunctionTable.h"
 #include "engine/InstrumentList.h"
 #include "engine/Vornic.h"
+#include "engine/busConfig.h"
 
 #include <cstring>
 #include <string>
@@ -42,11 +43,13 @@ std::string printInline(const Arg& arg)
 
 /// The name that the last call found among the instruments, having sought it among the score
 /// functions in vain. A score calls one instrument many times in a row, and until a registry
-/// changes, the same name finds the same again, so neither is searched for it. On the score thread.
+/// changes, the same name finds the same again, so neither is searched for it; nor, until a bus
+/// configuration changes, are the buses of its notes. On the score thread.
 struct LastInstrument {
     std::string name;
     const InstrumentRow* row = nullptr;
     unsigned changes = ~0u;  // registryChanges when it was found
+    KnownBusSlot buses;      // of the last note made of the row
 
     const InstrumentRow* find(const char* sought) const
     {
@@ -64,17 +67,17 @@ LastInstrument& lastInstrument()
 int call(const char* name, Args args, Arg& result)
 {
     LastInstrument& last = lastInstrument();
-    const InstrumentRow* row = last.find(name);
-    if (!row) {
-        if (const int status = checkfunc(name, args, result); status != VORNIC_NOT_FOUND)
-            return status;
-        row = findInstrument(name);
-        if (!row)
-            return VORNIC_NOT_FOUND;
-        if (!scoreFunctions().find(name))  // not a function that answered so
-            last = {name, row, registryChanges};
-    }
-    return checkInsts(name, *row, args, result);
+    if (const InstrumentRow* row = last.find(name))
+        return checkInsts(name, *row, args, result, &last.buses);
+    if (const int status = checkfunc(name, args, result); status != VORNIC_NOT_FOUND)
+        return status;
+    const InstrumentRow* const row = findInstrument(name);
+    if (!row)
+        return VORNIC_NOT_FOUND;
+    if (scoreFunctions().find(name))  // a function that answered so
+        return checkInsts(name, *row, args, result);
+    last = {name, row, registryChanges, {}};
+    return checkInsts(name, *row, args, result, &last.buses);
 }
 
 }  // namespace

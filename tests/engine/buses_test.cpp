@@ -72,6 +72,28 @@ TEST(Buses, ANoteTakesTheConfigurationBoundWhenItIsMade)
     EXPECT_EQ(sound[1][0], 3);
 }
 
+TEST(Buses, ANoteOfTheSameCallTakesTheConfigurationBoundSinceTheLast)
+{
+    // One call of the score makes all three notes; the second and third take the binding made
+    // before the second, and the fourth, after a binding to another name, still has it.
+    Host host({.channels = 4, .buses = 8});
+    const Sound sound = host.play(R"(
+        bus_config("WAVETABLE", "out 0", "out 1")
+        for (i = 0; i < 4; i += 1) {
+            if i == 1 bus_config("WAVETABLE", "out 3", "out 2")
+            if i == 3 bus_config("MIX", "out 1")
+            WAVETABLE(i * 441 / 44100, 441 / 44100, 4, 440, 0.25, {1, 1}, 0)
+        })");
+    const std::pair<int, std::array<float, 4>> frames[] = {{0, {1, 3, 0, 0}},
+                                                           {440, {1, 3, 0, 0}},
+                                                           {441, {0, 0, 3, 1}},
+                                                           {882, {0, 0, 3, 1}},
+                                                           {1323, {0, 0, 3, 1}}};
+    for (const auto& [frame, expected] : frames)
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_EQ(sound[channel][frame], expected[channel]) << frame << " " << channel;
+}
+
 TEST(Buses, TheDefaultIsFrozenAtTheFirstNote)
 {
     Host host;
