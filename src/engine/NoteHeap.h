@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BriefLock.h"
 #include "engine/Instrument.h"
 
 #include <span>
@@ -47,7 +48,7 @@ private:
     /// Removes the earliest of the notes, of which there is at least one, with the lock held.
     Slot popLocked();
 
-    Lockable _lock;
+    mutable BriefLock _lock;   // never held while memory is asked for
     std::vector<Slot> _slots;  // the children of slot i are 2i + 1 and 2i + 2
 };
 
