@@ -9,29 +9,30 @@ namespace {
 
 using Row = InstrumentRow;
 
-/// False, after a fatal error, if the argument cannot be a p-field.
-bool load(PFieldSet& fields, int index, const Arg& arg, const char* name)
+/// Loads an argument that is not a plain number, and returns its field; null, after a fatal error,
+/// if it cannot be a p-field.
+const PField* loadField(PFieldSet& fields, int index, const Arg& arg, const char* name)
 {
-    if (arg.isNumber())
-        fields.load(arg.number(), index);
-    else if (arg.isString())
-        fields.load(makeRef<StringPField>(arg.string() ? arg.string() : ""), index);
+    Ref<PField> field;
+    if (arg.isString())
+        field = makeRef<StringPField>(arg.string() ? arg.string() : "");
     else if (arg.isArray())
-        fields.load(makeRef<TablePField>(Array(arg.array().begin(), arg.array().end()),
-                                         TablePField::Interpolate2ndOrder),
-                    index);
-    else if (PField* field = fieldOf(arg))
-        fields.load(field, index);
+        field = makeRef<TablePField>(Array(arg.array().begin(), arg.array().end()),
+                                     TablePField::Interpolate2ndOrder);
+    else if (PField* given = fieldOf(arg))
+        field = given;
     else if (Instrument* note = noteOf(arg.handle()))
-        fields.load(makeRef<InstPField>(note), index);
+        field = makeRef<InstPField>(note);
     else {
         die(name, "arg %d: %s", index,
             !arg.isHandle() ? "Illegal argument type!"
             : arg.handle()  ? "Unsupported handle type!"
                             : "NULL handle!");
-        return false;
+        return nullptr;
     }
-    return true;
+    const PField* const loaded = field.get();
+    fields.load(std::move(field), index);
+    return loaded;
 }
 
 /// The most fields that a note's p-fields may visit, one frame with another: a note reads all of
@@ -60,9 +61,12 @@ int loadPFieldsAndSetup(const char* name, Instrument& note, Args args)
     bool loaded = true;
     double reads = 0;  // plain numbers are read for nothing
     for (int i = 0; i < fields.size(); ++i) {
-        loaded &= load(fields, i, args[i], name);
-        if (const PField* field = fields.field(i))
+        if (args[i].isNumber())
+            fields.load(args[i].number(), i);
+        else if (const PField* field = loadField(fields, i, args[i], name))
             reads += field->reads();
+        else
+            loaded = false;
     }
     loaded = loaded && readable(reads, name);
     return loaded && note.setup() >= 0 ? VORNIC_SUCCESS : VORNIC_PARAM_ERROR;
