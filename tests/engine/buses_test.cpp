@@ -74,7 +74,7 @@ TEST(Buses, ANoteTakesTheConfigurationBoundWhenItIsMade)
 
 TEST(Buses, ANoteOfTheSameCallTakesTheConfigurationBoundSinceTheLast)
 {
-    // One call of the score makes all three notes; the second and third take the binding made
+    // One call of the score makes all four notes; the second and third take the binding made
     // before the second, and the fourth, after a binding to another name, still has it.
     Host host({.channels = 4, .buses = 8});
     const Sound sound = host.play(R"(
