@@ -197,7 +197,8 @@ struct ZizoFunction final : RefCounted {
     /// `scoped` that it needs a scope of its own, as it finds a name by a look-up or adds to it.
     ZizoFunction(std::vector<Parameter> declared, StatementPtr statements, bool framed, bool scoped)
         : parameters(std::move(declared)), body(std::move(statements)), scoped(scoped),
-          frameCount(framed ? static_cast<int>(parameters.size()) : -1)
+          frameCount(framed ? static_cast<int>(parameters.size()) : -1), bodyHeight(body->height()),
+          boundLine(parameters.empty() ? kNoLine : parameters.back().line)
     {
         if (frameCount > 0) {
             _frames = std::make_unique<Symbol[]>(Context::kMaxPending * parameters.size());
@@ -212,6 +213,11 @@ struct ZizoFunction final : RefCounted {
 
     const bool scoped;
     const int frameCount;  // the number of parameters where they are framed, or else -1
+    const int bodyHeight;  // the body's, which a call counts while it runs
+
+    /// The line that binding the arguments leaves, that of the last parameter, or else kNoLine.
+    static constexpr int kNoLine = -1;
+    const int boundLine;
 
     /// The parameters are kept in the frame of the call, where the body finds them without their
     /// names: none of them names a struct type, none is called `this`, no two share a name, and
