@@ -202,9 +202,11 @@ struct ZizoFunction final : RefCounted {
     {
         if (frameCount > 0) {
             _frames = std::make_unique<Symbol[]>(Context::kMaxPending * parameters.size());
-            for (int call = 0; call < Context::kMaxPending; ++call)
+            for (int call = 0; call < Context::kMaxPending; ++call) {
+                _frameStarts[call] = &_frames[call * parameters.size()];
                 for (size_t i = 0; i < parameters.size(); ++i)
-                    _frames[call * parameters.size() + i].name = parameters[i].name;
+                    _frameStarts[call][i].name = parameters[i].name;
+            }
         }
     }
 
@@ -241,7 +243,7 @@ struct ZizoFunction final : RefCounted {
     /// The frame of the call that start() counted last, which is the innermost call in progress
     /// that has not yet taken its frame: one for each call, as every call holds one of the pending.
     /// A frame that waits to be used again holds nothing to let go of.
-    Symbol* frame() const { return _frames.get() + (_running - 1) * frameCount; }
+    Symbol* frame() const { return _frameStarts[_running - 1]; }
 
     // A running call keeps the body alive without a counted reference: the function is freed
     // when the last reference and the last call are gone, whichever goes later.
@@ -264,6 +266,9 @@ private:
     mutable int _running = 0;
     mutable bool _orphaned = false;
     std::unique_ptr<Symbol[]> _frames;  // of a framed function, by the number of calls before
+    // Where each frame starts, so that a call finds its own without working it out; null where a
+    // framed function has no parameters.
+    std::array<Symbol*, Context::kMaxPending> _frameStarts{};
 };
 
 }  // namespace vornic
