@@ -196,3 +196,29 @@ x = 1
 print(two(x, x))
 two(x,
     missing)
+//== a parameter changed in type by a compound assignment alone, in a call of plain variables
+float p(float a, float b) {
+    a += "x"
+    ++b
+    return a
+}
+x = 1
+y = 2
+print(p(x, y), x, y)
+r = p(x, y)
+s = p(x, y) + p(y, x)
+//-> {len(r), len(s), x, y}
+//== parameters of numbers and of other types, each left as it came, through many calls
+float q(float a, string s, list l, float b) {
+    b = a + b
+    return len(s) + len(l) + b
+}
+t = "text"
+l = {1, 2}
+x = 1
+total = 0
+for (i = 0; i < 50; i += 1) {
+    total += q(x, t, l, i)
+}
+print(total, q(1, "ab", {}, 2))
+//-> {total, len(t), len(l)}
