@@ -193,11 +193,14 @@ struct ZizoFunction final : RefCounted {
         int line = scorePosition.scannedLine;
     };
 
-    /// `framed` tells that the body reads its parameters from the frame, as framable() allows, and
-    /// `scoped` that it needs a scope of its own, as it finds a name by a look-up or adds to it.
-    ZizoFunction(std::vector<Parameter> declared, StatementPtr statements, bool framed, bool scoped)
+    /// `framed` tells that the body reads its parameters from the frame, as framable() allows,
+    /// `scoped` that it needs a scope of its own, as it finds a name by a look-up or adds to it,
+    /// and `keepsNumbers` that its parameters are numbers which the body never assigns to.
+    ZizoFunction(std::vector<Parameter> declared, StatementPtr statements, bool framed, bool scoped,
+                 bool keepsNumbers)
         : parameters(std::move(declared)), body(std::move(statements)), scoped(scoped),
-          frameCount(framed ? static_cast<int>(parameters.size()) : -1), bodyHeight(body->height()),
+          keepsNumbers(keepsNumbers), frameCount(framed ? static_cast<int>(parameters.size()) : -1),
+          bodyHeight(body->height()),
           boundLine(parameters.empty() ? kNoLine : parameters.back().line)
     {
         if (frameCount > 0) {
@@ -214,6 +217,9 @@ struct ZizoFunction final : RefCounted {
     const StatementPtr body;
 
     const bool scoped;
+    /// A frame of a call that binds numbers of the parameters' types holds only numbers at its end,
+    /// and so has nothing to let go of.
+    const bool keepsNumbers;
     const int frameCount;  // the number of parameters where they are framed, or else -1
     const int bodyHeight;  // the body's, which a call counts while it runs
 

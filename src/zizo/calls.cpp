@@ -336,7 +336,8 @@ public:
 
     ~FramedCall()
     {
-        emptyFrame(_context.frame, _function.frameCount);
+        if (!_function.keepsNumbers)
+            emptyFrame(_context.frame, _function.frameCount);
         _context.frame = _callerFrame;
         scorePosition.executedLine = _callerLine;
         --scorePosition.callDepth;
