@@ -125,7 +125,7 @@ public:
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
 
-    ~Running() { _function.stop(); }
+    [[gnu::always_inline]] ~Running() { _function.stop(); }
 
 private:
     const ZizoFunction& _function;
@@ -334,7 +334,8 @@ public:
     FramedCall(const FramedCall&) = delete;
     FramedCall& operator=(const FramedCall&) = delete;
 
-    ~FramedCall()
+    // Inlined on the way out of an error too, so that the call is kept in registers.
+    [[gnu::always_inline]] ~FramedCall()
     {
         if (!_function.keepsNumbers)
             emptyFrame(_context.frame, _function.frameCount);
