@@ -193,17 +193,23 @@ struct ZizoFunction final : RefCounted {
         int line = scorePosition.scannedLine;
     };
 
-    /// `framed` tells that the body reads its parameters from the frame, as framable() allows, and
-    /// `scoped` that it needs a scope of its own, as it finds a name by a look-up or adds to it.
-    ZizoFunction(std::vector<Parameter> declared, StatementPtr statements, bool framed, bool scoped)
+    /// `framed` tells that the body reads its parameters from the frame, as framable() allows,
+    /// `scoped` that it needs a scope of its own, as it finds a name by a look-up or adds to it,
+    /// and `keepsNumbers` that its parameters are numbers which the body never assigns to.
+    ZizoFunction(std::vector<Parameter> declared, StatementPtr statements, bool framed, bool scoped,
+                 bool keepsNumbers)
         : parameters(std::move(declared)), body(std::move(statements)), scoped(scoped),
-          frameCount(framed ? static_cast<int>(parameters.size()) : -1)
+          keepsNumbers(keepsNumbers), frameCount(framed ? static_cast<int>(parameters.size()) : -1),
+          bodyHeight(body->height()),
+          boundLine(parameters.empty() ? kNoLine : parameters.back().line)
     {
         if (frameCount > 0) {
             _frames = std::make_unique<Symbol[]>(Context::kMaxPending * parameters.size());
-            for (int call = 0; call < Context::kMaxPending; ++call)
+            for (int call = 0; call < Context::kMaxPending; ++call) {
+                _frameStarts[call] = &_frames[call * parameters.size()];
                 for (size_t i = 0; i < parameters.size(); ++i)
-                    _frames[call * parameters.size() + i].name = parameters[i].name;
+                    _frameStarts[call][i].name = parameters[i].name;
+            }
         }
     }
 
@@ -211,7 +217,15 @@ struct ZizoFunction final : RefCounted {
     const StatementPtr body;
 
     const bool scoped;
+    /// A frame of a call that binds numbers of the parameters' types holds only numbers at its end,
+    /// and so has nothing to let go of.
+    const bool keepsNumbers;
     const int frameCount;  // the number of parameters where they are framed, or else -1
+    const int bodyHeight;  // the body's, which a call counts while it runs
+
+    /// The line that binding the arguments leaves, that of the last parameter, or else kNoLine.
+    static constexpr int kNoLine = -1;
+    const int boundLine;
 
     /// The parameters are kept in the frame of the call, where the body finds them without their
     /// names: none of them names a struct type, none is called `this`, no two share a name, and
@@ -235,7 +249,7 @@ struct ZizoFunction final : RefCounted {
     /// The frame of the call that start() counted last, which is the innermost call in progress
     /// that has not yet taken its frame: one for each call, as every call holds one of the pending.
     /// A frame that waits to be used again holds nothing to let go of.
-    Symbol* frame() const { return _frames.get() + (_running - 1) * frameCount; }
+    Symbol* frame() const { return _frameStarts[_running - 1]; }
 
     // A running call keeps the body alive without a counted reference: the function is freed
     // when the last reference and the last call are gone, whichever goes later.
@@ -258,6 +272,9 @@ private:
     mutable int _running = 0;
     mutable bool _orphaned = false;
     std::unique_ptr<Symbol[]> _frames;  // of a framed function, by the number of calls before
+    // Where each frame starts, so that a call finds its own without working it out; null where a
+    // framed function has no parameters.
+    std::array<Symbol*, Context::kMaxPending> _frameStarts{};
 };
 
 }  // namespace vornic

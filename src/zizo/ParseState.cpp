@@ -110,8 +110,14 @@ StatementPtr ParseState::endFunction(Name* name, std::vector<ZizoFunction::Param
     }
     // A body that finds nothing by its name and adds nothing to a scope needs none of its own.
     const bool scoped = !framed || byName || statements->scopeUse() != Node::kLeavesScope;
-    return makeFuncDef(
-        name, makeRef<ZizoFunction>(std::move(parameters), std::move(statements), framed, scoped));
+    // A compound assignment gives a number a number alone, so only an assignment can change what
+    // a parameter of a number holds.
+    const bool keepsNumbers =
+        framed && std::ranges::all_of(parameters, [&](const ZizoFunction::Parameter& parameter) {
+            return parameter.type == ZizoFloatType && !names.assigned.contains(parameter.name);
+        });
+    return makeFuncDef(name, makeRef<ZizoFunction>(std::move(parameters), std::move(statements),
+                                                   framed, scoped, keepsNumbers));
 }
 
 StatementPtr ParseState::returnStatement(ExpressionPtr value) const

@@ -89,10 +89,14 @@ public:
 
     bool isVariable() const { return _variable != nullptr; }
 
-    /// The value of an argument that is a plain variable.
+    /// The line of an argument that is a plain variable.
+    int line() const { return _variable->line(); }
+
+    /// The value of an argument that is a plain variable, for a call that sets a line of its own
+    /// before it can give any message.
     const ZizoValue& variableValue(Context& context) const
     {
-        return _variable->symbol(context).value;
+        return _variable->declared(context).value;
     }
 
     /// Appends the value, copied straight from a variable.
@@ -121,7 +125,7 @@ public:
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
 
-    ~Running() { _function.stop(); }
+    [[gnu::always_inline]] ~Running() { _function.stop(); }
 
 private:
     const ZizoFunction& _function;
@@ -196,17 +200,17 @@ public:
         _scope->hasThis = true;  // a method's call opens a scope
     }
 
-    /// Puts the argument of parameter `i` into the frame of a framed function where its type is
-    /// the parameter's, and tells whether it did. Such an argument can be refused or warned about
-    /// in no way, so once all are in, argumentsFramed() stands for binding them.
+    /// Puts the argument of `parameter` into its symbol of the frame of a framed function where
+    /// its type is the parameter's, and tells whether it did. Such an argument can be refused or
+    /// warned about in no way, so once all are in, argumentsFramed() stands for binding them.
     template <class Value>
-    static bool frameArgument(Symbol* frame, const std::vector<ZizoFunction::Parameter>& parameters,
-                              size_t i, Value&& argument)
+    static bool frameArgument(Symbol& symbol, const ZizoFunction::Parameter& parameter,
+                              Value&& argument)
     {
-        if (argument.dataType() != parameters[i].type)
+        if (argument.dataType() != parameter.type)
             return false;
         // A frame that waits for its call holds nothing to let go of.
-        std::construct_at(&frame[i].value, std::forward<Value>(argument));
+        std::construct_at(&symbol.value, std::forward<Value>(argument));
         return true;
     }
 
@@ -214,8 +218,8 @@ public:
     /// parameter.
     void argumentsFramed() const
     {
-        if (!_function.parameters.empty())
-            scorePosition.executedLine = _function.parameters.back().line;
+        if (_function.boundLine != ZizoFunction::kNoLine)
+            scorePosition.executedLine = _function.boundLine;
     }
 
     /// A function without parameters takes any arguments, and ignores them. The messages name the
@@ -227,7 +231,7 @@ public:
         // While the types agree, the checks below would only repeat what the frame's are.
         if (_frame && arguments.size() == parameters.size()) [[likely]]
             while (i < parameters.size() &&
-                   frameArgument(_frame, parameters, i, std::move(arguments[i])))
+                   frameArgument(_frame[i], parameters[i], std::move(arguments[i])))
                 ++i;
         if (i == parameters.size())
             argumentsFramed();
@@ -250,7 +254,7 @@ public:
     ZizoValue execute()
     {
         // Fifteen of the tallest trees on top of each other would overrun a small thread's stack.
-        _context.runningHeight += _function.body->height();
+        _context.runningHeight += _function.bodyHeight;
         if (_context.runningHeight > 2 * Node::kMaxHeight)
             stackOverflow();
         ++scorePosition.callDepth;
@@ -306,6 +310,60 @@ private:
     const int _callerLine = scorePosition.executedLine;
     const int _callerDepth = scorePosition.callDepth;
     const int _callerHeight = _context.runningHeight;
+};
+
+/// One call of a framed function whose body opens no scope, which is what an activation does for
+/// it with less to keep: the depth and the height of the running bodies are given back by
+/// counting down, and the frame is the one in the context, as every call inside gives it back.
+class FramedCall {
+public:
+    /// The arguments are in `frame` already, which the call empties at the end; the caller's line
+    /// is the one given back at the end.
+    FramedCall(Context& context, const ZizoFunction& function, Symbol* frame, int callerLine)
+        : _context(context), _function(function), _callerLine(callerLine)
+    {
+        if (function.boundLine != ZizoFunction::kNoLine)
+            scorePosition.executedLine = function.boundLine;
+        // Fifteen of the tallest trees on top of each other would overrun a small thread's stack.
+        context.runningHeight += function.bodyHeight;
+        if (context.runningHeight > 2 * Node::kMaxHeight) [[unlikely]]
+            refuse(context, function, frame, callerLine);
+        ++scorePosition.callDepth;
+        context.frame = frame;
+    }
+    FramedCall(const FramedCall&) = delete;
+    FramedCall& operator=(const FramedCall&) = delete;
+
+    // Inlined on the way out of an error too, so that the call is kept in registers.
+    [[gnu::always_inline]] ~FramedCall()
+    {
+        if (!_function.keepsNumbers)
+            emptyFrame(_context.frame, _function.frameCount);
+        _context.frame = _callerFrame;
+        scorePosition.executedLine = _callerLine;
+        --scorePosition.callDepth;
+        _context.runningHeight -= _function.bodyHeight;
+    }
+
+private:
+    /// Complains of the height, and gives back what the call took, as no destructor runs.
+    [[noreturn, gnu::cold, gnu::noinline]] static void
+    refuse(Context& context, const ZizoFunction& function, Symbol* frame, int callerLine)
+    {
+        try {
+            stackOverflow();
+        } catch (...) {
+            emptyFrame(frame, function.frameCount);
+            scorePosition.executedLine = callerLine;
+            context.runningHeight -= function.bodyHeight;
+            throw;
+        }
+    }
+
+    Context& _context;
+    const ZizoFunction& _function;
+    Symbol* const _callerFrame = _context.frame;
+    const int _callerLine;
 };
 
 void traceCall(const char* name, ZizoValues arguments)
@@ -420,21 +478,39 @@ public:
 private:
     ZizoValue doExct(Context& context) const override
     {
+        if (!_byName) [[unlikely]]
+            return call(context);
+        // The usual call: a name whose variable holds a function, of plain variables.
+        const Symbol* symbol = _byName->lookUp(context);
+        if (!symbol) [[unlikely]]
+            return callName(context);
+        if (symbol->name == _calleeName && symbol->value.dataType() == ZizoFunctionType)
+            [[likely]] {
+            const ZizoFunction* function = symbol->value.as<ZizoFunction>();
+            if (function && bindsInPlace(*function)) [[likely]]
+                return callInPlace(context, *function);
+        }
+        return call(context);
+    }
+
+    /// Any call. Finding the callee again changes nothing.
+    [[gnu::noinline]] ZizoValue call(Context& context) const
+    {
         ZizoValue holder;
         const Symbol* symbol =
             _byName ? _byName->lookUp(context) : _callee->locate(context, holder);
         const ZizoValue& found = symbol ? symbol->value : holder;
-        if (found.dataType() != ZizoFunctionType) [[unlikely]]
+        if (found.dataType() != ZizoFunctionType)
             return callOther(context, symbol, holder);
         const ZizoFunction* function = found.as<ZizoFunction>();
         const bool isMethod = symbol && symbol->name != _calleeName;
         const Symbol* const method = isMethod ? symbol : nullptr;
-        if (!function) [[unlikely]]
+        if (!function)
             return callListed(context, nullptr, method, holder);
+        if (!isMethod && bindsInPlace(*function))
+            return callInPlace(context, *function);
         // The arguments or the body may overwrite the variable, and with it the last reference.
         const Running running(*function);
-        if (!isMethod && bindsInPlace(*function)) [[likely]]
-            return callInPlace(context, *function);
         return callListed(context, function, method, holder);
     }
 
@@ -470,27 +546,57 @@ private:
     /// A call as above, without the list of arguments in between. Where a type does not agree,
     /// the call is left to callListed(), which reads the arguments again, as reading a variable
     /// changes nothing, and refuses them.
-    ZizoValue callInPlace(Context& context, const ZizoFunction& function) const
+    [[gnu::always_inline]] ZizoValue callInPlace(Context& context,
+                                                 const ZizoFunction& function) const
     {
+        // The body may overwrite the variable, and with it the last reference.
+        const Running running(function);
         {
             const PendingCall pending(context);
             Symbol* const frame = function.frame();
-            FrameGuard guard(frame, function.frameCount);
-            bool agree = true;
-            for (size_t i = 0; const Argument& argument : _arguments)
-                if (!Activation::frameArgument(frame, function.parameters, i++,
-                                               argument.variableValue(context))) [[unlikely]] {
-                    agree = false;
-                    break;
-                }
-            if (agree) [[likely]] {
-                Activation activation(context, function, frame);
-                guard.handOver();
-                activation.argumentsFramed();
-                return activation.execute();
+            if (frameArguments(context, function, frame)) [[likely]] {
+                // The line that reading the arguments one after the other would leave.
+                const int line =
+                    _argumentsLine != kNoArguments ? _argumentsLine : scorePosition.executedLine;
+                if (function.scoped) [[unlikely]]
+                    return callScoped(context, function, frame, line);
+                return callFramed(context, function, frame, line);
             }
         }
         return callListed(context, &function, nullptr, ZizoValue());
+    }
+
+    static ZizoValue callFramed(Context& context, const ZizoFunction& function, Symbol* frame,
+                                int callerLine)
+    {
+        const FramedCall call(context, function, frame, callerLine);
+        ZizoValue result;
+        function.body->exct(context, result);
+        return result;
+    }
+
+    /// Puts the arguments into the frame, and tells whether their types agree; the frame is left
+    /// empty where they do not.
+    bool frameArguments(Context& context, const ZizoFunction& function, Symbol* frame) const
+    {
+        FrameGuard guard(frame, function.frameCount);
+        const ZizoFunction::Parameter* parameter = function.parameters.data();
+        for (Symbol* symbol = frame; const Argument& argument : _arguments)
+            if (!Activation::frameArgument(*symbol++, *parameter++,
+                                           argument.variableValue(context))) [[unlikely]]
+                return false;
+        guard.handOver();
+        return true;
+    }
+
+    /// What callInPlace() does for a body that opens a scope.
+    [[gnu::noinline]] static ZizoValue callScoped(Context& context, const ZizoFunction& function,
+                                                  Symbol* frame, int callerLine)
+    {
+        scorePosition.executedLine = callerLine;
+        Activation activation(context, function, frame);
+        activation.argumentsFramed();
+        return activation.execute();
     }
 
     /// A callee that is no function: a variable's value, which the call keeps a reference to as
@@ -502,6 +608,12 @@ private:
         if (symbol)
             return callOther(context, ZizoValue(symbol->value));
         return callOther(context, _byName ? _byName->literal() : holder);
+    }
+
+    /// A call of a name that no variable has: a built-in or a call into the engine.
+    [[gnu::noinline]] ZizoValue callName(Context& context) const
+    {
+        return callOther(context, _byName->literal());
     }
 
     ZizoValue callOther(Context& context, const ZizoValue& callee) const
@@ -529,6 +641,9 @@ private:
     // The number of arguments where all are plain variables and a list holds them, or else -2,
     // which no function's count of plain parameters is.
     const int _variablesCount;
+    // The line of the last of such arguments, which reading them leaves, or else kNoArguments.
+    static constexpr int kNoArguments = -1;
+    const int _argumentsLine = _variablesCount > 0 ? _arguments.back().line() : kNoArguments;
 };
 
 }  // namespace
