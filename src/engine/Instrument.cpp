@@ -93,19 +93,34 @@ public:
             std::exchange(note, note->_nextEnded)->freeMemory();
     }
 
-    /// Whether this thread hands the notes that end on it back.
-    static inline constinit thread_local bool tHandingBack = false;
+    /// The outermost of this thread's HandBackEndedNotes, if it hands the notes that end on it
+    /// back.
+    static inline constinit thread_local HandBackEndedNotes* tHandingBack = nullptr;
 
 private:
     static inline constinit std::atomic<Instrument*> sList = nullptr;
 };
 
-HandBackEndedNotes::HandBackEndedNotes() : _outer(!std::exchange(EndedNotes::tHandingBack, true)) {}
+HandBackEndedNotes::HandBackEndedNotes() : _outer(!EndedNotes::tHandingBack)
+{
+    if (_outer)
+        EndedNotes::tHandingBack = this;
+}
 
 HandBackEndedNotes::~HandBackEndedNotes()
 {
-    if (_outer)
-        EndedNotes::tHandingBack = false;
+    if (!_outer)
+        return;
+    giveBackAll();
+    EndedNotes::tHandingBack = nullptr;
+}
+
+void HandBackEndedNotes::giveBackAll()
+{
+    if (_count == 0)
+        return;
+    _lender->giveBack(std::span(_returns).first(std::exchange(_count, 0)));
+    _lender = nullptr;
 }
 
 void freeEndedNotes()
@@ -124,8 +139,9 @@ Instrument::~Instrument() = default;
 void Instrument::dispose() const
 {
     Instrument& note = const_cast<Instrument&>(*this);  // nobody else can reach it now
-    note.letGo();
-    if (EndedNotes::tHandingBack)
+    HandBackEndedNotes* const handBack = EndedNotes::tHandingBack;
+    note.letGo(handBack);
+    if (handBack)
         EndedNotes::push(note);
     else
         note.freeMemory();
@@ -133,10 +149,15 @@ void Instrument::dispose() const
 
 void Instrument::letGo()
 {
+    letGo(nullptr);
+}
+
+void Instrument::letGo(HandBackEndedNotes* later)
+{
     if (std::exchange(_letGo, true))
         return;
     gone();
-    stopLending();
+    stopLending(later);
     released();
 }
 
@@ -218,13 +239,15 @@ void Instrument::makeRoom(int frames)
     _buffer = _ownBuffer;
 }
 
-void Instrument::stopLending()
+void Instrument::stopLending(HandBackEndedNotes* later)
 {
     if (!_lender)
         return;
     // A note that mixed all its frames straight into its buses has left its buffer as it was.
     if (_buffer.empty())
         _lender->cancel(_lentFloats);
+    else if (later)
+        later->giveBackLater(_lender, _buffer, _bufferWritten);
     else
         _lender->giveBack(_buffer, _bufferWritten);
     _lender = nullptr;

@@ -16,6 +16,7 @@
 namespace vornic {
 
 class BusBuffers;
+class HandBackEndedNotes;
 class InputFile;
 
 /// A frame's number on the engine's clock, which starts with the first tick.
@@ -286,7 +287,9 @@ protected:
 private:
     void dispose() const override;
     void freeMemory();
-    void stopLending();
+    /// letGo(), with the note buffer given back by `later` if there is one.
+    void letGo(HandBackEndedNotes* later);
+    void stopLending(HandBackEndedNotes* later = nullptr);
     void followLink();
     void readBuses(std::span<float> in, int frames) const;
     void runBuffer(FrameTime bufferStart, FrameTime bufferEnd);
@@ -335,7 +338,9 @@ private:
 
 /// While one of these lives on a thread, a note whose last reference goes there does what its end
 /// asks at once, and hands its memory to the thread that makes notes, on a list that takes no
-/// lock: a tick that ends notes asks nothing of the system allocator.
+/// lock: a tick that ends notes asks nothing of the system allocator. Their note buffers go back
+/// together, with one taking of the lender's lock for many notes, when the outermost of these
+/// ends or has gathered a batch.
 class VORNIC_API HandBackEndedNotes {
 public:
     HandBackEndedNotes();
@@ -344,7 +349,26 @@ public:
     HandBackEndedNotes& operator=(const HandBackEndedNotes&) = delete;
 
 private:
+    friend class Instrument;
+
+    /// Keeps a buffer to give back to `lender` with the others, and lets go of `lender`.
+    void giveBackLater(Ref<NoteBuffers>& lender, std::span<float> buffer, bool written)
+    {
+        if (_count == kBatch || (_count > 0 && lender != _lender))
+            giveBackAll();
+        if (_count == 0)
+            _lender = std::move(lender);
+        else
+            lender = nullptr;  // the same as _lender
+        _returns[_count++] = {buffer, written};
+    }
+    void giveBackAll();
+
+    static constexpr size_t kBatch = 64;
     const bool _outer;
+    size_t _count = 0;        // of the buffers kept, all of them lent by _lender
+    Ref<NoteBuffers> _lender;
+    std::array<NoteBuffers::Return, kBatch> _returns;
 };
 
 /// Frees the memory of the notes handed back so far. On the thread that makes notes.

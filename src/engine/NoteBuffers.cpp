@@ -191,16 +191,26 @@ float* NoteBuffers::take(Shelf& shelf, bool& used)
 
 void NoteBuffers::giveBack(std::span<float> buffer, bool written)
 {
+    const Return back{buffer, written};
+    giveBack(std::span(&back, 1));
+}
+
+void NoteBuffers::giveBack(std::span<const Return> returns)
+{
     std::scoped_lock lock(_lock);
-    Shelf& shelf = *find(buffer.size());
-    float*& list = written ? shelf.returned : shelf.returnedClean;
-    // The link too is poisoned: a note that writes its first frame after its end is caught, and
-    // cannot break the list.
-    unpoison(buffer.data(), buffer.data() + kLinkFloats);
-    std::memcpy(buffer.data(), &list, sizeof list);
-    poison(buffer.data(), buffer.data() + shelf.slot);
-    list = buffer.data();
-    shelf.spare.fetch_add(1, std::memory_order_release);
+    Shelf* shelf = nullptr;
+    for (const auto& [buffer, written] : returns) {
+        if (!shelf || shelf->floats != buffer.size())
+            shelf = find(buffer.size());
+        float*& list = written ? shelf->returned : shelf->returnedClean;
+        // The link too is poisoned: a note that writes its first frame after its end is caught,
+        // and cannot break the list.
+        unpoison(buffer.data(), buffer.data() + kLinkFloats);
+        std::memcpy(buffer.data(), &list, sizeof list);
+        poison(buffer.data(), buffer.data() + shelf->slot);
+        list = buffer.data();
+        shelf->spare.fetch_add(1, std::memory_order_release);
+    }
 }
 
 }  // namespace vornic

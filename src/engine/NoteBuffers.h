@@ -49,6 +49,15 @@ public:
     /// never `written` is still zero, and is lent again without being cleared.
     void giveBack(std::span<float> buffer, bool written = true);
 
+    /// What one note gives back to giveBack().
+    struct Return {
+        std::span<float> buffer;
+        bool written = true;
+    };
+
+    /// giveBack() for several buffers at once, with one taking of the lock.
+    void giveBack(std::span<const Return> returns);
+
 private:
     /// Returns a block to the system.
     struct Unmap {

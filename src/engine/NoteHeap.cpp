@@ -2,6 +2,8 @@
 
 #include "base/growUnlocked.h"
 
+#include <cstdint>
+
 namespace vornic {
 namespace {
 
@@ -55,25 +57,35 @@ NoteHeap::Slot NoteHeap::popLocked()
         return earliest;
 
     // A large heap lies beyond the caches, so the children of the next level are fetched while
-    // this one is compared.
+    // this one is compared; a fetch is only a hint, and one past the end does no harm.
     Slot* const slots = _slots.data();
+    const auto address = reinterpret_cast<std::uintptr_t>(slots);
     const size_t size = _slots.size();
     const FrameTime lastKey = last.key;
-    Slot* hole = slots;
-    for (size_t child = 1; child < size; child = 2 * child + 1) {
-        if (const size_t grandchild = 2 * child + 1; grandchild < size)
-            __builtin_prefetch(slots + grandchild, 1);
-        Slot* earlier = slots + child;
-        if (child + 1 < size && earlier[1].key < earlier[0].key) {
-            ++earlier;
-            ++child;
+    // Each parent but perhaps the last has both of its children.
+    const auto holeForLast = [&] {
+        Slot* hole = slots;
+        size_t child = 1;
+        for (; child + 1 < size; child = 2 * child + 1) {
+            __builtin_prefetch(
+                reinterpret_cast<const void*>(address + (2 * child + 1) * sizeof(Slot)), 1);
+            Slot* earlier = slots + child;
+            if (earlier[1].key < earlier[0].key) {
+                ++earlier;
+                ++child;
+            }
+            if (earlier->key >= lastKey)
+                return hole;
+            fill(*hole, *earlier);
+            hole = earlier;
         }
-        if (earlier->key >= lastKey)
-            break;
-        fill(*hole, *earlier);
-        hole = earlier;
-    }
-    fill(*hole, last);
+        if (child + 1 == size && slots[child].key < lastKey) {
+            fill(*hole, slots[child]);
+            hole = slots + child;
+        }
+        return hole;
+    };
+    fill(*holeForLast(), last);
     return earliest;
 }
 

@@ -52,7 +52,6 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
     } loans;
     std::array<Instrument*, kBatch> borrowers;  // held by the queues that they are on
     for (size_t count; (count = _heap.deleteDue(bufferStart + frames, due)) > 0;) {
-        queuesChanged();
         size_t lending = 0;
         for (NoteHeap::Slot& slot : std::span(due).first(count)) {
             Instrument* const note = slot.note.get();
@@ -87,7 +86,24 @@ bool Scheduler::enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferS
     for (size_t channel = 0; channel < buses.size(); ++channel)
         _queues[slot.phase()][buses[channel]].push(note->queueLink(channel), note);
     _queued += buses.size();
+    joined(slot.phase(), buses);
     return !buses.empty();
+}
+
+void Scheduler::joined(Phase phase, const std::vector<int>& buses)
+{
+    // A note that joins the end of every queue that playTogether() found alike, and no other,
+    // leaves them alike and their notes writing no other bus. The usual note writes its buses in
+    // the order in which they play; one that writes them in another order is not worth the search.
+    Together& found = _together[phase];
+    const size_t count = found.count;
+    if (count == 0)
+        return;
+    bool same = buses.size() == count;
+    for (size_t k = 0; same && k < count; ++k)
+        same = found.queues[k] == &_queues[phase][buses[k]];
+    if (!same)
+        found.count = 0;
 }
 
 bool Scheduler::play(const PlayOrder& order, BusBuffers& aux, BusBuffers& out,

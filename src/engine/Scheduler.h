@@ -51,6 +51,10 @@ private:
     bool playTogether(Phase phase, const PlayList& order, BusBuffers& buffers,
                       FrameTime bufferStart);
 
+    /// Keeps what playTogether() found of a phase after a note has joined the queues of `buses`,
+    /// if they stay alike; else forgets it.
+    void joined(Phase phase, const std::vector<int>& buses);
+
     /// Forgets what playTogether() found of every phase, after a change of its queues that it
     /// did not make itself.
     void queuesChanged()

@@ -136,29 +136,48 @@ public:
     int values() const override { return static_cast<int>(_values.size()); }
     std::span<double> table() override { return _values; }
 
+    /// A table that is read in straight lines between its values, as a reader that keeps it may
+    /// read it: the array stays where it is and as long while the field lives.
+    struct Line {
+        const double* values = nullptr;  // null for no line
+        size_t last = 0;                 // the index of the last value
+        double lastIndex = 0;            // the same as a double
+
+        /// What the field reads at `percent`.
+        double at(double percent) const { return between(lastIndex * confine(percent, 0, 1)); }
+
+        /// What Interpolate1stOrder gives.
+        double between(double index) const
+        {
+            const int i = static_cast<int>(index);
+            const double here = values[std::min(size_t(i), last)];
+            const double next = values[std::min(size_t(i) + 1, last)];
+            return here + (next - here) * (index - i);
+        }
+    };
+
+    /// The table as a Line, if it is read in straight lines and is not empty; else no line.
+    Line line() const
+    {
+        if (!_linear || _values.empty())
+            return {};
+        return {_values.data(), _values.size() - 1, _lastIndex};
+    }
+
     /// The value at `percent`, without a virtual call; the usual straight lines are read in place.
     double at(double percent) const
     {
         if (_values.empty())
             return 0;
+        if (_linear)
+            return line().at(percent);
         // A span made from a range would use the library's customization objects, which a
         // loadable instrument that reads fields in place would keep loaded for good.
         const std::span<const double> values(_values.data(), _values.size());
-        const double index = _lastIndex * confine(percent, 0, 1);
-        return _linear ? between(values, index) : _interpolator(values, index);
+        return _interpolator(values, _lastIndex * confine(percent, 0, 1));
     }
 
 private:
-    /// What Interpolate1stOrder gives.
-    static double between(std::span<const double> table, double index)
-    {
-        const int i = static_cast<int>(index);
-        const size_t last = table.size() - 1;
-        const double here = table[std::min(size_t(i), last)];
-        const double next = table[std::min(size_t(i) + 1, last)];
-        return here + (next - here) * (index - i);
-    }
-
     std::vector<double> _values;  // its elements may change, never its length
     const Interpolator _interpolator;
     const double _lastIndex;  // values() - 1
@@ -187,7 +206,12 @@ public:
     static double scaledProduct(const TablePField& table, double number, bool numberFirst,
                                 double percent)
     {
-        return numberFirst ? number * table.at(percent) : table.at(percent) * number;
+        return product(number, table.at(percent), numberFirst);
+    }
+    /// The same for the table's value already read.
+    static double product(double number, double value, bool numberFirst)
+    {
+        return numberFirst ? number * value : value * number;
     }
 
     /// The table of a number times a table, or null for any other operation; its number, and

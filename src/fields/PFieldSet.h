@@ -69,11 +69,14 @@ public:
     /// 0 beyond size(), without looking up its place again. A set never changes once it is made,
     /// and holds its fields while it lives.
     /// The usual envelope, a number times a table, it reads straight from the table with the
-    /// number that the field keeps, in the field's order.
+    /// number that the field keeps, in the field's order; and where the table is read in straight
+    /// lines, from the table's array, found once.
     class Reader {
     public:
         double at(double percent) const
         {
+            if (_line.values)
+                return PFieldBinaryOperator::product(_number, _line.at(percent), _scaleFirst);
             if (_table)
                 return PFieldBinaryOperator::scaledProduct(*_table, _number, _scaleFirst, percent);
             return _field ? _field->valueAt(percent) : _number;
@@ -83,6 +86,7 @@ public:
         friend class PFieldSet;
         PField* _field = nullptr;
         const TablePField* _table = nullptr;  // of a number times a table
+        TablePField::Line _line;              // that table's, if it has one
         double _number = 0;                   // the plain number, or that table's scale
         bool _scaleFirst = false;
     };
@@ -96,6 +100,7 @@ public:
             if (found._field && found._field->shape() == PField::Shape::kScaledTable) {
                 const auto& scaled = static_cast<const PFieldBinaryOperator&>(*found._field);
                 found._table = scaled.scaledTable();
+                found._line = found._table->line();
                 found._number = scaled.scale();
                 found._scaleFirst = scaled.scaleFirst();
             }

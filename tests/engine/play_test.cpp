@@ -135,6 +135,30 @@ TEST(Play, BusesPlayTogetherOnlyWhileTheyHoldTheSameNotes)
     }
 }
 
+// In interactive mode the notes borrow their buffers. A note alone on bus 1 makes the buses play one
+// by one, so that each note writes its buffer and mixes it into one bus after the other. The
+// hundred notes that end in the first tick give their buffers back, more than one batch of them,
+// and the hundred of the second tick, each of its own level, are lent them: were one lent to two
+// notes, a bus would hear one of them twice.
+TEST(Play, NotesThatEndTogetherLendTheirBuffersToOneNoteEach)
+{
+    Host host({.interactive = true});
+    std::string score = R"(bus_config("WAVETABLE", "out 1") )" + level(0, 1000, 2) +
+                        R"(bus_config("WAVETABLE", "out 0-1") )";
+    for (int i = 0; i < 100; ++i)
+        score += level(10, 100, 2) + level(300, 100, 2 * (i + 1));  // 5050 in all on each side
+    const Sound sound = host.play(score, 1500 / 44100.0);
+    for (int bus = 0; bus < 2; ++bus) {
+        const Samples channel = Samples(sound[bus]).subspan(256);  // from the first note's tick
+        const float alone = bus == 1 ? 2 : 0;
+        EXPECT_THAT(channel.subspan(0, 10), testing::Each(alone)) << bus;
+        EXPECT_THAT(channel.subspan(10, 100), testing::Each(100 + alone)) << bus;
+        EXPECT_THAT(channel.subspan(110, 190), testing::Each(alone)) << bus;
+        EXPECT_THAT(channel.subspan(300, 100), testing::Each(5050 + alone)) << bus;
+        EXPECT_THAT(channel.subspan(400, 600), testing::Each(alone)) << bus;
+    }
+}
+
 TEST(Play, ManyNotesGivenOutOfOrderEachFindTheirFrame)
 {
     Host host({.channels = 1});
