@@ -366,7 +366,7 @@ private:
 
     static constexpr size_t kBatch = 64;
     const bool _outer;
-    size_t _count = 0;        // of the buffers kept, all of them lent by _lender
+    size_t _count = 0;  // of the buffers kept, all of them lent by _lender
     Ref<NoteBuffers> _lender;
     std::array<NoteBuffers::Return, kBatch> _returns;
 };

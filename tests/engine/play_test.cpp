@@ -135,8 +135,8 @@ TEST(Play, BusesPlayTogetherOnlyWhileTheyHoldTheSameNotes)
     }
 }
 
-// In interactive mode the notes borrow their buffers. A note alone on bus 1 makes the buses play one
-// by one, so that each note writes its buffer and mixes it into one bus after the other. The
+// In interactive mode the notes borrow their buffers. A note alone on bus 1 makes the buses play
+// one by one, so that each note writes its buffer and mixes it into one bus after the other. The
 // hundred notes that end in the first tick give their buffers back, more than one batch of them,
 // and the hundred of the second tick, each of its own level, are lent them: were one lent to two
 // notes, a bus would hear one of them twice.
