@@ -1,0 +1,250 @@
+// The nodes of arithmetic, comparisons and compound assignment, which the statements that test a
+// condition or step a loop call by their class.
+#pragma once
+
+#include "zizo/expressions.h"
+
+#include <type_traits>
+
+namespace vornic {
+
+/// The operator of a node that holds it as a value, in place of one fixed when the node's class is
+/// chosen. Only the shapes that loops lean on keep theirs fixed.
+inline constexpr OpKind kAnyOp = static_cast<OpKind>(-1);
+
+// The ways in which an operator reads an operand: by running it, or, for a number or a plain
+// variable, in place. Each sets the line that messages name just as the operand's own node would.
+// The left operand is read by first(), which sets a line only where a message of its own needs one:
+// the right operand sets its line after it, before anything else can name one. An operand read in
+// place is handed out by reference, which only running code could change.
+
+class AnyOperand {
+public:
+    static constexpr bool kRuns = true;
+
+    explicit AnyOperand(ExpressionPtr operand) : _operand(std::move(operand)) {}
+
+    ZizoValue get(Context& context) const { return _operand->exct(context); }
+    ZizoValue first(Context& context) const { return get(context); }
+
+private:
+    const ExpressionPtr _operand;
+};
+
+class NumberOperand {
+public:
+    static constexpr bool kRuns = false;
+
+    explicit NumberOperand(const ExpressionPtr& operand)
+        : _number(*operand->constantNumber()), _value(_number.number()), _line(operand->line()),
+          _divisor(_value)
+    {
+    }
+
+    const ZizoValue& get(Context&) const
+    {
+        scorePosition.executedLine = _line;
+        return _number;
+    }
+
+    const ZizoValue& first(Context&) const { return _number; }
+
+    double number() const { return _value; }
+
+    /// The number as the divisor of a remainder.
+    const WholeDivisor& divisor() const { return _divisor; }
+
+private:
+    const ZizoValue _number;
+    const double _value;
+    const int _line;
+    const WholeDivisor _divisor;
+};
+
+class VariableOperand {
+public:
+    static constexpr bool kRuns = false;
+
+    explicit VariableOperand(ExpressionPtr operand)
+        : _node(std::move(operand)), _variable(*_node->variable())
+    {
+    }
+
+    const ZizoValue& get(Context& context) const { return _variable.symbol(context).value; }
+    const ZizoValue& first(Context& context) const { return _variable.declared(context).value; }
+
+    const VariableRead& variable() const { return _variable; }
+
+private:
+    const ExpressionPtr _node;
+    const VariableRead& _variable;
+};
+
+/// Arithmetic or a comparison. Where `kFixed` names the operator, numbers take no detour through
+/// the choice of it.
+template <class Left, class Right, OpKind kFixed = kAnyOp>
+class NodeOp final : public Expression {
+public:
+    NodeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
+        : _op(op), _left(adopt(std::move(left))), _right(adopt(std::move(right)))
+    {
+    }
+
+    OpKind op() const
+    {
+        if constexpr (kFixed == kAnyOp)
+            return _op;
+        else
+            return kFixed;
+    }
+
+    /// What exct() gives, for a parent that knows the class and so calls no virtual function. The
+    /// right operand sets its line before a message can name one, so the node sets none first.
+    ZizoValue value(Context& context) const
+    {
+        const LeftValue left = _left.first(context);
+        const ZizoValue& right = _right.get(context);
+        if (left.isFloat() && right.isFloat()) [[likely]]
+            return onNumbers(left.number(), right.number());
+        return operate(op(), left, right);
+    }
+
+    /// What isTrue() gives, in the same way.
+    bool test(Context& context) const
+    {
+        const LeftValue left = _left.first(context);
+        const ZizoValue& right = _right.get(context);
+        if (left.isFloat() && right.isFloat()) [[likely]]
+            return onNumbers(left.number(), right.number()) != 0;
+        return operate(op(), left, right).isTrue();
+    }
+
+    std::optional<VariableComparison> variableComparison() const override
+    {
+        if constexpr (!std::is_same_v<Right, NumberOperand>) {
+            return {};
+        } else if (op() < OpKind::kEqual) {
+            return {};
+        } else if constexpr (std::is_same_v<Left, VariableOperand>) {
+            return VariableComparison{op(), _left.variable(), _right.number(), std::nullopt};
+        } else if constexpr (requires { typename Left::Inner; }) {
+            const typename Left::Inner& inner = _left.inner();
+            return VariableComparison{
+                op(), inner.left().variable(), _right.number(),
+                VariableComparison::Arithmetic{inner.op(), inner.right().number()}};
+        } else {
+            return {};
+        }
+    }
+
+    const Left& left() const { return _left; }
+    const Right& right() const { return _right; }
+
+private:
+    // The left operand is copied where the right one runs code, which could change a variable.
+    using LeftValue = std::conditional_t<Right::kRuns, ZizoValue, const ZizoValue&>;
+
+    ZizoValue doExct(Context& context) const override { return value(context); }
+    bool doIsTrue(Context& context) const override { return test(context); }
+
+    double onNumbers(double a, double b) const
+    {
+        // A divisor written in the score is made whole once.
+        if constexpr (std::is_same_v<Right, NumberOperand>)
+            if (op() == OpKind::kMod)
+                return _right.divisor().remainder(a);
+        return operateOnNumbers(op(), a, b);
+    }
+
+    const OpKind _op;
+    const Left _left;
+    const Right _right;
+};
+
+/// An operator on a variable and a number, as the left operand of another: the parent reads it
+/// without a virtual call. Reading it changes no variable.
+template <class InnerNode>
+class NestedOperand {
+public:
+    using Inner = InnerNode;
+    static constexpr bool kRuns = false;
+
+    explicit NestedOperand(ExpressionPtr operand)
+        : _operand(std::move(operand)), _inner(static_cast<const Inner&>(*_operand))
+    {
+    }
+
+    ZizoValue first(Context& context) const { return _inner.value(context); }
+    const Inner& inner() const { return _inner; }
+
+private:
+    const ExpressionPtr _operand;
+    const Inner& _inner;
+};
+
+template <OpKind kOp = kAnyOp>
+using VariableAndNumberOp = NodeOp<VariableOperand, NumberOperand, kOp>;
+
+/// `variable op= operand`, `++variable` and `--variable`.
+template <class Operand, OpKind kFixed = kAnyOp>
+class NodeOpAssign final : public Expression {
+public:
+    NodeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
+        : _op(op), _variable(*variable, line()), _operand(adopt(std::move(operand)))
+    {
+    }
+
+    OpKind op() const
+    {
+        if constexpr (kFixed == kAnyOp)
+            return _op;
+        else
+            return kFixed;
+    }
+
+    std::optional<VariableStep> variableStep() const override
+    {
+        if constexpr (std::is_same_v<Operand, NumberOperand>)
+            return VariableStep{op(), _variable, _operand.number()};
+        else
+            return {};
+    }
+
+    VariableRead* variableToBind() override { return &_variable; }
+
+    /// What running the node does, for a parent that knows the class. The operand sets its line
+    /// before a message can name one.
+    ZizoValue& assign(Context& context) const
+    {
+        ZizoValue& variable = _variable.declared(context).value;
+        const ZizoValue& operand = _operand.get(context);
+        if constexpr (std::is_same_v<Operand, NumberOperand>) {
+            // A number written in the score needs no asking.
+            if (variable.isFloat()) [[likely]] {
+                variable.setNumber(operateOnNumbers(op(), variable.number(), _operand.number()));
+                return variable;
+            }
+        } else if (variable.isFloat() && operand.isFloat()) [[likely]] {
+            variable.setNumber(operateOnNumbers(op(), variable.number(), operand.number()));
+            return variable;
+        }
+        zizo_warn("can only use '%s%s' with numbers", opName(op()),
+                  op() < OpKind::kPlusPlus ? "=" : "");
+        return variable;
+    }
+
+private:
+    ZizoValue doExct(Context& context) const override { return assign(context); }
+    void doRun(Context& context) const override { assign(context); }
+    bool exct(Context& context, ZizoValue&) const override
+    {
+        run(context);
+        return false;
+    }
+
+    const OpKind _op;
+    VariableRead _variable;
+    const Operand _operand;
+};
+
+}  // namespace vornic
