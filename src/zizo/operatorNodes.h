@@ -16,7 +16,11 @@ inline constexpr OpKind kAnyOp = static_cast<OpKind>(-1);
 // variable, in place. Each sets the line that messages name just as the operand's own node would.
 // The left operand is read by first(), which sets a line only where a message of its own needs one:
 // the right operand sets its line after it, before anything else can name one. An operand read in
-// place is handed out by reference, which only running code could change.
+// place is handed out by reference, which only running code could change. Such an operand also
+// gives its number where it holds one, without making a value: numberFirst() reads it as first()
+// does and number() as get() does, and either may read it again after, which changes nothing.
+// Asked to be `quiet`, a number sets no line: a statement asks so of its condition or its step,
+// where nothing that follows can give a message before the next statement sets its own line.
 
 class AnyOperand {
 public:
@@ -41,7 +45,7 @@ public:
     {
     }
 
-    const ZizoValue& get(Context&) const
+    [[gnu::always_inline]] const ZizoValue& get(Context&) const
     {
         scorePosition.executedLine = _line;
         return _number;
@@ -49,7 +53,18 @@ public:
 
     const ZizoValue& first(Context&) const { return _number; }
 
-    double number() const { return _value; }
+    [[gnu::always_inline]] bool number(Context& context, double& number, bool quiet = false) const
+    {
+        if (!quiet)
+            get(context);
+        number = _value;
+        return true;
+    }
+    [[gnu::always_inline]] bool numberFirst(Context&, double& number) const
+    {
+        number = _value;
+        return true;
+    }
 
     /// The number as the divisor of a remainder.
     const WholeDivisor& divisor() const { return _divisor; }
@@ -70,12 +85,34 @@ public:
     {
     }
 
-    const ZizoValue& get(Context& context) const { return _variable.symbol(context).value; }
-    const ZizoValue& first(Context& context) const { return _variable.declared(context).value; }
+    [[gnu::always_inline]] const ZizoValue& get(Context& context) const
+    {
+        return _variable.symbol(context).value;
+    }
+    [[gnu::always_inline]] const ZizoValue& first(Context& context) const
+    {
+        return _variable.declared(context).value;
+    }
 
-    const VariableRead& variable() const { return _variable; }
+    /// A variable sets its line even where asked to be quiet.
+    [[gnu::always_inline]] bool number(Context& context, double& number, bool = false) const
+    {
+        return read(get(context), number);
+    }
+    [[gnu::always_inline]] bool numberFirst(Context& context, double& number) const
+    {
+        return read(first(context), number);
+    }
 
 private:
+    [[gnu::always_inline]] static bool read(const ZizoValue& value, double& number)
+    {
+        if (!value.isFloat()) [[unlikely]]
+            return false;
+        number = value.number();
+        return true;
+    }
+
     const ExpressionPtr _node;
     const VariableRead& _variable;
 };
@@ -102,6 +139,48 @@ public:
     /// right operand sets its line before a message can name one, so the node sets none first.
     ZizoValue value(Context& context) const
     {
+        if constexpr (kInPlace) {
+            double number;
+            if (numbers(context, number)) [[likely]]
+                return number;
+            return valueAgain(context);
+        }
+        return valueOfAny(context);
+    }
+
+    /// What isTrue() gives, in the same way; a statement that tests the node asks it to be quiet.
+    [[gnu::always_inline]] bool test(Context& context, bool quiet = false) const
+    {
+        if constexpr (kInPlace) {
+            double number;
+            if (numbers(context, number, quiet)) [[likely]]
+                return number != 0;
+            return testAgain(context);
+        }
+        return testOfAny(context);
+    }
+
+    /// Where both operands are read in place: the result, where both are numbers. Otherwise it
+    /// gives false, and value() or test() reads them again. A divisor sets its line even where
+    /// asked to be quiet, for the message that refuses it.
+    [[gnu::always_inline]] bool numbers(Context& context, double& result, bool quiet = false) const
+    {
+        double a, b;
+        if (!_left.numberFirst(context, a) ||
+            !_right.number(context, b, quiet && op() != OpKind::kMod))
+            return false;
+        result = onNumbers(a, b);
+        return true;
+    }
+
+private:
+    static constexpr bool kInPlace = !Left::kRuns && !Right::kRuns;
+
+    // The left operand is copied where the right one runs code, which could change a variable.
+    using LeftValue = std::conditional_t<Right::kRuns, ZizoValue, const ZizoValue&>;
+
+    ZizoValue valueOfAny(Context& context) const
+    {
         const LeftValue left = _left.first(context);
         const ZizoValue& right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
@@ -109,8 +188,7 @@ public:
         return operate(op(), left, right);
     }
 
-    /// What isTrue() gives, in the same way.
-    bool test(Context& context) const
+    bool testOfAny(Context& context) const
     {
         const LeftValue left = _left.first(context);
         const ZizoValue& right = _right.get(context);
@@ -119,30 +197,10 @@ public:
         return operate(op(), left, right).isTrue();
     }
 
-    std::optional<VariableComparison> variableComparison() const override
-    {
-        if constexpr (!std::is_same_v<Right, NumberOperand>) {
-            return {};
-        } else if (op() < OpKind::kEqual) {
-            return {};
-        } else if constexpr (std::is_same_v<Left, VariableOperand>) {
-            return VariableComparison{op(), _left.variable(), _right.number(), std::nullopt};
-        } else if constexpr (requires { typename Left::Inner; }) {
-            const typename Left::Inner& inner = _left.inner();
-            return VariableComparison{
-                op(), inner.left().variable(), _right.number(),
-                VariableComparison::Arithmetic{inner.op(), inner.right().number()}};
-        } else {
-            return {};
-        }
-    }
-
-    const Left& left() const { return _left; }
-    const Right& right() const { return _right; }
-
-private:
-    // The left operand is copied where the right one runs code, which could change a variable.
-    using LeftValue = std::conditional_t<Right::kRuns, ZizoValue, const ZizoValue&>;
+    // Where an operand read in place holds no number, the operands are read again as values, out
+    // of the way of numbers.
+    [[gnu::noinline]] ZizoValue valueAgain(Context& context) const { return valueOfAny(context); }
+    [[gnu::noinline]] bool testAgain(Context& context) const { return testOfAny(context); }
 
     ZizoValue doExct(Context& context) const override { return value(context); }
     bool doIsTrue(Context& context) const override { return test(context); }
@@ -175,7 +233,10 @@ public:
     }
 
     ZizoValue first(Context& context) const { return _inner.value(context); }
-    const Inner& inner() const { return _inner; }
+    [[gnu::always_inline]] bool numberFirst(Context& context, double& number) const
+    {
+        return _inner.numbers(context, number, true);
+    }
 
 private:
     const ExpressionPtr _operand;
@@ -202,31 +263,29 @@ public:
             return kFixed;
     }
 
-    std::optional<VariableStep> variableStep() const override
-    {
-        if constexpr (std::is_same_v<Operand, NumberOperand>)
-            return VariableStep{op(), _variable, _operand.number()};
-        else
-            return {};
-    }
-
     VariableRead* variableToBind() override { return &_variable; }
 
     /// What running the node does, for a parent that knows the class. The operand sets its line
-    /// before a message can name one.
-    ZizoValue& assign(Context& context) const
+    /// before a message can name one; a statement that runs the node as its step asks it to be
+    /// quiet.
+    [[gnu::always_inline]] ZizoValue& assign(Context& context, bool quiet = false) const
     {
         ZizoValue& variable = _variable.declared(context).value;
-        const ZizoValue& operand = _operand.get(context);
         if constexpr (std::is_same_v<Operand, NumberOperand>) {
+            double number;
+            _operand.number(context, number, quiet);
             // A number written in the score needs no asking.
             if (variable.isFloat()) [[likely]] {
-                variable.setNumber(operateOnNumbers(op(), variable.number(), _operand.number()));
+                variable.setNumber(operateOnNumbers(op(), variable.number(), number));
                 return variable;
             }
-        } else if (variable.isFloat() && operand.isFloat()) [[likely]] {
-            variable.setNumber(operateOnNumbers(op(), variable.number(), operand.number()));
-            return variable;
+            _operand.get(context);
+        } else {
+            const ZizoValue& operand = _operand.get(context);
+            if (variable.isFloat() && operand.isFloat()) [[likely]] {
+                variable.setNumber(operateOnNumbers(op(), variable.number(), operand.number()));
+                return variable;
+            }
         }
         zizo_warn("can only use '%s%s' with numbers", opName(op()),
                   op() < OpKind::kPlusPlus ? "=" : "");
