@@ -52,13 +52,14 @@ template <> inline constexpr ZizoDataType kTypeOf<ZizoStruct> = ZizoStructType;
 template <> inline constexpr ZizoDataType kTypeOf<ZizoFunction> = ZizoFunctionType;
 // clang-format on
 
-/// Whether `a` lies more than 2^-52 above `b`, the tolerance of every comparison of numbers. Since
-/// a - b is exactly -(b - a), at most one of above(a, b) and above(b, a) holds; NaN is above
-/// nothing, and nothing is above it.
+/// How far apart two numbers may lie and still compare equal, in every comparison of numbers.
+inline constexpr double kComparisonTolerance = 0x1p-52;
+
+/// Whether `a` lies more than the tolerance above `b`. Since a - b is exactly -(b - a), at most
+/// one of above(a, b) and above(b, a) holds; NaN is above nothing, and nothing is above it.
 inline bool above(double a, double b)
 {
-    constexpr double kTolerance = 0x1p-52;
-    return a - b > kTolerance;
+    return a - b > kComparisonTolerance;
 }
 
 /// The sign of a - b, or 0 when they lie within the tolerance of each other. NaN equals everything.

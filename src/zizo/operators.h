@@ -119,6 +119,13 @@ inline double wholeRemainder(double a, double b)
     return remainderByWhole(a, saturate<int64_t>(b));
 }
 
+/// Whether either of `a` and `b` lies above the other, from one subtraction: a - b is exactly
+/// -(b - a), and NaN is apart from nothing.
+inline bool apart(double a, double b)
+{
+    return std::fabs(a - b) > kComparisonTolerance;
+}
+
 /// Arithmetic and comparison of two numbers.
 inline double operateOnNumbers(OpKind op, double a, double b)
 {
@@ -133,8 +140,8 @@ inline double operateOnNumbers(OpKind op, double a, double b)
     case OpKind::kMod:          return wholeRemainder(a, b);
     case OpKind::kPow:          return std::pow(a, b);
     case OpKind::kNeg:          return -a;
-    case OpKind::kEqual:        return !above(a, b) && !above(b, a);
-    case OpKind::kNotEqual:     return above(a, b) || above(b, a);
+    case OpKind::kEqual:        return !apart(a, b);
+    case OpKind::kNotEqual:     return apart(a, b);
     case OpKind::kLess:         return above(b, a);
     case OpKind::kGreater:      return above(a, b);
     case OpKind::kLessEqual:    return !above(a, b);
