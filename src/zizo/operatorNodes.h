@@ -20,7 +20,9 @@ inline constexpr OpKind kAnyOp = static_cast<OpKind>(-1);
 // gives its number where it holds one, without making a value: numberFirst() reads it as first()
 // does and number() as get() does, and either may read it again after, which changes nothing.
 // Asked to be `quiet`, a number sets no line: a statement asks so of its condition or its step,
-// where nothing that follows can give a message before the next statement sets its own line.
+// where nothing that follows can give a message before the next statement sets its own line. A
+// divisor keeps its line for the message that refuses it, unless the whole read is asked to be
+// quiet, as a statement asks only of a condition whose divisors are not refused.
 
 class AnyOperand {
 public:
@@ -60,7 +62,7 @@ public:
         number = _value;
         return true;
     }
-    [[gnu::always_inline]] bool numberFirst(Context&, double& number) const
+    [[gnu::always_inline]] bool numberFirst(Context&, double& number, bool = false) const
     {
         number = _value;
         return true;
@@ -99,7 +101,7 @@ public:
     {
         return read(get(context), number);
     }
-    [[gnu::always_inline]] bool numberFirst(Context& context, double& number) const
+    [[gnu::always_inline]] bool numberFirst(Context& context, double& number, bool = false) const
     {
         return read(first(context), number);
     }
@@ -148,12 +150,13 @@ public:
         return valueOfAny(context);
     }
 
-    /// What isTrue() gives, in the same way; a statement that tests the node asks it to be quiet.
+    /// What isTrue() gives, in the same way; a statement that tests the node may ask it to be quiet
+    /// where refusesDivisor() does not hold.
     [[gnu::always_inline]] bool test(Context& context, bool quiet = false) const
     {
         if constexpr (kInPlace) {
             double number;
-            if (numbers(context, number, quiet)) [[likely]]
+            if (numbers(context, number, quiet, quiet)) [[likely]]
                 return number != 0;
             return testAgain(context);
         }
@@ -161,16 +164,29 @@ public:
     }
 
     /// Where both operands are read in place: the result, where both are numbers. Otherwise it
-    /// gives false, and value() or test() reads them again. A divisor sets its line even where
-    /// asked to be quiet, for the message that refuses it.
-    [[gnu::always_inline]] bool numbers(Context& context, double& result, bool quiet = false) const
+    /// gives false, and value() or test() reads them again. Where asked to be `quiet`, a divisor
+    /// sets its line all the same, unless `divisorsQuiet` says that none is refused.
+    [[gnu::always_inline]] bool numbers(Context& context, double& result, bool quiet = false,
+                                        bool divisorsQuiet = false) const
     {
         double a, b;
-        if (!_left.numberFirst(context, a) ||
-            !_right.number(context, b, quiet && op() != OpKind::kMod))
+        if (!_left.numberFirst(context, a, divisorsQuiet) ||
+            !_right.number(context, b, quiet && (divisorsQuiet || op() != OpKind::kMod)))
             return false;
         result = onNumbers(a, b);
         return true;
+    }
+
+    /// Whether a divisor written in the score, here or in the left operand, has no whole part, and
+    /// so is refused with a message on its line.
+    bool refusesDivisor() const
+    {
+        if constexpr (std::is_same_v<Right, NumberOperand>)
+            if (op() == OpKind::kMod && _right.divisor().whole() == 0)
+                return true;
+        if constexpr (requires { _left.refusesDivisor(); })
+            return _left.refusesDivisor();
+        return false;
     }
 
 private:
@@ -233,10 +249,12 @@ public:
     }
 
     ZizoValue first(Context& context) const { return _inner.value(context); }
-    [[gnu::always_inline]] bool numberFirst(Context& context, double& number) const
+    [[gnu::always_inline]] bool numberFirst(Context& context, double& number,
+                                            bool divisorsQuiet = false) const
     {
-        return _inner.numbers(context, number, true);
+        return _inner.numbers(context, number, true, divisorsQuiet);
     }
+    bool refusesDivisor() const { return _inner.refusesDivisor(); }
 
 private:
     const ExpressionPtr _operand;

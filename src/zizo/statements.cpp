@@ -100,7 +100,8 @@ StatementPtr byTesting(const Expression& condition, auto&& make)
     StatementPtr made;
     const auto byComparison = [&]<class Comparison>() {
         const auto* node = dynamic_cast<const Comparison*>(&condition);
-        if (!node || node->op() < kEqual || node->op() > kGreaterEqual)
+        // A condition that refuses a divisor is left to the node, which names the divisor's line.
+        if (!node || node->op() < kEqual || node->op() > kGreaterEqual || node->refusesDivisor())
             return false;
         made = make.template operator()<Comparison>();
         return true;
