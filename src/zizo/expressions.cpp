@@ -212,9 +212,9 @@ class NodeStore final : public Node2Children {
     }
 };
 
-/// An operator on the operands that `Left` and `Right` read. The operator is fixed at compile time
-/// only for the shapes that loops lean on, where numbers then take no detour through the choice of
-/// it; elsewhere the node holds it.
+/// An operator on the operands that `Left` and `Right` read. A comparison holds the sides on which
+/// it holds. Arithmetic is fixed at compile time only for the shapes that loops lean on, where
+/// numbers then take no detour through the choice of it; elsewhere the node holds it.
 template <class Left, class Right>
 ExpressionPtr newOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
 {
@@ -223,12 +223,11 @@ ExpressionPtr newOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
     };
     const auto held = [&] { return make.template operator()<kAnyOp>(); };
     using enum OpKind;
-    using ModOfVariable = NestedOperand<VariableAndNumberOp<kMod>>;
+    if (op >= kEqual && op <= kGreaterEqual)
+        return make.template operator()<kAnyComparison>();
     using ProductOfVariable = NestedOperand<VariableAndNumberOp<kMul>>;
     if constexpr (std::is_same_v<Left, VariableOperand> && std::is_same_v<Right, NumberOperand>)
-        return withKind<kLess, kMod, kMul>(op, make, held);  // i < n, i % 3, i * 7919
-    else if constexpr (std::is_same_v<Left, ModOfVariable> && std::is_same_v<Right, NumberOperand>)
-        return withKind<kEqual>(op, make, held);  // (i % 3) == 0
+        return withKind<kMod, kMul>(op, make, held);  // i % 3, i * 7919
     else if constexpr (std::is_same_v<Left, ProductOfVariable> &&
                        std::is_same_v<Right, NumberOperand>)
         return withKind<kMod>(op, make, held);  // (i * 7919) % 100000

@@ -9,8 +9,12 @@
 namespace vornic {
 
 /// The operator of a node that holds it as a value, in place of one fixed when the node's class is
-/// chosen. Only the shapes that loops lean on keep theirs fixed.
+/// chosen.
 inline constexpr OpKind kAnyOp = static_cast<OpKind>(-1);
+
+/// Any of the comparisons, which a node holds as the sides on which it holds, and so tells from
+/// numbers without a branch on which one it is.
+inline constexpr OpKind kAnyComparison = static_cast<OpKind>(-2);
 
 // The ways in which an operator reads an operand: by running it, or, for a number or a plain
 // variable, in place. Each sets the line that messages name just as the operand's own node would.
@@ -120,18 +124,19 @@ private:
 };
 
 /// Arithmetic or a comparison. Where `kFixed` names the operator, numbers take no detour through
-/// the choice of it.
+/// the choice of it; where it is kAnyComparison, the node holds the sides of the comparison.
 template <class Left, class Right, OpKind kFixed = kAnyOp>
 class NodeOp final : public Expression {
 public:
     NodeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
-        : _op(op), _left(adopt(std::move(left))), _right(adopt(std::move(right)))
+        : _op(op), _sides(sidesOf(op)), _left(adopt(std::move(left))),
+          _right(adopt(std::move(right)))
     {
     }
 
     OpKind op() const
     {
-        if constexpr (kFixed == kAnyOp)
+        if constexpr (kFixed == kAnyOp || kFixed == kAnyComparison)
             return _op;
         else
             return kFixed;
@@ -223,6 +228,8 @@ private:
 
     double onNumbers(double a, double b) const
     {
+        if constexpr (kFixed == kAnyComparison)
+            return compareNumbers(_sides, a, b);
         // A divisor written in the score is made whole once.
         if constexpr (std::is_same_v<Right, NumberOperand>)
             if (op() == OpKind::kMod)
@@ -231,6 +238,7 @@ private:
     }
 
     const OpKind _op;
+    const unsigned _sides;  // of a comparison
     const Left _left;
     const Right _right;
 };

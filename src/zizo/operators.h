@@ -119,11 +119,28 @@ inline double wholeRemainder(double a, double b)
     return remainderByWhole(a, saturate<int64_t>(b));
 }
 
-/// Whether either of `a` and `b` lies above the other, from one subtraction: a - b is exactly
-/// -(b - a), and NaN is apart from nothing.
-inline bool apart(double a, double b)
+/// A comparison as the set of sides of sideOf() on which it holds, one bit for each.
+constexpr unsigned sidesOf(OpKind op)
 {
-    return std::fabs(a - b) > kComparisonTolerance;
+    constexpr unsigned kBelow = 1 << 0, kWithin = 1 << 1, kAbove = 1 << 2;
+    // clang-format off
+    switch (op) {
+    case OpKind::kEqual:        return kWithin;
+    case OpKind::kNotEqual:     return kBelow | kAbove;
+    case OpKind::kLess:         return kBelow;
+    case OpKind::kGreater:      return kAbove;
+    case OpKind::kLessEqual:    return kBelow | kWithin;
+    case OpKind::kGreaterEqual: return kWithin | kAbove;
+    default:                    return 0;
+    }
+    // clang-format on
+}
+
+/// Whether `a` lies against `b` on one of `sides`, as sidesOf() gives them: every comparison of
+/// two numbers, read without a branch on which one it is.
+inline bool compareNumbers(unsigned sides, double a, double b)
+{
+    return (sides >> sideOf(a, b)) & 1;
 }
 
 /// Arithmetic and comparison of two numbers.
@@ -140,12 +157,12 @@ inline double operateOnNumbers(OpKind op, double a, double b)
     case OpKind::kMod:          return wholeRemainder(a, b);
     case OpKind::kPow:          return std::pow(a, b);
     case OpKind::kNeg:          return -a;
-    case OpKind::kEqual:        return !apart(a, b);
-    case OpKind::kNotEqual:     return apart(a, b);
-    case OpKind::kLess:         return above(b, a);
-    case OpKind::kGreater:      return above(a, b);
-    case OpKind::kLessEqual:    return !above(a, b);
-    case OpKind::kGreaterEqual: return !above(b, a);
+    case OpKind::kEqual:
+    case OpKind::kNotEqual:
+    case OpKind::kLess:
+    case OpKind::kGreater:
+    case OpKind::kLessEqual:
+    case OpKind::kGreaterEqual: return compareNumbers(sidesOf(op), a, b);
     }
     // clang-format on
     return 0;

@@ -85,11 +85,10 @@ template <class Step>
     }
 }
 
-template <OpKind kOp = kAnyOp>
-using ComparisonOfVariable = NodeOp<VariableOperand, NumberOperand, kOp>;
-template <OpKind kInner, OpKind kOp = kAnyOp>
+using ComparisonOfVariable = NodeOp<VariableOperand, NumberOperand, kAnyComparison>;
+template <OpKind kInner>
 using ComparisonOfArithmetic =
-    NodeOp<NestedOperand<VariableAndNumberOp<kInner>>, NumberOperand, kOp>;
+    NodeOp<NestedOperand<VariableAndNumberOp<kInner>>, NumberOperand, kAnyComparison>;
 
 /// Calls `make.template operator()<Condition>()` with the class by which to test `condition`: a
 /// comparison of a variable, or of arithmetic on one, with a number, such as `i < n` or
@@ -101,14 +100,12 @@ StatementPtr byTesting(const Expression& condition, auto&& make)
     const auto byComparison = [&]<class Comparison>() {
         const auto* node = dynamic_cast<const Comparison*>(&condition);
         // A condition that refuses a divisor is left to the node, which names the divisor's line.
-        if (!node || node->op() < kEqual || node->op() > kGreaterEqual || node->refusesDivisor())
+        if (!node || node->refusesDivisor())
             return false;
         made = make.template operator()<Comparison>();
         return true;
     };
-    if (byComparison.template operator()<ComparisonOfVariable<kLess>>() ||
-        byComparison.template operator()<ComparisonOfVariable<>>() ||
-        byComparison.template operator()<ComparisonOfArithmetic<kMod, kEqual>>() ||
+    if (byComparison.template operator()<ComparisonOfVariable>() ||
         byComparison.template operator()<ComparisonOfArithmetic<kMod>>() ||
         byComparison.template operator()<ComparisonOfArithmetic<kMul>>() ||
         byComparison.template operator()<ComparisonOfArithmetic<kAnyOp>>())
