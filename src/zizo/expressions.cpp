@@ -213,41 +213,35 @@ class NodeStore final : public Node2Children {
 };
 
 /// An operator on the operands that `Left` and `Right` read. A comparison holds the sides on which
-/// it holds. Arithmetic is fixed at compile time only for the shapes that loops lean on, where
-/// numbers then take no detour through the choice of it; elsewhere the node holds it.
+/// it holds; arithmetic is fixed at compile time for each of its operators, so that numbers take
+/// no detour through the choice of it.
 template <class Left, class Right>
 ExpressionPtr newOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
 {
     const auto make = [&]<OpKind kOp>() -> ExpressionPtr {
         return std::make_unique<NodeOp<Left, Right, kOp>>(op, std::move(left), std::move(right));
     };
-    const auto held = [&] { return make.template operator()<kAnyOp>(); };
     using enum OpKind;
     if (op >= kEqual && op <= kGreaterEqual)
         return make.template operator()<kAnyComparison>();
-    using ProductOfVariable = NestedOperand<VariableAndNumberOp<kMul>>;
-    if constexpr (std::is_same_v<Left, VariableOperand> && std::is_same_v<Right, NumberOperand>)
-        return withKind<kMod, kMul>(op, make, held);  // i % 3, i * 7919
-    else if constexpr (std::is_same_v<Left, ProductOfVariable> &&
-                       std::is_same_v<Right, NumberOperand>)
-        return withKind<kMod>(op, make, held);  // (i * 7919) % 100000
-    else if constexpr (std::is_same_v<Left, ProductOfVariable> &&
-                       std::is_same_v<Right, VariableOperand>)
-        return withKind<kPlus>(op, make, held);  // x * 0.5 + k
-    else if constexpr (std::is_same_v<Left, NumberOperand> && std::is_same_v<Right, AnyOperand>)
-        return withKind<kPlus>(op, make, held);  // 100 + (i % 1000)
-    else if constexpr (std::is_same_v<Left, AnyOperand> && std::is_same_v<Right, NumberOperand>)
-        return withKind<kDiv>(op, make, held);  // ((i * 7919) % 100000) / 10000
-    else
-        return held();
+    // A negation, such as a step of minus one, is the one operator whose right operand is always
+    // the number 0.
+    if constexpr (std::is_same_v<Right, NumberOperand>)
+        if (op == kNeg)
+            return make.template operator()<kNeg>();
+    return withKind<kPlus, kMinus, kMul, kDiv, kMod>(
+        op, make, [&] { return make.template operator()<kAnyOp>(); });
 }
 
-/// An operator whose left operand is arithmetic on a variable and a number, such as `i % 3`, and
-/// whose right one is a number or a variable; otherwise null, and nothing is taken.
+/// An operator whose left operand is arithmetic on a variable and a number, such as a remainder
+/// tested for a beat, and whose right one is a number or a variable; otherwise null, and nothing
+/// is taken.
 ExpressionPtr makeOpOnNested(OpKind op, ExpressionPtr& left, ExpressionPtr& right)
 {
-    const auto make = [&]<class Inner>() -> ExpressionPtr {
-        using Left = NestedOperand<Inner>;
+    const auto make = [&]<OpKind kInner>() -> ExpressionPtr {
+        if (!dynamic_cast<const VariableAndNumberOp<kInner>*>(left.get()))
+            return nullptr;
+        using Left = NestedOperand<VariableAndNumberOp<kInner>>;
         if (right->constantNumber())
             return newOp<Left, NumberOperand>(op, std::move(left), std::move(right));
         if (right->variable())
@@ -255,15 +249,13 @@ ExpressionPtr makeOpOnNested(OpKind op, ExpressionPtr& left, ExpressionPtr& righ
         return nullptr;
     };
     using enum OpKind;
-    if (dynamic_cast<const VariableAndNumberOp<kMod>*>(left.get()))
-        return make.template operator()<VariableAndNumberOp<kMod>>();
-    if (dynamic_cast<const VariableAndNumberOp<kMul>*>(left.get()))
-        return make.template operator()<VariableAndNumberOp<kMul>>();
-    // The arithmetic that comes before the comparisons among the kinds.
-    const auto* inner = dynamic_cast<const VariableAndNumberOp<>*>(left.get());
-    if (inner && inner->op() <= kMod)
-        return make.template operator()<VariableAndNumberOp<>>();
-    return nullptr;
+    ExpressionPtr fused;
+    (void)((fused = make.template operator()<kPlus>()) ||
+           (fused = make.template operator()<kMinus>()) ||
+           (fused = make.template operator()<kMul>()) ||
+           (fused = make.template operator()<kDiv>()) ||
+           (fused = make.template operator()<kMod>()));
+    return fused;
 }
 
 /// `and` or `or`: a left operand of the decisive truth settles it, and the right one does not run.
@@ -353,11 +345,18 @@ ExpressionPtr makeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
     if (op > kDiv && op < kPlusPlus)
         zizo_internal_error("operator %s cannot assign", opName(op));
     return byReading(operand, [&]<class Operand>() -> ExpressionPtr {
+        const auto make = [&]<OpKind kOp>() -> ExpressionPtr {
+            return std::make_unique<NodeOpAssign<Operand, kOp>>(op, variable, std::move(operand));
+        };
+        // A number written in the score is added with its sign where it is taken away.
         if constexpr (std::is_same_v<Operand, NumberOperand>)
-            if (op == kPlus)  // i += 1
-                return std::make_unique<NodeOpAssign<Operand, kPlus>>(op, variable,
-                                                                      std::move(operand));
-        return std::make_unique<NodeOpAssign<Operand>>(op, variable, std::move(operand));
+            if (op == kMinus || op == kMinusMinus)
+                return make.template operator()<kPlus>();
+        if (op == kPlusPlus)
+            return make.template operator()<kPlus>();
+        if (op == kMinusMinus)
+            return make.template operator()<kMinus>();
+        return withKind<kPlus, kMinus, kMul, kDiv>(op, make, [] { return ExpressionPtr(); });
     });
 }
 

@@ -72,6 +72,8 @@ public:
         return true;
     }
 
+    double value() const { return _value; }
+
     /// The number as the divisor of a remainder.
     const WholeDivisor& divisor() const { return _divisor; }
 
@@ -269,25 +271,25 @@ private:
     const Inner& _inner;
 };
 
-template <OpKind kOp = kAnyOp>
+template <OpKind kOp>
 using VariableAndNumberOp = NodeOp<VariableOperand, NumberOperand, kOp>;
 
-/// `variable op= operand`, `++variable` and `--variable`.
-template <class Operand, OpKind kFixed = kAnyOp>
+/// `variable op= operand`, `++variable` and `--variable`, with the arithmetic fixed by `kFixed`
+/// and the operator held for the message. A number written in the score that is taken away is
+/// added with its sign turned, since x - y is x + (-y) to the bit: so a counter stepped either way
+/// is one node.
+template <class Operand, OpKind kFixed>
 class NodeOpAssign final : public Expression {
 public:
     NodeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
         : _op(op), _variable(*variable, line()), _operand(adopt(std::move(operand)))
     {
+        if constexpr (kAdds)
+            _addend = op == OpKind::kMinus || op == OpKind::kMinusMinus ? -_operand.value()
+                                                                        : _operand.value();
     }
 
-    OpKind op() const
-    {
-        if constexpr (kFixed == kAnyOp)
-            return _op;
-        else
-            return kFixed;
-    }
+    OpKind op() const { return _op; }
 
     VariableRead* variableToBind() override { return &_variable; }
 
@@ -302,14 +304,15 @@ public:
             _operand.number(context, number, quiet);
             // A number written in the score needs no asking.
             if (variable.isFloat()) [[likely]] {
-                variable.setNumber(operateOnNumbers(op(), variable.number(), number));
+                variable.setNumber(kAdds ? variable.number() + _addend
+                                         : operateOnNumbers(kFixed, variable.number(), number));
                 return variable;
             }
             _operand.get(context);
         } else {
             const ZizoValue& operand = _operand.get(context);
             if (variable.isFloat() && operand.isFloat()) [[likely]] {
-                variable.setNumber(operateOnNumbers(op(), variable.number(), operand.number()));
+                variable.setNumber(operateOnNumbers(kFixed, variable.number(), operand.number()));
                 return variable;
             }
         }
@@ -319,6 +322,8 @@ public:
     }
 
 private:
+    static constexpr bool kAdds = std::is_same_v<Operand, NumberOperand> && kFixed == OpKind::kPlus;
+
     ZizoValue doExct(Context& context) const override { return assign(context); }
     void doRun(Context& context) const override { assign(context); }
     bool exct(Context& context, ZizoValue&) const override
@@ -330,6 +335,7 @@ private:
     const OpKind _op;
     VariableRead _variable;
     const Operand _operand;
+    double _addend = 0;  // of a number written in the score, with its sign
 };
 
 }  // namespace vornic

@@ -119,10 +119,12 @@ inline double wholeRemainder(double a, double b)
     return remainderByWhole(a, saturate<int64_t>(b));
 }
 
-/// A comparison as the set of sides of sideOf() on which it holds, one bit for each.
+/// The sides of sideOf(), one bit for each.
+inline constexpr unsigned kBelow = 1 << 0, kWithin = 1 << 1, kAbove = 1 << 2;
+
+/// A comparison as the set of sides of sideOf() on which it holds.
 constexpr unsigned sidesOf(OpKind op)
 {
-    constexpr unsigned kBelow = 1 << 0, kWithin = 1 << 1, kAbove = 1 << 2;
     // clang-format off
     switch (op) {
     case OpKind::kEqual:        return kWithin;
@@ -137,10 +139,16 @@ constexpr unsigned sidesOf(OpKind op)
 }
 
 /// Whether `a` lies against `b` on one of `sides`, as sidesOf() gives them: every comparison of
-/// two numbers, read without a branch on which one it is.
-inline bool compareNumbers(unsigned sides, double a, double b)
+/// two numbers, read without a branch on which one it is. The side is the one that sideOf()
+/// gives, found by branches on the difference, which take fewer steps than adding up both tests.
+[[gnu::always_inline]] inline bool compareNumbers(unsigned sides, double a, double b)
 {
-    return (sides >> sideOf(a, b)) & 1;
+    const double difference = a - b;
+    if (difference < -kComparisonTolerance)
+        return sides & kBelow;
+    if (difference > kComparisonTolerance)
+        return sides & kAbove;
+    return sides & kWithin;
 }
 
 /// Arithmetic and comparison of two numbers.

@@ -91,8 +91,8 @@ using ComparisonOfArithmetic =
     NodeOp<NestedOperand<VariableAndNumberOp<kInner>>, NumberOperand, kAnyComparison>;
 
 /// Calls `make.template operator()<Condition>()` with the class by which to test `condition`: a
-/// comparison of a variable, or of arithmetic on one, with a number, such as `i < n` or
-/// `(i % 3) == 0`, by its own.
+/// comparison of a variable, or of arithmetic on one, with a number, such as a counter against its
+/// end or a remainder tested for a beat, by its own.
 StatementPtr byTesting(const Expression& condition, auto&& make)
 {
     using enum OpKind;
@@ -106,21 +106,22 @@ StatementPtr byTesting(const Expression& condition, auto&& make)
         return true;
     };
     if (byComparison.template operator()<ComparisonOfVariable>() ||
-        byComparison.template operator()<ComparisonOfArithmetic<kMod>>() ||
+        byComparison.template operator()<ComparisonOfArithmetic<kPlus>>() ||
+        byComparison.template operator()<ComparisonOfArithmetic<kMinus>>() ||
         byComparison.template operator()<ComparisonOfArithmetic<kMul>>() ||
-        byComparison.template operator()<ComparisonOfArithmetic<kAnyOp>>())
+        byComparison.template operator()<ComparisonOfArithmetic<kDiv>>() ||
+        byComparison.template operator()<ComparisonOfArithmetic<kMod>>())
         return made;
     return make.template operator()<Expression>();
 }
 
 /// Calls `make.template operator()<Step>()` with the class by which to run `step`, which may be
-/// null: a compound assignment of a number, such as `i += 1`, by its own.
+/// null: a counter stepped up or down by a number, such as `i += 1` or `i--`, by its own.
 StatementPtr byStepping(const Statement* step, auto&& make)
 {
-    if (dynamic_cast<const NodeOpAssign<NumberOperand, OpKind::kPlus>*>(step))
-        return make.template operator()<NodeOpAssign<NumberOperand, OpKind::kPlus>>();
-    if (dynamic_cast<const NodeOpAssign<NumberOperand>*>(step))
-        return make.template operator()<NodeOpAssign<NumberOperand>>();
+    using Counter = NodeOpAssign<NumberOperand, OpKind::kPlus>;
+    if (dynamic_cast<const Counter*>(step))
+        return make.template operator()<Counter>();
     return make.template operator()<Statement>();
 }
 
