@@ -88,28 +88,6 @@ private:
 
 class VariableRead;
 
-/// A comparison of a plain variable, or of arithmetic on it by a number, with a number written in
-/// the score, such as `i < 10` or `i % 3 == 0`.
-struct VariableComparison {
-    /// What is done to the variable first.
-    struct Arithmetic {
-        OpKind op;
-        double number;
-    };
-
-    OpKind op;
-    const VariableRead& variable;
-    double number;
-    std::optional<Arithmetic> arithmetic;
-};
-
-/// A compound assignment to a plain variable of a number written in the score, such as `i += 1`.
-struct VariableStep {
-    OpKind op;
-    const VariableRead& variable;
-    double number;
-};
-
 class Statement : public Node {
 public:
     using Node::Node;
@@ -161,8 +139,6 @@ public:
     /// The variable that the node itself reads or changes, to be bound once its statement is
     /// complete; null for most.
     virtual VariableRead* variableToBind() { return nullptr; }
-    virtual std::optional<VariableComparison> variableComparison() const { return {}; }
-    virtual std::optional<VariableStep> variableStep() const { return {}; }
     const char* nameOr(const char* otherwise) const { return name() ? name()->c_str() : otherwise; }
 
     /// Executes the expression for the sake of its symbol, and gives `holder` the struct in which

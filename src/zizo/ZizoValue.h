@@ -52,19 +52,22 @@ template <> inline constexpr ZizoDataType kTypeOf<ZizoStruct> = ZizoStructType;
 template <> inline constexpr ZizoDataType kTypeOf<ZizoFunction> = ZizoFunctionType;
 // clang-format on
 
-/// Whether `a` lies more than 2^-52 above `b`, the tolerance of every comparison of numbers. Since
-/// a - b is exactly -(b - a), at most one of above(a, b) and above(b, a) holds; NaN is above
-/// nothing, and nothing is above it.
-inline bool above(double a, double b)
+/// How far apart two numbers may lie and still compare equal, in every comparison of numbers.
+inline constexpr double kComparisonTolerance = 0x1p-52;
+
+/// Where `a` lies against `b`: 0 more than the tolerance below it, 2 more than the tolerance above
+/// it, and 1 within the tolerance of it. One difference tells both sides, since a - b is exactly
+/// -(b - a); NaN lies on neither side, and so equals everything.
+inline int sideOf(double a, double b)
 {
-    constexpr double kTolerance = 0x1p-52;
-    return a - b > kTolerance;
+    const double difference = a - b;
+    return 1 + (difference > kComparisonTolerance) - (difference < -kComparisonTolerance);
 }
 
-/// The sign of a - b, or 0 when they lie within the tolerance of each other. NaN equals everything.
+/// The sign of a - b, or 0 when they lie within the tolerance of each other.
 inline int cmp(double a, double b)
 {
-    return above(a, b) ? 1 : above(b, a) ? -1 : 0;
+    return sideOf(a, b) - 1;
 }
 
 /// Nothing, a number, or a counted reference to a shared object. The reference is null in a

@@ -1,5 +1,6 @@
 #include "zizo/expressions.h"
 
+#include "zizo/operatorNodes.h"
 #include "zizo/subscripts.h"
 
 #include <type_traits>
@@ -90,74 +91,6 @@ private:
 
     VariableRead _variable;
     const ExpressionPtr _value;
-};
-
-// The ways in which an operator reads an operand: by running it, or, for a number or a plain
-// variable, in place. Each sets the line that messages name just as the operand's own node would.
-// The left operand is read by first(), which sets a line only where a message of its own needs one:
-// the right operand sets its line after it, before anything else can name one. An operand read in
-// place is handed out by reference, which only running code could change.
-
-class AnyOperand {
-public:
-    static constexpr bool kRuns = true;
-
-    explicit AnyOperand(ExpressionPtr operand) : _operand(std::move(operand)) {}
-
-    ZizoValue get(Context& context) const { return _operand->exct(context); }
-    ZizoValue first(Context& context) const { return get(context); }
-
-private:
-    const ExpressionPtr _operand;
-};
-
-class NumberOperand {
-public:
-    static constexpr bool kRuns = false;
-
-    explicit NumberOperand(const ExpressionPtr& operand)
-        : _number(*operand->constantNumber()), _value(_number.number()), _line(operand->line()),
-          _divisor(_value)
-    {
-    }
-
-    const ZizoValue& get(Context&) const
-    {
-        scorePosition.executedLine = _line;
-        return _number;
-    }
-
-    const ZizoValue& first(Context&) const { return _number; }
-
-    double number() const { return _value; }
-
-    /// The number as the divisor of a remainder.
-    const WholeDivisor& divisor() const { return _divisor; }
-
-private:
-    const ZizoValue _number;
-    const double _value;
-    const int _line;
-    const WholeDivisor _divisor;
-};
-
-class VariableOperand {
-public:
-    static constexpr bool kRuns = false;
-
-    explicit VariableOperand(ExpressionPtr operand)
-        : _node(std::move(operand)), _variable(*_node->variable())
-    {
-    }
-
-    const ZizoValue& get(Context& context) const { return _variable.symbol(context).value; }
-    const ZizoValue& first(Context& context) const { return _variable.declared(context).value; }
-
-    const VariableRead& variable() const { return _variable; }
-
-private:
-    const ExpressionPtr _node;
-    const VariableRead& _variable;
 };
 
 /// Calls `make.template operator()<Operand>()` with the way to read `operand`: in place for a
@@ -279,175 +212,30 @@ class NodeStore final : public Node2Children {
     }
 };
 
-template <OpKind kOp, class Operand>
-class NodeOpAssign final : public Expression {
-public:
-    NodeOpAssign(Name* variable, ExpressionPtr operand)
-        : _variable(*variable, line()), _operand(adopt(std::move(operand)))
-    {
-    }
-
-    std::optional<VariableStep> variableStep() const override
-    {
-        if constexpr (std::is_same_v<Operand, NumberOperand>)
-            return VariableStep{kOp, _variable, _operand.number()};
-        else
-            return {};
-    }
-
-    VariableRead* variableToBind() override { return &_variable; }
-
-private:
-    ZizoValue doExct(Context& context) const override { return assign(context); }
-    void doRun(Context& context) const override { assign(context); }
-    bool exct(Context& context, ZizoValue&) const override
-    {
-        run(context);
-        return false;
-    }
-
-    ZizoValue& assign(Context& context) const
-    {
-        // The operand sets its line before a message can name one.
-        ZizoValue& variable = _variable.declared(context).value;
-        const ZizoValue& operand = _operand.get(context);
-        if constexpr (std::is_same_v<Operand, NumberOperand>) {
-            // A number written in the score needs no asking.
-            if (variable.isFloat()) [[likely]] {
-                variable.setNumber(operateOnNumbers(kOp, variable.number(), _operand.number()));
-                return variable;
-            }
-        } else if (variable.isFloat() && operand.isFloat()) [[likely]] {
-            variable.setNumber(operateOnNumbers(kOp, variable.number(), operand.number()));
-            return variable;
-        }
-        zizo_warn("can only use '%s%s' with numbers", opName(kOp),
-                  kOp < OpKind::kPlusPlus ? "=" : "");
-        return variable;
-    }
-
-    VariableRead _variable;
-    const Operand _operand;
-};
-
-/// Arithmetic or a comparison, with the operator fixed so that numbers take no detour.
-template <OpKind kOp, class Left, class Right>
-class NodeOp final : public Expression {
-public:
-    NodeOp(ExpressionPtr left, ExpressionPtr right)
-        : _left(adopt(std::move(left))), _right(adopt(std::move(right)))
-    {
-    }
-
-    /// What exct() gives, for a parent that knows the class and so calls no virtual function. The
-    /// right operand sets its line before a message can name one, so the node sets none first.
-    ZizoValue value(Context& context) const { return NodeOp::doExct(context); }
-
-    std::optional<VariableComparison> variableComparison() const override
-    {
-        if constexpr (kOp < OpKind::kEqual || !std::is_same_v<Right, NumberOperand>) {
-            return {};
-        } else if constexpr (std::is_same_v<Left, VariableOperand>) {
-            return VariableComparison{kOp, _left.variable(), _right.number(), std::nullopt};
-        } else if constexpr (requires { typename Left::Inner; }) {
-            const typename Left::Inner& inner = _left.inner();
-            return VariableComparison{
-                kOp, inner.left().variable(), _right.number(),
-                VariableComparison::Arithmetic{Left::Inner::kKind, inner.right().number()}};
-        } else {
-            return {};
-        }
-    }
-
-    static constexpr OpKind kKind = kOp;
-    const Left& left() const { return _left; }
-    const Right& right() const { return _right; }
-
-private:
-    // The left operand is copied where the right one runs code, which could change a variable.
-    using LeftValue = std::conditional_t<Right::kRuns, ZizoValue, const ZizoValue&>;
-
-    ZizoValue doExct(Context& context) const override
-    {
-        const LeftValue left = _left.first(context);
-        const ZizoValue& right = _right.get(context);
-        if (left.isFloat() && right.isFloat()) [[likely]]
-            return onNumbers(left.number(), right.number());
-        return operate(kOp, left, right);
-    }
-
-    bool doIsTrue(Context& context) const override
-    {
-        const LeftValue left = _left.first(context);
-        const ZizoValue& right = _right.get(context);
-        if (left.isFloat() && right.isFloat()) [[likely]]
-            return onNumbers(left.number(), right.number()) != 0;
-        return operate(kOp, left, right).isTrue();
-    }
-
-    double onNumbers(double a, double b) const
-    {
-        // A divisor written in the score is made whole once.
-        if constexpr (kOp == OpKind::kMod && std::is_same_v<Right, NumberOperand>)
-            return _right.divisor().remainder(a);
-        else
-            return operateOnNumbers(kOp, a, b);
-    }
-
-    const Left _left;
-    const Right _right;
-};
-
-/// An operator on a variable and a number, as the left operand of another: the parent reads it
-/// without a virtual call. Reading it changes no variable.
-template <class InnerNode>
-class NestedOperand {
-public:
-    using Inner = InnerNode;
-    static constexpr bool kRuns = false;
-
-    explicit NestedOperand(ExpressionPtr operand)
-        : _operand(std::move(operand)), _inner(static_cast<const Inner&>(*_operand))
-    {
-    }
-
-    ZizoValue first(Context& context) const { return _inner.value(context); }
-    const Inner& inner() const { return _inner; }
-
-private:
-    const ExpressionPtr _operand;
-    const Inner& _inner;
-};
-
-template <OpKind kOp>
-using VariableAndNumberOp = NodeOp<kOp, VariableOperand, NumberOperand>;
-
-using MakeOp = ExpressionPtr (*)(ExpressionPtr, ExpressionPtr);
-
-template <OpKind kOp, class Left, class Right>
-ExpressionPtr newOp(ExpressionPtr left, ExpressionPtr right)
-{
-    return std::make_unique<NodeOp<kOp, Left, Right>>(std::move(left), std::move(right));
-}
-
-template <class Left, class Right, size_t... kOps>
-constexpr std::array<MakeOp, sizeof...(kOps)> opMakers(std::index_sequence<kOps...>)
-{
-    return {&newOp<static_cast<OpKind>(kOps), Left, Right>...};
-}
-
-/// The operators of binary expressions and negation, which come first among the kinds.
-constexpr size_t kOperators = static_cast<size_t>(OpKind::kGreaterEqual) + 1;
-
+/// An operator on the operands that `Left` and `Right` read. A comparison holds the sides on which
+/// it holds; arithmetic is fixed at compile time for each of its operators, so that numbers take
+/// no detour through the choice of it.
 template <class Left, class Right>
-ExpressionPtr makeOpReading(OpKind op, ExpressionPtr left, ExpressionPtr right)
+ExpressionPtr newOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
 {
-    static constexpr auto kMakers = opMakers<Left, Right>(std::make_index_sequence<kOperators>());
-    return kMakers.at(static_cast<size_t>(op))(std::move(left), std::move(right));
+    const auto make = [&]<OpKind kOp>() -> ExpressionPtr {
+        return std::make_unique<NodeOp<Left, Right, kOp>>(op, std::move(left), std::move(right));
+    };
+    using enum OpKind;
+    if (op >= kEqual && op <= kGreaterEqual)
+        return make.template operator()<kAnyComparison>();
+    // A negation, such as a step of minus one, is the one operator whose right operand is always
+    // the number 0.
+    if constexpr (std::is_same_v<Right, NumberOperand>)
+        if (op == kNeg)
+            return make.template operator()<kNeg>();
+    return withKind<kPlus, kMinus, kMul, kDiv, kMod>(
+        op, make, [&] { return make.template operator()<kAnyOp>(); });
 }
 
-/// An operator whose left operand is arithmetic on a variable and a number, such as `i % 3`, and
-/// whose right one is a number or a variable; otherwise null, and nothing is taken.
+/// An operator whose left operand is arithmetic on a variable and a number, such as a remainder
+/// tested for a beat, and whose right one is a number or a variable; otherwise null, and nothing
+/// is taken.
 ExpressionPtr makeOpOnNested(OpKind op, ExpressionPtr& left, ExpressionPtr& right)
 {
     const auto make = [&]<OpKind kInner>() -> ExpressionPtr {
@@ -455,17 +243,18 @@ ExpressionPtr makeOpOnNested(OpKind op, ExpressionPtr& left, ExpressionPtr& righ
             return nullptr;
         using Left = NestedOperand<VariableAndNumberOp<kInner>>;
         if (right->constantNumber())
-            return makeOpReading<Left, NumberOperand>(op, std::move(left), std::move(right));
+            return newOp<Left, NumberOperand>(op, std::move(left), std::move(right));
         if (right->variable())
-            return makeOpReading<Left, VariableOperand>(op, std::move(left), std::move(right));
+            return newOp<Left, VariableOperand>(op, std::move(left), std::move(right));
         return nullptr;
     };
+    using enum OpKind;
     ExpressionPtr fused;
-    (void)((fused = make.template operator()<OpKind::kPlus>()) ||
-           (fused = make.template operator()<OpKind::kMinus>()) ||
-           (fused = make.template operator()<OpKind::kMul>()) ||
-           (fused = make.template operator()<OpKind::kDiv>()) ||
-           (fused = make.template operator()<OpKind::kMod>()));
+    (void)((fused = make.template operator()<kPlus>()) ||
+           (fused = make.template operator()<kMinus>()) ||
+           (fused = make.template operator()<kMul>()) ||
+           (fused = make.template operator()<kDiv>()) ||
+           (fused = make.template operator()<kMod>()));
     return fused;
 }
 
@@ -495,18 +284,6 @@ private:
 
     const ExpressionPtr _operand;
 };
-
-template <class Operand>
-ExpressionPtr makeOpAssignReading(OpKind op, Name* variable, ExpressionPtr operand)
-{
-    const auto make = [&]<OpKind kOp>() -> ExpressionPtr {
-        return std::make_unique<NodeOpAssign<kOp, Operand>>(variable, std::move(operand));
-    };
-    using enum OpKind;
-    return withKind<kPlus, kMinus, kMul, kDiv, kPlusPlus, kMinusMinus>(
-        op, make,
-        [&]() -> ExpressionPtr { zizo_internal_error("operator %s cannot assign", opName(op)); });
-}
 
 }  // namespace
 
@@ -564,8 +341,22 @@ ExpressionPtr makeStore(ExpressionPtr member, ExpressionPtr value)
 
 ExpressionPtr makeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
 {
-    return byReading(operand, [&]<class Operand>() {
-        return makeOpAssignReading<Operand>(op, variable, std::move(operand));
+    using enum OpKind;
+    if (op > kDiv && op < kPlusPlus)
+        zizo_internal_error("operator %s cannot assign", opName(op));
+    return byReading(operand, [&]<class Operand>() -> ExpressionPtr {
+        const auto make = [&]<OpKind kOp>() -> ExpressionPtr {
+            return std::make_unique<NodeOpAssign<Operand, kOp>>(op, variable, std::move(operand));
+        };
+        // A number written in the score is added with its sign where it is taken away.
+        if constexpr (std::is_same_v<Operand, NumberOperand>)
+            if (op == kMinus || op == kMinusMinus)
+                return make.template operator()<kPlus>();
+        if (op == kPlusPlus)
+            return make.template operator()<kPlus>();
+        if (op == kMinusMinus)
+            return make.template operator()<kMinus>();
+        return withKind<kPlus, kMinus, kMul, kDiv>(op, make, [] { return ExpressionPtr(); });
     });
 }
 
@@ -575,7 +366,7 @@ ExpressionPtr makeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
         return fused;
     return byReading(left, [&]<class Left>() {
         return byReading(right, [&]<class Right>() {
-            return makeOpReading<Left, Right>(op, std::move(left), std::move(right));
+            return newOp<Left, Right>(op, std::move(left), std::move(right));
         });
     });
 }

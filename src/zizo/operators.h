@@ -119,6 +119,38 @@ inline double wholeRemainder(double a, double b)
     return remainderByWhole(a, saturate<int64_t>(b));
 }
 
+/// The sides of sideOf(), one bit for each.
+inline constexpr unsigned kBelow = 1 << 0, kWithin = 1 << 1, kAbove = 1 << 2;
+
+/// A comparison as the set of sides of sideOf() on which it holds.
+constexpr unsigned sidesOf(OpKind op)
+{
+    // clang-format off
+    switch (op) {
+    case OpKind::kEqual:        return kWithin;
+    case OpKind::kNotEqual:     return kBelow | kAbove;
+    case OpKind::kLess:         return kBelow;
+    case OpKind::kGreater:      return kAbove;
+    case OpKind::kLessEqual:    return kBelow | kWithin;
+    case OpKind::kGreaterEqual: return kWithin | kAbove;
+    default:                    return 0;
+    }
+    // clang-format on
+}
+
+/// Whether `a` lies against `b` on one of `sides`, as sidesOf() gives them: every comparison of
+/// two numbers, read without a branch on which one it is. The side is the one that sideOf()
+/// gives, found by branches on the difference, which take fewer steps than adding up both tests.
+[[gnu::always_inline]] inline bool compareNumbers(unsigned sides, double a, double b)
+{
+    const double difference = a - b;
+    if (difference < -kComparisonTolerance)
+        return sides & kBelow;
+    if (difference > kComparisonTolerance)
+        return sides & kAbove;
+    return sides & kWithin;
+}
+
 /// Arithmetic and comparison of two numbers.
 inline double operateOnNumbers(OpKind op, double a, double b)
 {
@@ -133,12 +165,12 @@ inline double operateOnNumbers(OpKind op, double a, double b)
     case OpKind::kMod:          return wholeRemainder(a, b);
     case OpKind::kPow:          return std::pow(a, b);
     case OpKind::kNeg:          return -a;
-    case OpKind::kEqual:        return !above(a, b) && !above(b, a);
-    case OpKind::kNotEqual:     return above(a, b) || above(b, a);
-    case OpKind::kLess:         return above(b, a);
-    case OpKind::kGreater:      return above(a, b);
-    case OpKind::kLessEqual:    return !above(a, b);
-    case OpKind::kGreaterEqual: return !above(b, a);
+    case OpKind::kEqual:
+    case OpKind::kNotEqual:
+    case OpKind::kLess:
+    case OpKind::kGreater:
+    case OpKind::kLessEqual:
+    case OpKind::kGreaterEqual: return compareNumbers(sidesOf(op), a, b);
     }
     // clang-format on
     return 0;

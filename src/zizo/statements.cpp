@@ -1,6 +1,8 @@
 #include "zizo/statements.h"
 
-#include "zizo/expressions.h"
+#include "zizo/operatorNodes.h"
+
+#include <type_traits>
 
 namespace vornic {
 namespace {
@@ -59,169 +61,104 @@ class NodeBlock final : public NodeSeq {
     }
 };
 
-/// A condition, tested by running it.
-class RunCondition {
-public:
-    explicit RunCondition(const Expression& condition) : _condition(condition) {}
+/// Whether a condition holds. An operator node that the statements below name is called by its
+/// class, without a virtual call, and tests the condition just as its isTrue() would.
+template <class Condition>
+[[gnu::always_inline]] inline bool holds(const Condition& condition, Context& context)
+{
+    if constexpr (std::is_same_v<Condition, Expression>)
+        return condition.isTrue(context);
+    else
+        return condition.test(context, true);
+}
 
-    bool operator()(Context& context) const { return _condition.isTrue(context); }
-
-private:
-    const Expression& _condition;
-};
-
-/// A comparison of a variable, or of arithmetic on it, with a number, tested in place while the
-/// variable holds a number, just as its nodes would test it; anything else is left to the nodes.
-template <OpKind kOp, bool kArithmetic, OpKind kInner = OpKind::kPlus>
-class CompareInPlace {
-public:
-    CompareInPlace(const Expression& condition, const VariableComparison& comparison)
-        : _condition(condition), _variable(comparison.variable), _number(comparison.number),
-          _arithmetic(comparison.arithmetic.value_or(VariableComparison::Arithmetic{})),
-          _divisor(_arithmetic.number)
-    {
+/// Runs a loop's step or an `else`, either of which may be missing; a compound assignment that the
+/// statements below name is called by its class, and does just what running it would do.
+template <class Step>
+[[gnu::always_inline]] inline bool advance(const Step* step, Context& context, ZizoValue& result)
+{
+    if constexpr (std::is_same_v<Step, Statement>) {
+        return step && step->exct(context, result);
+    } else {
+        step->assign(context, true);
+        return false;
     }
+}
 
-    /// No line is set: a variable that is not declared is refused on its own line, a divisor is
-    /// whole, and what follows a condition is a statement, which sets its own line before it can
-    /// give a message.
-    bool operator()(Context& context) const
-    {
-        const ZizoValue& value = _variable.declared(context).value;
-        // Running the nodes reads the variable again, which changes nothing.
-        if (!value.isFloat()) [[unlikely]]
-            return _condition.isTrue(context);
-        double left = value.number();
-        if constexpr (kArithmetic) {
-            // A divisor written in the score is made whole once, as by the node.
-            if constexpr (kInner == OpKind::kMod)
-                left = _divisor.remainder(left);
-            else
-                left = operateOnNumbers(kInner, left, _arithmetic.number);
-        }
-        return operateOnNumbers(kOp, left, _number) != 0;
-    }
+using ComparisonOfVariable = NodeOp<VariableOperand, NumberOperand, kAnyComparison>;
+template <OpKind kInner>
+using ComparisonOfArithmetic =
+    NodeOp<NestedOperand<VariableAndNumberOp<kInner>>, NumberOperand, kAnyComparison>;
 
-private:
-    const Expression& _condition;
-    const VariableRead& _variable;  // that of the condition's node
-    const double _number;
-    const VariableComparison::Arithmetic _arithmetic;
-    const WholeDivisor _divisor;
-};
-
-/// Calls `make.template operator()<Condition>(extra...)` with the way to test `condition`.
+/// Calls `make.template operator()<Condition>()` with the class by which to test `condition`: a
+/// comparison of a variable, or of arithmetic on one, with a number, such as a counter against its
+/// end or a remainder tested for a beat, by its own.
 StatementPtr byTesting(const Expression& condition, auto&& make)
 {
     using enum OpKind;
-    const auto runCondition = [&] { return make.template operator()<RunCondition>(); };
-    const std::optional<VariableComparison> comparison = condition.variableComparison();
-    // A divisor without a whole part is refused by the nodes, on the divisor's line.
-    if (!comparison || (comparison->arithmetic && comparison->arithmetic->op == kMod &&
-                        WholeDivisor(comparison->arithmetic->number).whole() == 0))
-        return runCondition();
-    const auto compare = [&]<OpKind kOp>() -> StatementPtr {
-        if (!comparison->arithmetic)
-            return make.template operator()<CompareInPlace<kOp, false>>(*comparison);
-        return withKind<kPlus, kMinus, kMul, kDiv, kMod>(
-            comparison->arithmetic->op,
-            [&]<OpKind kInner>() {
-                return make.template operator()<CompareInPlace<kOp, true, kInner>>(*comparison);
-            },
-            runCondition);
+    StatementPtr made;
+    const auto byComparison = [&]<class Comparison>() {
+        const auto* node = dynamic_cast<const Comparison*>(&condition);
+        // A condition that refuses a divisor is left to the node, which names the divisor's line.
+        if (!node || node->refusesDivisor())
+            return false;
+        made = make.template operator()<Comparison>();
+        return true;
     };
-    return withKind<kEqual, kNotEqual, kLess, kGreater, kLessEqual, kGreaterEqual>(
-        comparison->op, compare, runCondition);
+    if (byComparison.template operator()<ComparisonOfVariable>() ||
+        byComparison.template operator()<ComparisonOfArithmetic<kPlus>>() ||
+        byComparison.template operator()<ComparisonOfArithmetic<kMinus>>() ||
+        byComparison.template operator()<ComparisonOfArithmetic<kMul>>() ||
+        byComparison.template operator()<ComparisonOfArithmetic<kDiv>>() ||
+        byComparison.template operator()<ComparisonOfArithmetic<kMod>>())
+        return made;
+    return make.template operator()<Expression>();
 }
 
-/// A loop's step or an `else`, run as a statement; either may be missing.
-class RunStep {
-public:
-    explicit RunStep(const Statement* step) : _step(step) {}
-
-    bool operator()(Context& context, ZizoValue& result) const
-    {
-        return _step && _step->exct(context, result);
-    }
-
-private:
-    const Statement* _step;
-};
-
-/// A step or an `else` that adds a number to a variable or takes one from it, done in place while
-/// the variable holds a number, just as its node would do it; anything else is left to the node,
-/// which reads the variable again, sets the lines, and warns. A number gives no message, and the
-/// statement that comes next sets its own line, so the step sets none.
-template <OpKind kOp>
-class StepInPlace {
-public:
-    StepInPlace(const Statement& step, const VariableStep& what)
-        : _step(step), _variable(what.variable), _number(what.number)
-    {
-    }
-
-    bool operator()(Context& context, ZizoValue& result) const
-    {
-        ZizoValue& value = _variable.declared(context).value;
-        if (!value.isFloat()) [[unlikely]]
-            return _step.exct(context, result);
-        value.setNumber(operateOnNumbers(kOp, value.number(), _number));
-        return false;
-    }
-
-private:
-    const Statement& _step;
-    const VariableRead& _variable;  // that of the step's node
-    const double _number;
-};
-
-/// Calls `make(step)` with the way to run `statement`, which may be null.
-StatementPtr byStepping(const Statement* statement, auto&& make)
+/// Calls `make.template operator()<Step>()` with the class by which to run `step`, which may be
+/// null: a counter stepped up or down by a number, such as `i += 1` or `i--`, by its own.
+StatementPtr byStepping(const Statement* step, auto&& make)
 {
-    const auto* expression = dynamic_cast<const Expression*>(statement);
-    const std::optional<VariableStep> inPlace =
-        expression ? expression->variableStep() : std::nullopt;
-    if (inPlace && (inPlace->op == OpKind::kPlus || inPlace->op == OpKind::kPlusPlus))
-        return make(StepInPlace<OpKind::kPlus>(*statement, *inPlace));
-    if (inPlace && (inPlace->op == OpKind::kMinus || inPlace->op == OpKind::kMinusMinus))
-        return make(StepInPlace<OpKind::kMinus>(*statement, *inPlace));
-    return make(RunStep(statement));
+    using Counter = NodeOpAssign<NumberOperand, OpKind::kPlus>;
+    if (dynamic_cast<const Counter*>(step))
+        return make.template operator()<Counter>();
+    return make.template operator()<Statement>();
 }
 
 template <class Condition, class Otherwise>
 class NodeIf final : public Statement {
 public:
-    /// `test` and `otherwise` refer to `condition` and `elseBranch`, which keep their addresses.
-    NodeIf(ExpressionPtr condition, StatementPtr then, StatementPtr elseBranch,
-           const Condition& test, const Otherwise& otherwise)
+    /// `condition` and `elseBranch` are of the classes by which they are run.
+    NodeIf(ExpressionPtr condition, StatementPtr then, StatementPtr elseBranch)
         : _condition(adopt(std::move(condition))), _then(adopt(std::move(then))),
-          _else(adopt(std::move(elseBranch))), _test(test), _otherwise(otherwise)
+          _else(adopt(std::move(elseBranch))), _test(static_cast<const Condition&>(*_condition)),
+          _otherwise(static_cast<const Otherwise*>(_else.get()))
     {
     }
 
     bool exct(Context& context, ZizoValue& result) const override
     {
-        if (_test(context))
+        if (holds(_test, context))
             return _then->exct(context, result);
-        return _otherwise(context, result);
+        return advance(_otherwise, context, result);
     }
 
 private:
     const ExpressionPtr _condition;
     const StatementPtr _then, _else;
-    const Condition _test;
-    const Otherwise _otherwise;
+    const Condition& _test;
+    const Otherwise* const _otherwise;
 };
 
 template <class Condition, class Step>
 class NodeLoop final : public Statement {
 public:
-    /// `test` and `advance` refer to `condition` and `step`, which keep their addresses.
-    NodeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr step, StatementPtr body,
-             const Condition& test, const Step& advance)
+    /// `condition` and `step` are of the classes by which they are run.
+    NodeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr step, StatementPtr body)
         : _condition(adopt(std::move(condition))), _start(adopt(std::move(start))),
-          _step(adopt(std::move(step))), _body(adopt(std::move(body))), _test(test),
-          _advance(advance)
+          _step(adopt(std::move(step))), _body(adopt(std::move(body))),
+          _test(static_cast<const Condition&>(*_condition)),
+          _advance(static_cast<const Step*>(_step.get()))
     {
     }
 
@@ -229,8 +166,8 @@ public:
     {
         if (_start && _start->exct(context, result))
             return true;
-        while (_test(context))
-            if (_body->exct(context, result) || _advance(context, result))
+        while (holds(_test, context))
+            if (_body->exct(context, result) || advance(_advance, context, result))
                 return true;
         return false;
     }
@@ -238,8 +175,8 @@ public:
 private:
     const ExpressionPtr _condition;
     const StatementPtr _start, _step, _body;
-    const Condition _test;
-    const Step _advance;
+    const Condition& _test;
+    const Step* const _advance;
 };
 
 class NodeDecl final : public Statement {
@@ -386,12 +323,10 @@ StatementPtr makeBlock(Statements statements, bool inFunction)
 
 StatementPtr makeIf(ExpressionPtr condition, StatementPtr then, StatementPtr otherwise)
 {
-    const Expression& tested = *condition;
-    return byTesting(tested, [&]<class Condition>(const auto&... extra) -> StatementPtr {
-        const Condition test(tested, extra...);
-        return byStepping(otherwise.get(), [&]<class Otherwise>(const Otherwise& elseBranch) {
+    return byTesting(*condition, [&]<class Condition>() {
+        return byStepping(otherwise.get(), [&]<class Otherwise>() -> StatementPtr {
             return std::make_unique<NodeIf<Condition, Otherwise>>(
-                std::move(condition), std::move(then), std::move(otherwise), test, elseBranch);
+                std::move(condition), std::move(then), std::move(otherwise));
         });
     });
 }
@@ -399,13 +334,10 @@ StatementPtr makeIf(ExpressionPtr condition, StatementPtr then, StatementPtr oth
 StatementPtr makeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr step,
                       StatementPtr body)
 {
-    const Expression& tested = *condition;
-    return byTesting(tested, [&]<class Condition>(const auto&... extra) -> StatementPtr {
-        const Condition test(tested, extra...);
-        return byStepping(step.get(), [&]<class Step>(const Step& advance) {
+    return byTesting(*condition, [&]<class Condition>() {
+        return byStepping(step.get(), [&]<class Step>() -> StatementPtr {
             return std::make_unique<NodeLoop<Condition, Step>>(
-                std::move(start), std::move(condition), std::move(step), std::move(body), test,
-                advance);
+                std::move(start), std::move(condition), std::move(step), std::move(body));
         });
     });
 }

@@ -119,3 +119,52 @@ print(samplerate(), type(wave + {1}))
 handle nh
 print(nh + 1, nh * wave)
 print(g + 1)
+//== every operator on each kind of operand, in values, conditions and steps
+n = 7
+m = 3
+s = "s"
+float one() { return 1 }
+print(n + 2, n - 2, n * 2, n / 2, n % 2, n ^ 2, n == 7, n != 7, n < 7, n > 7, n <= 7, n >= 7)
+print(2 + n, 2 - n, 2 * n, 2 / n, 2 % n, 2 ^ n, 2 == n, 2 != n, 2 < n, 2 > n, 2 <= n, 2 >= n)
+print(n + m, n - m, n * m, n / m, n % m, n ^ m, n == m, n != m, n < m, n > m, n <= m, n >= m)
+print(one() + n, n - one(), one() * 2, 2 / one(), one() % n, n ^ one(), one() == 1, 1 != one())
+print(one() < n, n > one(), one() <= 1, 1 >= one(), one() + one(), one() < one())
+print(n + 1 + m, n - 1 - 2, n * 2 * m, n / 2 / 2, (n % 4) % 2, n + 1 == 8, n - 1 != m, n * 2 < 14)
+print(n / 2 > m, n % 4 <= 3, n % 4 >= m, n * 0.5 + m, n % 3 - 1, n ^ 2 < 50)
+c = 0
+for (i = 0; i < 20; i += 1) {
+    if (i % 3 == 0) c += 1
+    if (i % 3 != 1) c += 10
+    if (i + 1 < 4) c += 100
+    if (i - 2 > 15) c += 1000
+    if (i * 2 <= 6) c -= 1
+    if (i / 2 >= 9) c += 0.5
+    if (i % 4 == m) c *= 2 else c -= 2
+    if (i <= m) c += i else ++c
+    if (i != n) --c
+    if (i == n) c /= 3 else c -= 1
+    if (i > 17) c += i % 5
+    if (i >= 19 && i % 2) c += 1
+    if (i % m < 1) c += 3
+}
+print(c)
+for (i = 10; i > 0; i -= 3) print(i)
+for (i = 1; i <= 4; ++i) print(i)
+for (i = 4; i >= 1; --i) print(i)
+for (i = 0; i != 3; i += one()) print(i)
+for (i = 0; i == 0; i = i + 1) print(i)
+for (i = 2; i < 40; i *= i) print(i)
+for (i = 0; i % 5 != 4; i += m) print(i)
+for (i = 0; i * 3 < 10; i += 1) print(i)
+for (i = 1; one() > 0 && i < 3; i += 1) print(i)
+i = "a"
+if (i % 3 == 0) print("string mod") else print("string mod else")
+if (i < 3) print("string less") else print("string less else")
+k = 0
+for (i = "b"; i < 3 && k < 2; i += 1) k += 1
+print(i, k)
+l = {1}
+if (l * 2 > 1) print("list") else print("list else")
+for (j = 0; j < 2; j += 1) { if (j == 1) j = "q" }
+print(j)
+print(s + 1 < 2, s % 3 == 0, s * 2 + m, s < n, n < s, n % s, s % n == 1, m - s)

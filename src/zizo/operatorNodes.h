@@ -1,0 +1,341 @@
+// The nodes of arithmetic, comparisons and compound assignment, which the statements that test a
+// condition or step a loop call by their class.
+#pragma once
+
+#include "zizo/expressions.h"
+
+#include <type_traits>
+
+namespace vornic {
+
+/// The operator of a node that holds it as a value, in place of one fixed when the node's class is
+/// chosen.
+inline constexpr OpKind kAnyOp = static_cast<OpKind>(-1);
+
+/// Any of the comparisons, which a node holds as the sides on which it holds, and so tells from
+/// numbers without a branch on which one it is.
+inline constexpr OpKind kAnyComparison = static_cast<OpKind>(-2);
+
+// The ways in which an operator reads an operand: by running it, or, for a number or a plain
+// variable, in place. Each sets the line that messages name just as the operand's own node would.
+// The left operand is read by first(), which sets a line only where a message of its own needs one:
+// the right operand sets its line after it, before anything else can name one. An operand read in
+// place is handed out by reference, which only running code could change. Such an operand also
+// gives its number where it holds one, without making a value: numberFirst() reads it as first()
+// does and number() as get() does, and either may read it again after, which changes nothing.
+// Asked to be `quiet`, a number sets no line: a statement asks so of its condition or its step,
+// where nothing that follows can give a message before the next statement sets its own line. A
+// divisor keeps its line for the message that refuses it, unless the whole read is asked to be
+// quiet, as a statement asks only of a condition whose divisors are not refused.
+
+class AnyOperand {
+public:
+    static constexpr bool kRuns = true;
+
+    explicit AnyOperand(ExpressionPtr operand) : _operand(std::move(operand)) {}
+
+    ZizoValue get(Context& context) const { return _operand->exct(context); }
+    ZizoValue first(Context& context) const { return get(context); }
+
+private:
+    const ExpressionPtr _operand;
+};
+
+class NumberOperand {
+public:
+    static constexpr bool kRuns = false;
+
+    explicit NumberOperand(const ExpressionPtr& operand)
+        : _number(*operand->constantNumber()), _value(_number.number()), _line(operand->line()),
+          _divisor(_value)
+    {
+    }
+
+    [[gnu::always_inline]] const ZizoValue& get(Context&) const
+    {
+        scorePosition.executedLine = _line;
+        return _number;
+    }
+
+    const ZizoValue& first(Context&) const { return _number; }
+
+    [[gnu::always_inline]] bool number(Context& context, double& number, bool quiet = false) const
+    {
+        if (!quiet)
+            get(context);
+        number = _value;
+        return true;
+    }
+    [[gnu::always_inline]] bool numberFirst(Context&, double& number, bool = false) const
+    {
+        number = _value;
+        return true;
+    }
+
+    double value() const { return _value; }
+
+    /// The number as the divisor of a remainder.
+    const WholeDivisor& divisor() const { return _divisor; }
+
+private:
+    const ZizoValue _number;
+    const double _value;
+    const int _line;
+    const WholeDivisor _divisor;
+};
+
+class VariableOperand {
+public:
+    static constexpr bool kRuns = false;
+
+    explicit VariableOperand(ExpressionPtr operand)
+        : _node(std::move(operand)), _variable(*_node->variable())
+    {
+    }
+
+    [[gnu::always_inline]] const ZizoValue& get(Context& context) const
+    {
+        return _variable.symbol(context).value;
+    }
+    [[gnu::always_inline]] const ZizoValue& first(Context& context) const
+    {
+        return _variable.declared(context).value;
+    }
+
+    /// A variable sets its line even where asked to be quiet.
+    [[gnu::always_inline]] bool number(Context& context, double& number, bool = false) const
+    {
+        return read(get(context), number);
+    }
+    [[gnu::always_inline]] bool numberFirst(Context& context, double& number, bool = false) const
+    {
+        return read(first(context), number);
+    }
+
+private:
+    [[gnu::always_inline]] static bool read(const ZizoValue& value, double& number)
+    {
+        if (!value.isFloat()) [[unlikely]]
+            return false;
+        number = value.number();
+        return true;
+    }
+
+    const ExpressionPtr _node;
+    const VariableRead& _variable;
+};
+
+/// Arithmetic or a comparison. Where `kFixed` names the operator, numbers take no detour through
+/// the choice of it; where it is kAnyComparison, the node holds the sides of the comparison.
+template <class Left, class Right, OpKind kFixed = kAnyOp>
+class NodeOp final : public Expression {
+public:
+    NodeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
+        : _op(op), _sides(sidesOf(op)), _left(adopt(std::move(left))),
+          _right(adopt(std::move(right)))
+    {
+    }
+
+    OpKind op() const
+    {
+        if constexpr (kFixed == kAnyOp || kFixed == kAnyComparison)
+            return _op;
+        else
+            return kFixed;
+    }
+
+    /// What exct() gives, for a parent that knows the class and so calls no virtual function. The
+    /// right operand sets its line before a message can name one, so the node sets none first.
+    ZizoValue value(Context& context) const
+    {
+        if constexpr (kInPlace) {
+            double number;
+            if (numbers(context, number)) [[likely]]
+                return number;
+            return valueAgain(context);
+        }
+        return valueOfAny(context);
+    }
+
+    /// What isTrue() gives, in the same way; a statement that tests the node may ask it to be quiet
+    /// where refusesDivisor() does not hold.
+    [[gnu::always_inline]] bool test(Context& context, bool quiet = false) const
+    {
+        if constexpr (kInPlace) {
+            double number;
+            if (numbers(context, number, quiet, quiet)) [[likely]]
+                return number != 0;
+            return testAgain(context);
+        }
+        return testOfAny(context);
+    }
+
+    /// Where both operands are read in place: the result, where both are numbers. Otherwise it
+    /// gives false, and value() or test() reads them again. Where asked to be `quiet`, a divisor
+    /// sets its line all the same, unless `divisorsQuiet` says that none is refused.
+    [[gnu::always_inline]] bool numbers(Context& context, double& result, bool quiet = false,
+                                        bool divisorsQuiet = false) const
+    {
+        double a, b;
+        if (!_left.numberFirst(context, a, divisorsQuiet) ||
+            !_right.number(context, b, quiet && (divisorsQuiet || op() != OpKind::kMod)))
+            return false;
+        result = onNumbers(a, b);
+        return true;
+    }
+
+    /// Whether a divisor written in the score, here or in the left operand, has no whole part, and
+    /// so is refused with a message on its line.
+    bool refusesDivisor() const
+    {
+        if constexpr (std::is_same_v<Right, NumberOperand>)
+            if (op() == OpKind::kMod && _right.divisor().whole() == 0)
+                return true;
+        if constexpr (requires { _left.refusesDivisor(); })
+            return _left.refusesDivisor();
+        return false;
+    }
+
+private:
+    static constexpr bool kInPlace = !Left::kRuns && !Right::kRuns;
+
+    // The left operand is copied where the right one runs code, which could change a variable.
+    using LeftValue = std::conditional_t<Right::kRuns, ZizoValue, const ZizoValue&>;
+
+    ZizoValue valueOfAny(Context& context) const
+    {
+        const LeftValue left = _left.first(context);
+        const ZizoValue& right = _right.get(context);
+        if (left.isFloat() && right.isFloat()) [[likely]]
+            return onNumbers(left.number(), right.number());
+        return operate(op(), left, right);
+    }
+
+    bool testOfAny(Context& context) const
+    {
+        const LeftValue left = _left.first(context);
+        const ZizoValue& right = _right.get(context);
+        if (left.isFloat() && right.isFloat()) [[likely]]
+            return onNumbers(left.number(), right.number()) != 0;
+        return operate(op(), left, right).isTrue();
+    }
+
+    // Where an operand read in place holds no number, the operands are read again as values, out
+    // of the way of numbers.
+    [[gnu::noinline]] ZizoValue valueAgain(Context& context) const { return valueOfAny(context); }
+    [[gnu::noinline]] bool testAgain(Context& context) const { return testOfAny(context); }
+
+    ZizoValue doExct(Context& context) const override { return value(context); }
+    bool doIsTrue(Context& context) const override { return test(context); }
+
+    double onNumbers(double a, double b) const
+    {
+        if constexpr (kFixed == kAnyComparison)
+            return compareNumbers(_sides, a, b);
+        // A divisor written in the score is made whole once.
+        if constexpr (std::is_same_v<Right, NumberOperand>)
+            if (op() == OpKind::kMod)
+                return _right.divisor().remainder(a);
+        return operateOnNumbers(op(), a, b);
+    }
+
+    const OpKind _op;
+    const unsigned _sides;  // of a comparison
+    const Left _left;
+    const Right _right;
+};
+
+/// An operator on a variable and a number, as the left operand of another: the parent reads it
+/// without a virtual call. Reading it changes no variable.
+template <class InnerNode>
+class NestedOperand {
+public:
+    using Inner = InnerNode;
+    static constexpr bool kRuns = false;
+
+    explicit NestedOperand(ExpressionPtr operand)
+        : _operand(std::move(operand)), _inner(static_cast<const Inner&>(*_operand))
+    {
+    }
+
+    ZizoValue first(Context& context) const { return _inner.value(context); }
+    [[gnu::always_inline]] bool numberFirst(Context& context, double& number,
+                                            bool divisorsQuiet = false) const
+    {
+        return _inner.numbers(context, number, true, divisorsQuiet);
+    }
+    bool refusesDivisor() const { return _inner.refusesDivisor(); }
+
+private:
+    const ExpressionPtr _operand;
+    const Inner& _inner;
+};
+
+template <OpKind kOp>
+using VariableAndNumberOp = NodeOp<VariableOperand, NumberOperand, kOp>;
+
+/// `variable op= operand`, `++variable` and `--variable`, with the arithmetic fixed by `kFixed`
+/// and the operator held for the message. A number written in the score that is taken away is
+/// added with its sign turned, since x - y is x + (-y) to the bit: so a counter stepped either way
+/// is one node.
+template <class Operand, OpKind kFixed>
+class NodeOpAssign final : public Expression {
+public:
+    NodeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
+        : _op(op), _variable(*variable, line()), _operand(adopt(std::move(operand)))
+    {
+        if constexpr (kAdds)
+            _addend = op == OpKind::kMinus || op == OpKind::kMinusMinus ? -_operand.value()
+                                                                        : _operand.value();
+    }
+
+    OpKind op() const { return _op; }
+
+    VariableRead* variableToBind() override { return &_variable; }
+
+    /// What running the node does, for a parent that knows the class. The operand sets its line
+    /// before a message can name one; a statement that runs the node as its step asks it to be
+    /// quiet.
+    [[gnu::always_inline]] ZizoValue& assign(Context& context, bool quiet = false) const
+    {
+        ZizoValue& variable = _variable.declared(context).value;
+        if constexpr (std::is_same_v<Operand, NumberOperand>) {
+            double number;
+            _operand.number(context, number, quiet);
+            // A number written in the score needs no asking.
+            if (variable.isFloat()) [[likely]] {
+                variable.setNumber(kAdds ? variable.number() + _addend
+                                         : operateOnNumbers(kFixed, variable.number(), number));
+                return variable;
+            }
+            _operand.get(context);
+        } else {
+            const ZizoValue& operand = _operand.get(context);
+            if (variable.isFloat() && operand.isFloat()) [[likely]] {
+                variable.setNumber(operateOnNumbers(kFixed, variable.number(), operand.number()));
+                return variable;
+            }
+        }
+        zizo_warn("can only use '%s%s' with numbers", opName(op()),
+                  op() < OpKind::kPlusPlus ? "=" : "");
+        return variable;
+    }
+
+private:
+    static constexpr bool kAdds = std::is_same_v<Operand, NumberOperand> && kFixed == OpKind::kPlus;
+
+    ZizoValue doExct(Context& context) const override { return assign(context); }
+    void doRun(Context& context) const override { assign(context); }
+    bool exct(Context& context, ZizoValue&) const override
+    {
+        run(context);
+        return false;
+    }
+
+    const OpKind _op;
+    VariableRead _variable;
+    const Operand _operand;
+    double _addend = 0;  // of a number written in the score, with its sign
+};
+
+}  // namespace vornic
