@@ -579,6 +579,8 @@ private:
     /// empty where they do not.
     bool frameArguments(Context& context, const ZizoFunction& function, Symbol* frame) const
     {
+        if (function.keepsNumbers)
+            return frameNumbers(context, frame);
         FrameGuard guard(frame, function.frameCount);
         const ZizoFunction::Parameter* parameter = function.parameters.data();
         for (Symbol* symbol = frame; const Argument& argument : _arguments)
@@ -586,6 +588,20 @@ private:
                                            argument.variableValue(context))) [[unlikely]]
                 return false;
         guard.handOver();
+        return true;
+    }
+
+    /// What frameArguments() does where every parameter is a number: each argument is checked to
+    /// be one and copied as a number, and a frame of numbers has nothing to let go of where one is
+    /// not.
+    bool frameNumbers(Context& context, Symbol* frame) const
+    {
+        for (Symbol* symbol = frame; const Argument& argument : _arguments) {
+            const ZizoValue& value = argument.variableValue(context);
+            if (!value.isFloat()) [[unlikely]]
+                return false;
+            std::construct_at(&symbol++->value, value.number());
+        }
         return true;
     }
 
