@@ -315,6 +315,8 @@ private:
 /// One call of a framed function whose body opens no scope, which is what an activation does for
 /// it with less to keep: the depth and the height of the running bodies are given back by
 /// counting down, and the frame is the one in the context, as every call inside gives it back.
+/// A function of numbers alone (`kNumbers`, its `keepsNumbers`) leaves its frame as it is.
+template <bool kNumbers>
 class FramedCall {
 public:
     /// The arguments are in `frame` already, which the call empties at the end; the caller's line
@@ -337,7 +339,7 @@ public:
     // Inlined on the way out of an error too, so that the call is kept in registers.
     [[gnu::always_inline]] ~FramedCall()
     {
-        if (!_function.keepsNumbers)
+        if constexpr (!kNumbers)
             emptyFrame(_context.frame, _function.frameCount);
         _context.frame = _callerFrame;
         scorePosition.executedLine = _callerLine;
@@ -549,27 +551,38 @@ private:
     [[gnu::always_inline]] ZizoValue callInPlace(Context& context,
                                                  const ZizoFunction& function) const
     {
+        if (function.keepsNumbers)
+            return callInPlace<true>(context, function);
+        return callInPlace<false>(context, function);
+    }
+
+    /// What callInPlace() does, for a function of numbers alone (`kNumbers`) or any other.
+    template <bool kNumbers>
+    [[gnu::always_inline]] ZizoValue callInPlace(Context& context,
+                                                 const ZizoFunction& function) const
+    {
         // The body may overwrite the variable, and with it the last reference.
         const Running running(function);
         {
             const PendingCall pending(context);
             Symbol* const frame = function.frame();
-            if (frameArguments(context, function, frame)) [[likely]] {
+            if (frameArguments<kNumbers>(context, function, frame)) [[likely]] {
                 // The line that reading the arguments one after the other would leave.
                 const int line =
                     _argumentsLine != kNoArguments ? _argumentsLine : scorePosition.executedLine;
                 if (function.scoped) [[unlikely]]
                     return callScoped(context, function, frame, line);
-                return callFramed(context, function, frame, line);
+                return callFramed<kNumbers>(context, function, frame, line);
             }
         }
         return callListed(context, &function, nullptr, ZizoValue());
     }
 
+    template <bool kNumbers>
     static ZizoValue callFramed(Context& context, const ZizoFunction& function, Symbol* frame,
                                 int callerLine)
     {
-        const FramedCall call(context, function, frame, callerLine);
+        const FramedCall<kNumbers> call(context, function, frame, callerLine);
         ZizoValue result;
         function.body->exct(context, result);
         return result;
@@ -577,8 +590,11 @@ private:
 
     /// Puts the arguments into the frame, and tells whether their types agree; the frame is left
     /// empty where they do not.
+    template <bool kNumbers>
     bool frameArguments(Context& context, const ZizoFunction& function, Symbol* frame) const
     {
+        if constexpr (kNumbers)
+            return frameNumbers(context, frame);
         FrameGuard guard(frame, function.frameCount);
         const ZizoFunction::Parameter* parameter = function.parameters.data();
         for (Symbol* symbol = frame; const Argument& argument : _arguments)
@@ -586,6 +602,20 @@ private:
                                            argument.variableValue(context))) [[unlikely]]
                 return false;
         guard.handOver();
+        return true;
+    }
+
+    /// What frameArguments() does where every parameter is a number: each argument is checked to
+    /// be one and copied as a number, and a frame of numbers has nothing to let go of where one is
+    /// not.
+    bool frameNumbers(Context& context, Symbol* frame) const
+    {
+        for (Symbol* symbol = frame; const Argument& argument : _arguments) {
+            const ZizoValue& value = argument.variableValue(context);
+            if (!value.isFloat()) [[unlikely]]
+                return false;
+            std::construct_at(&symbol++->value, value.number());
+        }
         return true;
     }
 

@@ -222,3 +222,13 @@ for (i = 0; i < 50; i += 1) {
 }
 print(total, q(1, "ab", {}, 2))
 //-> {total, len(t), len(l)}
+//== a call of plain variables into a function of numbers alone, refused where a later one is a list
+float three(float a, float b, float c) { return a + b + c }
+x = 1
+l = {1, 2}
+print(three(x, x, x))
+r = three(x, x, x)
+//-> {r, len(l)}
+three(x,
+      l,
+      x)
