@@ -45,31 +45,35 @@ TEST(WideKernels, TakeEachPathThatTheSwitchesChoose)
 
 TEST(WideKernels, MixIntoBusesWhatIsFiniteAndSilenceForTheRest)
 {
-    const float amp = 3e30f, pan = 0.3f;  // a large amp carries some finite samples to infinity
+    const float amp = 3e30f;  // a large amp carries some finite samples to infinity
+    // Pans within [0, 1], its ends among them, share one test of a sample between its channels;
+    // beyond them, a share of a finite sample may be infinite.
+    const float pans[] = {0.3f, 0, 1, -0.0f, 1.5f, -0.5f, NAN};
     onEveryPath([&](const char* path) {
-        for (const size_t frames : kFrameCounts)
-            for (const bool stereo : {false, true})
-                for (const bool eachFrame : {false, true}) {
-                    const std::vector<float> mono = wildSignal(frames);
-                    std::vector<float> gains(frames);
-                    for (size_t i = 0; i < frames; ++i)
-                        gains[i] = i % 4 == 2 ? 1e35f : 0.5f + static_cast<float>(i % 5);
-                    std::vector<float> first(frames, 1), second(frames, -2);
-                    wide::addPanned(first.data(), stereo ? second.data() : nullptr, mono.data(),
-                                    eachFrame ? gains.data() : nullptr, frames, amp, pan);
-                    for (size_t i = 0; i < frames; ++i) {
-                        const float sample = mono[i] * (eachFrame ? gains[i] : amp);
-                        const auto entering = [](float x) { return std::isfinite(x) ? x : 0; };
-                        const float left = 1 + entering(stereo ? sample * pan : sample);
-                        const float right = stereo ? -2 + entering(sample * (1 - pan)) : -2;
-                        ASSERT_EQ(bitsOf(first[i]), bitsOf(left))
-                            << path << " " << frames << " frames, stereo " << stereo << ", gains "
-                            << eachFrame << ", at " << i;
-                        ASSERT_EQ(bitsOf(second[i]), bitsOf(right))
-                            << path << " " << frames << " frames, gains " << eachFrame << ", at "
-                            << i;
+        for (const float pan : pans)
+            for (const size_t frames : kFrameCounts)
+                for (const bool stereo : {false, true})
+                    for (const bool eachFrame : {false, true}) {
+                        const std::vector<float> mono = wildSignal(frames);
+                        std::vector<float> gains(frames);
+                        for (size_t i = 0; i < frames; ++i)
+                            gains[i] = i % 4 == 2 ? 1e35f : 0.5f + static_cast<float>(i % 5);
+                        std::vector<float> first(frames, 1), second(frames, -2);
+                        wide::addPanned(first.data(), stereo ? second.data() : nullptr, mono.data(),
+                                        eachFrame ? gains.data() : nullptr, frames, amp, pan);
+                        for (size_t i = 0; i < frames; ++i) {
+                            const float sample = mono[i] * (eachFrame ? gains[i] : amp);
+                            const auto entering = [](float x) { return std::isfinite(x) ? x : 0; };
+                            const float left = 1 + entering(stereo ? sample * pan : sample);
+                            const float right = stereo ? -2 + entering(sample * (1 - pan)) : -2;
+                            ASSERT_EQ(bitsOf(first[i]), bitsOf(left))
+                                << path << " pan " << pan << ", " << frames << " frames, stereo "
+                                << stereo << ", gains " << eachFrame << ", at " << i;
+                            ASSERT_EQ(bitsOf(second[i]), bitsOf(right))
+                                << path << " pan " << pan << ", " << frames << " frames, gains "
+                                << eachFrame << ", at " << i;
+                        }
                     }
-                }
     });
 }
 

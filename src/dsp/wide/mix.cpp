@@ -5,7 +5,9 @@
 namespace vornic::wide {
 namespace {
 
-template <bool kStereo, bool kEachFrame>
+/// With kPanWithin, the pan lies in [0, 1], so that each share of a finite sample is finite and
+/// each share of another is not: the sample's own test stands for both of its shares'.
+template <bool kStereo, bool kEachFrame, bool kPanWithin = false>
 struct AddPanned {
     template <typename L, Path>
     [[gnu::always_inline]] static void run(float* first, float* second, const float* mono,
@@ -17,7 +19,12 @@ struct AddPanned {
                 sample *= load<Lanes>(gains + i);
             else
                 sample *= amp;
-            if constexpr (kStereo) {
+            if constexpr (kStereo && kPanWithin) {
+                const Lanes zero{};
+                const auto finite = sample - sample == zero;  // NOLINT(misc-redundant-expression)
+                store(first + i, load<Lanes>(first + i) + (finite ? sample * pan : zero));
+                store(second + i, load<Lanes>(second + i) + (finite ? sample * (1 - pan) : zero));
+            } else if constexpr (kStereo) {
                 store(first + i, load<Lanes>(first + i) + audible(sample * pan));
                 store(second + i, load<Lanes>(second + i) + audible(sample * (1 - pan)));
             } else {
@@ -32,11 +39,15 @@ struct AddPanned {
 void addPanned(float* first, float* second, const float* mono, const float* gains, size_t frames,
                float amp, float pan)
 {
-    const auto add = [&]<bool kStereo, bool kEachFrame> {
-        Dispatch<AddPanned<kStereo, kEachFrame>, float, Floats>::run(first, second, mono, gains,
-                                                                     frames, amp, pan);
+    const auto add = [&]<bool kStereo, bool kEachFrame, bool kPanWithin = false>
+    {
+        Dispatch<AddPanned<kStereo, kEachFrame, kPanWithin>, float, Floats>::run(
+            first, second, mono, gains, frames, amp, pan);
     };
-    if (second)
+    if (second && pan >= 0 && pan <= 1)
+        gains ? add.template operator()<true, true, true>()
+              : add.template operator()<true, false, true>();
+    else if (second)
         gains ? add.template operator()<true, true>() : add.template operator()<true, false>();
     else
         gains ? add.template operator()<false, true>() : add.template operator()<false, false>();
