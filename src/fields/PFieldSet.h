@@ -76,10 +76,18 @@ public:
         double at(double percent) const
         {
             if (_line.values)
-                return PFieldBinaryOperator::product(_number, _line.at(percent), _scaleFirst);
+                return lineAt(percent);
             if (_table)
                 return PFieldBinaryOperator::scaledProduct(*_table, _number, _scaleFirst, percent);
             return _field ? _field->valueAt(percent) : _number;
+        }
+
+        /// Whether it reads a number times a table in straight lines, as lineAt() reads it.
+        bool readsLine() const { return _line.values != nullptr; }
+        /// What at() reads, for a reader that readsLine().
+        double lineAt(double percent) const
+        {
+            return PFieldBinaryOperator::product(_number, _line.at(percent), _scaleFirst);
         }
 
     private:

@@ -280,6 +280,20 @@ protected:
         return playPanned(amp, pan, control, fill, [](std::span<float>) {});
     }
 
+    /// The same for a voice whose control points read its amp alone (onlyAmpMoves(), and not
+    /// under fast update): each is amp.update() with amp.field() read as read() reads it. For the
+    /// usual amp, a number times a table in straight lines with no envelope and no p-field bus,
+    /// what each control point would ask again is asked once for the run.
+    int playPannedByAmp(Amplitude& amp, const float& pan, auto&& fill)
+    {
+        const PFieldSet::Reader& field = amp.field();
+        if (field.readsLine() && !amp.hasEnvelope() && !endsByPFieldBus())
+            return playPanned(
+                amp, pan, [&] { amp.updateBare(field.lineAt(fieldPosition())); }, fill);
+        return playPanned(
+            amp, pan, [&] { amp.update(read(field), currentFrame()); }, fill);
+    }
+
     /// Writes the span as `mono` times `amp`. In stereo, channel 0 gets the share `pan` and channel
     /// 1 the rest; any further channels stay silent. Where it can, it adds them straight to the
     /// note's buses, which is the same sound in one pass.

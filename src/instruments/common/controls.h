@@ -42,6 +42,8 @@ public:
     {
         _value = static_cast<float>(field) * _envelope.at(frame, 1);
     }
+    /// What update() does where there is no envelope, whose 1 changes no value.
+    void updateBare(double field) { _value = static_cast<float>(field); }
 
     /// The p-field that initamp() was given, for the control points to read.
     const PFieldSet::Reader& field() const { return _field; }

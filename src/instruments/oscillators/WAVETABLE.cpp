@@ -42,8 +42,7 @@ class WAVETABLE final : public Generator {
         const auto fill = [&](std::span<float> wave) { _oscillator.fill(wave); };
         // Where only the amp moves, the control point is that alone, made in the loop itself.
         if (onlyAmpMoves() && !_amp.isFast())
-            return playPanned(
-                _amp, _pan, [&] { _amp.update(read(_amp.field()), currentFrame()); }, fill);
+            return playPannedByAmp(_amp, _pan, fill);
         return playPanned(
             _amp, _pan, [&] { doupdate(); }, fill);
     }
