@@ -58,14 +58,21 @@ TEST(WideKernels, MixIntoBusesWhatIsFiniteAndSilenceForTheRest)
                         std::vector<float> gains(frames);
                         for (size_t i = 0; i < frames; ++i)
                             gains[i] = i % 4 == 2 ? 1e35f : 0.5f + static_cast<float>(i % 5);
-                        std::vector<float> first(frames, 1), second(frames, -2);
+                        // A bus of -0 keeps its sign only where what enters is -0 too.
+                        std::vector<float> first(frames), second(frames);
+                        for (size_t i = 0; i < frames; ++i) {
+                            first[i] = i % 2 ? 1 : -0.0f;
+                            second[i] = i % 2 ? -0.0f : -2;
+                        }
+                        const std::vector<float> first0 = first, second0 = second;
                         wide::addPanned(first.data(), stereo ? second.data() : nullptr, mono.data(),
                                         eachFrame ? gains.data() : nullptr, frames, amp, pan);
                         for (size_t i = 0; i < frames; ++i) {
                             const float sample = mono[i] * (eachFrame ? gains[i] : amp);
                             const auto entering = [](float x) { return std::isfinite(x) ? x : 0; };
-                            const float left = 1 + entering(stereo ? sample * pan : sample);
-                            const float right = stereo ? -2 + entering(sample * (1 - pan)) : -2;
+                            const float left = first0[i] + entering(stereo ? sample * pan : sample);
+                            const float right =
+                                stereo ? second0[i] + entering(sample * (1 - pan)) : second0[i];
                             ASSERT_EQ(bitsOf(first[i]), bitsOf(left))
                                 << path << " pan " << pan << ", " << frames << " frames, stereo "
                                 << stereo << ", gains " << eachFrame << ", at " << i;

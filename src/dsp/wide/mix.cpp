@@ -2,11 +2,15 @@
 
 #include "dsp/wide/path.h"
 
+#include <cmath>
+
 namespace vornic::wide {
 namespace {
 
-/// With kPanWithin, the pan lies in [0, 1], so that each share of a finite sample is finite and
-/// each share of another is not: the sample's own test stands for both of its shares'.
+/// With kPanWithin, the pan lies in [+0, 1], so that each share of a finite sample is finite and
+/// each share of another is not: the sample's own test stands for both of its shares', and a
+/// sample that enters as silence has shares of +0, as they would enter themselves. (A pan of -0
+/// would give a share of -0, which turns a bus of -0 to -0 where +0 would make it +0.)
 template <bool kStereo, bool kEachFrame, bool kPanWithin = false>
 struct AddPanned {
     template <typename L, Path>
@@ -20,10 +24,9 @@ struct AddPanned {
             else
                 sample *= amp;
             if constexpr (kStereo && kPanWithin) {
-                const Lanes zero{};
-                const auto finite = sample - sample == zero;  // NOLINT(misc-redundant-expression)
-                store(first + i, load<Lanes>(first + i) + (finite ? sample * pan : zero));
-                store(second + i, load<Lanes>(second + i) + (finite ? sample * (1 - pan) : zero));
+                const Lanes entering = audible(sample);
+                store(first + i, load<Lanes>(first + i) + entering * pan);
+                store(second + i, load<Lanes>(second + i) + entering * (1 - pan));
             } else if constexpr (kStereo) {
                 store(first + i, load<Lanes>(first + i) + audible(sample * pan));
                 store(second + i, load<Lanes>(second + i) + audible(sample * (1 - pan)));
@@ -44,7 +47,7 @@ void addPanned(float* first, float* second, const float* mono, const float* gain
         Dispatch<AddPanned<kStereo, kEachFrame, kPanWithin>, float, Floats>::run(
             first, second, mono, gains, frames, amp, pan);
     };
-    if (second && pan >= 0 && pan <= 1)
+    if (second && pan >= 0 && pan <= 1 && !std::signbit(pan))
         gains ? add.template operator()<true, true, true>()
               : add.template operator()<true, false, true>();
     else if (second)
