@@ -99,6 +99,10 @@ public:
         return _variable->declared(context).value;
     }
 
+    /// Where the value of an argument that is a plain variable is kept, for a call that reads the
+    /// arguments again by their values where one holds no number.
+    const ZizoValue* variableSlot(Context& context) const { return _variable->slot(context); }
+
     /// Appends the value, copied straight from a variable.
     void addTo(std::vector<ZizoValue>& values, Context& context) const
     {
@@ -618,16 +622,16 @@ private:
         return true;
     }
 
-    /// What frameArguments() does where every parameter is a number: each argument is checked to
-    /// be one and copied as a number, and a frame of numbers has nothing to let go of where one is
-    /// not.
+    /// What frameArguments() does where every parameter is a number: each argument is copied as a
+    /// number where it holds one, and a frame of numbers has nothing to let go of where one does
+    /// not, or is not declared, and callListed() reads them again.
     bool frameNumbers(Context& context, Symbol* frame) const
     {
         for (Symbol* symbol = frame; const Argument& argument : _arguments) {
-            const ZizoValue& value = argument.variableValue(context);
-            if (!Activation::agrees(value, ZizoFloatType)) [[unlikely]]
+            const ZizoValue* value = argument.variableSlot(context);
+            if (!value || !Activation::agrees(*value, ZizoFloatType)) [[unlikely]]
                 return false;
-            std::construct_at(&symbol++->value, value.number());
+            std::construct_at(&symbol++->value, value->number());
         }
         return true;
     }
