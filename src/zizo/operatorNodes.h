@@ -302,8 +302,9 @@ public:
             // A number written in the score needs no asking.
             if (ZizoValue* variable = _variable.slot(context); variable && variable->isFloat())
                 [[likely]] {
-                variable->setNumber(kAdds ? variable->number() + _addend
-                                          : operateOnNumbers(kFixed, variable->number(), number));
+                variable->changeNumber(kAdds
+                                           ? variable->number() + _addend
+                                           : operateOnNumbers(kFixed, variable->number(), number));
                 return *variable;
             }
         }
@@ -313,7 +314,8 @@ public:
         } else {
             const ZizoValue& operand = _operand.get(context);
             if (variable.isFloat() && operand.isFloat()) [[likely]] {
-                variable.setNumber(operateOnNumbers(kFixed, variable.number(), operand.number()));
+                variable.changeNumber(
+                    operateOnNumbers(kFixed, variable.number(), operand.number()));
                 return variable;
             }
         }
