@@ -141,6 +141,9 @@ public:
         _payload = std::bit_cast<uint64_t>(number);
     }
 
+    /// What setNumber() does to a value that holds a number already.
+    void changeNumber(double number) { _payload = std::bit_cast<uint64_t>(number); }
+
     ZizoDataType dataType() const { return _type; }
     const char* typeName() const { return ZizoTypeName(_type); }
     bool validType(int mask) const { return (_type & ~mask) == 0; }

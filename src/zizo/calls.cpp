@@ -99,6 +99,10 @@ public:
         return _variable->declared(context).value;
     }
 
+    /// Where the value of an argument that is a plain variable is kept, for a call that reads the
+    /// arguments again by their values where one holds no number.
+    const ZizoValue* variableSlot(Context& context) const { return _variable->slot(context); }
+
     /// Appends the value, copied straight from a variable.
     void addTo(std::vector<ZizoValue>& values, Context& context) const
     {
@@ -207,11 +211,18 @@ public:
     static bool frameArgument(Symbol& symbol, const ZizoFunction::Parameter& parameter,
                               Value&& argument)
     {
-        if (argument.dataType() != parameter.type)
+        if (!agrees(argument, parameter.type))
             return false;
         // A frame that waits for its call holds nothing to let go of.
         std::construct_at(&symbol.value, std::forward<Value>(argument));
         return true;
+    }
+
+    /// Whether an argument is of a parameter's type, which a parameter of numbers asks with its
+    /// type written in.
+    [[gnu::always_inline]] static bool agrees(const ZizoValue& argument, ZizoDataType type)
+    {
+        return argument.dataType() == type;
     }
 
     /// Leaves the line that binding the arguments put in the frame would leave: that of the last
@@ -339,12 +350,9 @@ public:
     // Inlined on the way out of an error too, so that the call is kept in registers.
     [[gnu::always_inline]] ~FramedCall()
     {
-        if constexpr (!kNumbers)
-            emptyFrame(_context.frame, _function.frameCount);
+        giveBack(_context, _function, _context.frame, _callerLine);
         _context.frame = _callerFrame;
-        scorePosition.executedLine = _callerLine;
         --scorePosition.callDepth;
-        _context.runningHeight -= _function.bodyHeight;
     }
 
 private:
@@ -355,11 +363,20 @@ private:
         try {
             stackOverflow();
         } catch (...) {
-            emptyFrame(frame, function.frameCount);
-            scorePosition.executedLine = callerLine;
-            context.runningHeight -= function.bodyHeight;
+            giveBack(context, function, frame, callerLine);
             throw;
         }
+    }
+
+    /// Gives back the frame's values, the caller's line and the height of the body, which the
+    /// call takes before it can be refused.
+    [[gnu::always_inline]] static void giveBack(Context& context, const ZizoFunction& function,
+                                                Symbol* frame, int callerLine)
+    {
+        if constexpr (!kNumbers)
+            emptyFrame(frame, function.frameCount);
+        scorePosition.executedLine = callerLine;
+        context.runningHeight -= function.bodyHeight;
     }
 
     Context& _context;
@@ -605,16 +622,16 @@ private:
         return true;
     }
 
-    /// What frameArguments() does where every parameter is a number: each argument is checked to
-    /// be one and copied as a number, and a frame of numbers has nothing to let go of where one is
-    /// not.
+    /// What frameArguments() does where every parameter is a number: each argument is copied as a
+    /// number where it holds one, and a frame of numbers has nothing to let go of where one does
+    /// not, or is not declared, and callListed() reads them again.
     bool frameNumbers(Context& context, Symbol* frame) const
     {
         for (Symbol* symbol = frame; const Argument& argument : _arguments) {
-            const ZizoValue& value = argument.variableValue(context);
-            if (!value.isFloat()) [[unlikely]]
+            const ZizoValue* value = argument.variableSlot(context);
+            if (!value || !Activation::agrees(*value, ZizoFloatType)) [[unlikely]]
                 return false;
-            std::construct_at(&symbol++->value, value.number());
+            std::construct_at(&symbol++->value, value->number());
         }
         return true;
     }

@@ -67,7 +67,13 @@ private:
     void doRun(Context& context) const override
     {
         ZizoValue value = _value->exct(context);
-        symbol(context).moveValue(std::move(value));
+        Symbol& variable = symbol(context);
+        // A number into a variable that holds one changes its number alone.
+        if (value.isFloat() && variable.value.isFloat()) [[likely]] {
+            variable.value.changeNumber(value.number());
+            return;
+        }
+        variable.moveValue(std::move(value));
     }
     bool exct(Context& context, ZizoValue&) const override
     {

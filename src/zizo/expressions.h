@@ -44,6 +44,20 @@ public:
         refuseUndeclared();
     }
 
+    /// Where the variable's value is kept, or null where a look-up finds none, for a reader of a
+    /// number that reads it again by declared() where the slot holds none. The slot of a global
+    /// that is not declared holds no value, so one that holds a number needs no asking whether
+    /// the global is declared.
+    [[gnu::always_inline]] ZizoValue* slot(Context& context) const
+    {
+        if (_global) [[likely]]
+            return &_global->value;
+        if (_position >= 0)
+            return &context.frame[_position].value;
+        Symbol* found = context.symbols.lookupSymbol(_name);
+        return found ? &found->value : nullptr;
+    }
+
     /// The variable, or null where none is declared.
     Symbol* find(Context& context) const
     {

@@ -102,25 +102,23 @@ public:
         return _variable.declared(context).value;
     }
 
-    /// A variable sets its line even where asked to be quiet.
+    /// A variable sets its line even where asked to be quiet. Where it holds no number, or is not
+    /// declared, the caller reads it again as a value, which refuses it.
     [[gnu::always_inline]] bool number(Context& context, double& number, bool = false) const
     {
-        return read(get(context), number);
+        scorePosition.executedLine = _variable.line();
+        return numberFirst(context, number);
     }
     [[gnu::always_inline]] bool numberFirst(Context& context, double& number, bool = false) const
     {
-        return read(first(context), number);
-    }
-
-private:
-    [[gnu::always_inline]] static bool read(const ZizoValue& value, double& number)
-    {
-        if (!value.isFloat()) [[unlikely]]
+        const ZizoValue* value = _variable.slot(context);
+        if (!value || !value->isFloat()) [[unlikely]]
             return false;
-        number = value.number();
+        number = value->number();
         return true;
     }
 
+private:
     const ExpressionPtr _node;
     const VariableRead& _variable;
 };
@@ -298,21 +296,26 @@ public:
     /// quiet.
     [[gnu::always_inline]] ZizoValue& assign(Context& context, bool quiet = false) const
     {
-        ZizoValue& variable = _variable.declared(context).value;
         if constexpr (std::is_same_v<Operand, NumberOperand>) {
             double number;
             _operand.number(context, number, quiet);
             // A number written in the score needs no asking.
-            if (variable.isFloat()) [[likely]] {
-                variable.setNumber(kAdds ? variable.number() + _addend
-                                         : operateOnNumbers(kFixed, variable.number(), number));
-                return variable;
+            if (ZizoValue* variable = _variable.slot(context); variable && variable->isFloat())
+                [[likely]] {
+                variable->changeNumber(kAdds
+                                           ? variable->number() + _addend
+                                           : operateOnNumbers(kFixed, variable->number(), number));
+                return *variable;
             }
+        }
+        ZizoValue& variable = _variable.declared(context).value;
+        if constexpr (std::is_same_v<Operand, NumberOperand>) {
             _operand.get(context);
         } else {
             const ZizoValue& operand = _operand.get(context);
             if (variable.isFloat() && operand.isFloat()) [[likely]] {
-                variable.setNumber(operateOnNumbers(kFixed, variable.number(), operand.number()));
+                variable.changeNumber(
+                    operateOnNumbers(kFixed, variable.number(), operand.number()));
                 return variable;
             }
         }

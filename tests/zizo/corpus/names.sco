@@ -84,3 +84,39 @@ v = "now a global"
 print(v)
 v = 3
 print(v)
+//== a call of plain variables into a function of numbers alone with a global that no one declares
+float step(float x, float k) { return x * 0.5 + k }
+n = 1
+print(step(n,
+           nowhere))
+//== and with a local of a string, over two lines
+float step(float x, float k) { return x * 0.5 + k }
+float f(float x) {
+    t = "a"
+    return step(x,
+                t)
+}
+print(f(1))
+//== a loop in place on a global that no one declares
+for (i = 0; i < nowhere; i += 1) print(i)
+//== a branch in place on a global that no one declares
+if ((nowhere % 3) == 0) print(1)
+//== a step in place of a global that no one declares
+nowhere += 1
+//== a step and a comparison in place of a local and a parameter that hold strings
+float f(float x) {
+    t = "a"
+    t +=
+      1
+    for (i = 0;
+         i < t;
+         i += 1) print(i)
+    x = "s"
+    x -=
+      2
+    if ((x
+         % 2) == 0) print("even")
+    else print("odd")
+    return 0
+}
+f(1)
