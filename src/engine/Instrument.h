@@ -399,7 +399,8 @@ VORNIC_API int controlPeriod(float samplingRate, int noteFrames = INT_MAX);
 template <class Note>
 Instrument* makeNote(const char* name)
 {
-    auto note = std::make_unique<Note>();
+    // Each member initialises itself, so the memory is not zeroed first.
+    auto note = std::make_unique_for_overwrite<Note>();
     note->set_bus_config(name);
     return note.release();
 }
