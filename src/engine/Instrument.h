@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace vornic {
@@ -377,15 +379,23 @@ private:
             _lender = std::move(lender);
         else
             lender = nullptr;  // the same as _lender
-        _returns[_count++] = {buffer, written};
+        ::new (static_cast<void*>(returns() + _count++)) NoteBuffers::Return{buffer, written};
     }
     void giveBackAll();
+
+    NoteBuffers::Return* returns()
+    {
+        return std::launder(reinterpret_cast<NoteBuffers::Return*>(_returns));
+    }
 
     static constexpr size_t kBatch = 64;
     const bool _outer;
     size_t _count = 0;  // of the buffers kept, all of them lent by _lender
     Ref<NoteBuffers> _lender;
-    std::array<NoteBuffers::Return, kBatch> _returns;
+    // One of these is made in every tick, and only the first _count are ever read, so they are
+    // left as they are until then.
+    alignas(NoteBuffers::Return) std::byte _returns[kBatch * sizeof(NoteBuffers::Return)];
+    static_assert(std::is_trivially_destructible_v<NoteBuffers::Return>);
 };
 
 /// Frees the memory of the notes handed back so far. On the thread that makes notes.
