@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -46,6 +47,18 @@ void poison(void* from, size_t bytes)
 void unpoison(void* from, size_t bytes)
 {
     ASAN_UNPOISON_MEMORY_REGION(from, bytes);
+}
+
+/// Hands out memory for a note of `bytes`. Under the address sanitizer it is filled with a pattern
+/// first, since a note is built without its memory being zeroed: a member that is left without a
+/// value then plays something other than 0, which the tests of sound hear.
+void* handOut(void* block, size_t bytes)
+{
+    unpoison(block, bytes);
+#if defined(__SANITIZE_ADDRESS__)
+    std::memset(block, 0xA5, bytes);
+#endif
+    return block;
 }
 
 /// A block in the pool, which holds the address of the next one of its size.
@@ -197,8 +210,7 @@ void* takeShared(size_t size, size_t bytes)
             block =
                 reinterpret_cast<Block*>(std::exchange(sShared.next, sShared.next + bytesOf(size)));
         if (block) {
-            unpoison(block, bytes);
-            return block;
+            return handOut(block, bytes);
         }
     }
 }
@@ -234,8 +246,7 @@ void takeSpare(ThisThread& own)
     if (sShared.anyOrphans.load(std::memory_order_relaxed)) {
         adoptOrphans(own);
         if (Block* const block = pop(own.free, size)) {
-            unpoison(block, bytes);
-            return block;
+            return handOut(block, bytes);
         }
     }
     const size_t blockBytes = bytesOf(size);
@@ -244,8 +255,7 @@ void takeSpare(ThisThread& own)
     if (static_cast<size_t>(own.end - own.next) < blockBytes)
         restart(own.next, own.end, own.free, newSlab());
     char* const block = std::exchange(own.next, own.next + blockBytes);
-    unpoison(block, bytes);
-    return block;
+    return handOut(block, bytes);
 }
 
 }  // namespace
@@ -257,15 +267,13 @@ void* take(size_t bytes)
         return ::operator new(bytes);
     ThisThread& own = thisThread();
     if (Block* const block = pop(own.free, size)) {
-        unpoison(block, bytes);
-        return block;
+        return handOut(block, bytes);
     }
     // The first notes of a thread are carved from its slab.
     if (own.armed && !sShared.anyOrphans.load(std::memory_order_relaxed) &&
         static_cast<size_t>(own.end - own.next) >= bytesOf(size)) {
         char* const block = std::exchange(own.next, own.next + bytesOf(size));
-        unpoison(block, bytes);
-        return block;
+        return handOut(block, bytes);
     }
     return takeNew(own, size, bytes);
 }
