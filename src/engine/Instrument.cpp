@@ -119,7 +119,7 @@ void HandBackEndedNotes::giveBackAll()
 {
     if (_count == 0)
         return;
-    _lender->giveBack(std::span(_returns).first(std::exchange(_count, 0)));
+    _lender->giveBack(std::span(returns(), std::exchange(_count, 0)));
     _lender = nullptr;
 }
 

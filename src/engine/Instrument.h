@@ -2,15 +2,19 @@
 
 #include "engine/BusSlot.h"
 #include "engine/NoteBuffers.h"
+#include "engine/NoteMemory.h"
 #include "engine/NoteQueue.h"
 #include "fields/PFieldSet.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace vornic {
@@ -37,6 +41,21 @@ public:
     const float SR;
     const int NCHANS;
     const int RTBUFSAMPS;  // the most frames that one run() is asked for
+
+    // A note's memory comes from the pool of notes, on whichever thread makes or frees it.
+    static void* operator new(size_t bytes) { return noteMemory::take(bytes); }
+    static void operator delete(void* memory, size_t bytes) noexcept
+    {
+        noteMemory::giveBack(memory, bytes);
+    }
+    static void* operator new(size_t bytes, std::align_val_t alignment)
+    {
+        return ::operator new(bytes, alignment);
+    }
+    static void operator delete(void* memory, size_t bytes, std::align_val_t alignment) noexcept
+    {
+        ::operator delete(memory, bytes, alignment);
+    }
 
     // ---- What an instrument asks about itself ----
 
@@ -360,15 +379,23 @@ private:
             _lender = std::move(lender);
         else
             lender = nullptr;  // the same as _lender
-        _returns[_count++] = {buffer, written};
+        ::new (static_cast<void*>(returns() + _count++)) NoteBuffers::Return{buffer, written};
     }
     void giveBackAll();
+
+    NoteBuffers::Return* returns()
+    {
+        return std::launder(reinterpret_cast<NoteBuffers::Return*>(_returns));
+    }
 
     static constexpr size_t kBatch = 64;
     const bool _outer;
     size_t _count = 0;  // of the buffers kept, all of them lent by _lender
     Ref<NoteBuffers> _lender;
-    std::array<NoteBuffers::Return, kBatch> _returns;
+    // One of these is made in every tick, and only the first _count are ever read, so they are
+    // left as they are until then.
+    alignas(NoteBuffers::Return) std::byte _returns[kBatch * sizeof(NoteBuffers::Return)];
+    static_assert(std::is_trivially_destructible_v<NoteBuffers::Return>);
 };
 
 /// Frees the memory of the notes handed back so far. On the thread that makes notes.
@@ -382,7 +409,8 @@ VORNIC_API int controlPeriod(float samplingRate, int noteFrames = INT_MAX);
 template <class Note>
 Instrument* makeNote(const char* name)
 {
-    auto note = std::make_unique<Note>();
+    // Each member initialises itself, so the memory is not zeroed first.
+    auto note = std::make_unique_for_overwrite<Note>();
     note->set_bus_config(name);
     return note.release();
 }
