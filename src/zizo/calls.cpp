@@ -392,14 +392,19 @@ void traceCall(const char* name, ZizoValues arguments)
     printer.text(nameFromMangledName(name)).text(": ").values(arguments).text("\n").post();
 }
 
-ZizoValue callBuiltinFunction(SymbolTable& symbols, const ZizoString* name, ZizoValues arguments)
+/// A call of a built-in, or else of the engine. The built-ins are fixed, so a name that none of
+/// them has is known to go to the engine from then on: `toEngine` says so, and is set here.
+ZizoValue callBuiltinFunction(SymbolTable& symbols, const ZizoString* name, ZizoValues arguments,
+                              bool& toEngine)
 {
     if (!name)
         zizo_die("string variable called as function is NULL");
     ZizoValue result;
-    int status = call_builtin_function(name->text, arguments, result);
-    if (status == VORNIC_NOT_FOUND)
+    int status = toEngine ? VORNIC_NOT_FOUND : call_builtin_function(name->text, arguments, result);
+    if (status == VORNIC_NOT_FOUND) {
+        toEngine = true;
         status = call_external_function(symbols, name->text.c_str(), arguments, result);
+    }
     if (status != VORNIC_SUCCESS && status != VORNIC_NOT_FOUND)
         throw status;
     return result;
@@ -654,21 +659,31 @@ private:
     {
         if (symbol)
             return callOther(context, ZizoValue(symbol->value));
-        return callOther(context, _byName ? _byName->literal() : holder);
+        if (_byName)
+            return callName(context);
+        return callOther(context, holder);
     }
 
-    /// A call of a name that no variable has: a built-in or a call into the engine.
+    /// A call of a name that no variable has: a built-in or a call into the engine, which the
+    /// call remembers once it is known.
     [[gnu::noinline]] ZizoValue callName(Context& context) const
     {
-        return callOther(context, _byName->literal());
+        return callOther(context, _byName->literal(), _nameToEngine);
     }
 
     ZizoValue callOther(Context& context, const ZizoValue& callee) const
     {
+        bool toEngine = false;
+        return callOther(context, callee, toEngine);
+    }
+
+    ZizoValue callOther(Context& context, const ZizoValue& callee, bool& toEngine) const
+    {
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
         if (callee.isString())
-            return callBuiltinFunction(context.symbols, callee.as<ZizoString>(), arguments);
+            return callBuiltinFunction(context.symbols, callee.as<ZizoString>(), arguments,
+                                       toEngine);
         zizo_die("variable is not a function or instrument");
     }
 
@@ -691,6 +706,8 @@ private:
     // The line of the last of such arguments, which reading them leaves, or else kNoArguments.
     static constexpr int kNoArguments = -1;
     const int _argumentsLine = _variablesCount > 0 ? _arguments.back().line() : kNoArguments;
+    // Whether no built-in has the name that the call names, once a call has found so.
+    mutable bool _nameToEngine = false;
 };
 
 }  // namespace

@@ -18,7 +18,9 @@ public:
     {
         _args.reserve(values.size());
         for (const ZizoValue& value : values) {
-            if (value.isList())
+            if (value.isFloat())  // most arguments, taken here without a call
+                _args.emplace_back(value.number());
+            else if (value.isList())
                 addList(value, &value == &values.back());
             else if (value.isVoid())
                 zizo_die("%s(): arg %zu: invalid argument type", _function, _args.size());
@@ -67,7 +69,7 @@ private:
     }
 
     /// False for anything but a number, a string or a handle.
-    bool addSimple(const ZizoValue& value)
+    [[gnu::always_inline]] bool addSimple(const ZizoValue& value)
     {
         if (value.isFloat())
             _args.emplace_back(value.number());
