@@ -94,6 +94,10 @@ public:
 
     /// True when a `return` was met, which has left its value in `result`.
     virtual bool exct(Context& context, ZizoValue& result) const = 0;
+
+    /// Whether running the statement sets a line of its own before it can give any message, so
+    /// that the line set before it is never read.
+    virtual bool entersFirst() const { return false; }
 };
 
 /// An expression is also the statement that runs it for its effect and drops its value.
@@ -177,7 +181,8 @@ struct ZizoFunction final : RefCounted {
         : parameters(std::move(declared)), body(std::move(statements)), scoped(scoped),
           keepsNumbers(keepsNumbers), frameCount(framed ? static_cast<int>(parameters.size()) : -1),
           bodyHeight(body->height()),
-          boundLine(parameters.empty() ? kNoLine : parameters.back().line)
+          boundLine(parameters.empty() ? kNoLine : parameters.back().line),
+          framedLine(body->entersFirst() ? kNoLine : boundLine)
     {
         if (frameCount > 0) {
             _frames = std::make_unique<Symbol[]>(Context::kMaxPending * parameters.size());
@@ -202,6 +207,9 @@ struct ZizoFunction final : RefCounted {
     /// The line that binding the arguments leaves, that of the last parameter, or else kNoLine.
     static constexpr int kNoLine = -1;
     const int boundLine;
+    /// The line that a call whose arguments are framed already sets before the body runs: none
+    /// where the body sets its own before any message can name one.
+    const int framedLine;
 
     /// The parameters are kept in the frame of the call, where the body finds them without their
     /// names: none of them names a struct type, none is called `this`, no two share a name, and

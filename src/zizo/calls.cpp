@@ -335,8 +335,8 @@ public:
     FramedCall(Context& context, const ZizoFunction& function, Symbol* frame, int callerLine)
         : _context(context), _function(function), _callerLine(callerLine)
     {
-        if (function.boundLine != ZizoFunction::kNoLine)
-            scorePosition.executedLine = function.boundLine;
+        if (function.framedLine != ZizoFunction::kNoLine)
+            scorePosition.executedLine = function.framedLine;
         // Fifteen of the tallest trees on top of each other would overrun a small thread's stack.
         context.runningHeight += function.bodyHeight;
         if (context.runningHeight > 2 * Node::kMaxHeight) [[unlikely]]
@@ -360,6 +360,9 @@ private:
     [[noreturn, gnu::cold, gnu::noinline]] static void
     refuse(Context& context, const ZizoFunction& function, Symbol* frame, int callerLine)
     {
+        // The message names the line that binding the arguments leaves, as the body has set none.
+        if (function.boundLine != ZizoFunction::kNoLine)
+            scorePosition.executedLine = function.boundLine;
         try {
             stackOverflow();
         } catch (...) {

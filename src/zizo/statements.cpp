@@ -31,6 +31,9 @@ public:
         return true;
     }
 
+    /// The expression enters its line before it runs.
+    bool entersFirst() const override { return true; }
+
 private:
     const ExpressionPtr _expression;
 };
