@@ -2,7 +2,6 @@
 // malloc, free, new and delete on the audio thread around each tick after the first, in
 // interactive mode, for a usual note of every instrument and for many notes at once.
 #include "engine/InstrumentList.h"
-#include "engine/NoteMemory.h"
 #include "instruments/lpc/lpcTestFiles.h"
 #include "support/TempDir.h"
 #include "support/allocator.h"
@@ -141,11 +140,10 @@ TEST(Ticks, NeitherAllocateNorFreeForManyNotesThatStartEndAndOverlapTogether)
     EXPECT_EQ(calls.allocations, 0);
     EXPECT_EQ(calls.frees, 0);
 
-    // The notes that ended are freed when the score is next parsed, on the thread that parses,
-    // whose pool their memory joins.
-    const size_t before = noteMemory::blocksAtHand();
+    // The notes that ended are freed when the score is next parsed, on the thread that parses.
+    const CountAllocatorCalls counting;
     ASSERT_EQ(host.parse("x = 1"), 0);
-    EXPECT_GE(noteMemory::blocksAtHand() - before, kNotes - 1);
+    EXPECT_GE(counting.calls().frees, kNotes - 1);
 }
 
 // The workloads of the benchmarks, each as long as it plays, on ten seconds of a tone as input.
