@@ -49,24 +49,27 @@ inline Path path()
 /// compiles the one rule for its own target; the AVX2 wrapper inlines everything that it calls,
 /// since GCC leaves AVX2's own helpers (which only a function for AVX2 may inline) out of a large
 /// kernel otherwise. The wrappers are neither inlined here nor specialised for the arguments of a
-/// call, so that the choice costs no more than a call.
+/// call, so that the choice costs no more than a call. Each starts on a cache line of its own, so
+/// that where its loops fall, and so how fast they run, does not move with unrelated code around
+/// them.
 template <typename Kernel, typename Plain, typename Wide>
 struct Dispatch {
     template <typename... Args>
-    [[gnu::noipa]] static void plain(Args... args)
+    [[gnu::noipa, gnu::aligned(64)]] static void plain(Args... args)
     {
         Kernel::template run<Plain, Path::kPlain>(args...);
     }
 
     template <typename... Args>
-    [[gnu::noipa]] static void vector(Args... args)
+    [[gnu::noipa, gnu::aligned(64)]] static void vector(Args... args)
     {
         Kernel::template run<Wide, Path::kVector>(args...);
     }
 
 #ifdef __x86_64__
     template <typename... Args>
-    [[gnu::target("avx2"), gnu::noipa, gnu::flatten]] static void avx2(Args... args)
+    [[gnu::target("avx2"), gnu::noipa, gnu::flatten, gnu::aligned(64)]] static void
+    avx2(Args... args)
     {
         Kernel::template run<Wide, Path::kAvx2>(args...);
     }
