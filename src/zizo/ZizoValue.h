@@ -58,10 +58,14 @@ inline constexpr double kComparisonTolerance = 0x1p-52;
 /// Where `a` lies against `b`: 0 more than the tolerance below it, 2 more than the tolerance above
 /// it, and 1 within the tolerance of it. One difference tells both sides, since a - b is exactly
 /// -(b - a); NaN lies on neither side, and so equals everything.
-inline int sideOf(double a, double b)
+[[gnu::always_inline]] inline int sideOf(double a, double b)
 {
     const double difference = a - b;
-    return 1 + (difference > kComparisonTolerance) - (difference < -kComparisonTolerance);
+    if (difference < -kComparisonTolerance)
+        return 0;
+    if (difference > kComparisonTolerance)
+        return 2;
+    return 1;
 }
 
 /// The sign of a - b, or 0 when they lie within the tolerance of each other.

@@ -139,16 +139,17 @@ constexpr unsigned sidesOf(OpKind op)
 }
 
 /// Whether `a` lies against `b` on one of `sides`, as sidesOf() gives them: every comparison of
-/// two numbers, read without a branch on which one it is. The side is the one that sideOf()
-/// gives, found by branches on the difference, which take fewer steps than adding up both tests.
+/// two numbers, read without a branch on which one it is.
 [[gnu::always_inline]] inline bool compareNumbers(unsigned sides, double a, double b)
 {
-    const double difference = a - b;
-    if (difference < -kComparisonTolerance)
-        return sides & kBelow;
-    if (difference > kComparisonTolerance)
-        return sides & kAbove;
-    return sides & kWithin;
+    // One branch for each side, where `sides >> sideOf(a, b) & 1` would take more steps.
+    // clang-format off
+    switch (sideOf(a, b)) {
+    case 0:  return sides & kBelow;
+    case 2:  return sides & kAbove;
+    default: return sides & kWithin;
+    }
+    // clang-format on
 }
 
 /// Arithmetic and comparison of two numbers.
