@@ -293,39 +293,49 @@ public:
 
     /// What running the node does, for a parent that knows the class. The operand sets its line
     /// before a message can name one; a statement that runs the node as its step asks it to be
-    /// quiet.
+    /// quiet. A number stepped by a number writes its number alone.
     [[gnu::always_inline]] ZizoValue& assign(Context& context, bool quiet = false) const
     {
-        if constexpr (std::is_same_v<Operand, NumberOperand>) {
-            double number;
-            _operand.number(context, number, quiet);
-            // A number written in the score needs no asking.
-            if (ZizoValue* variable = _variable.slot(context); variable && variable->isFloat())
-                [[likely]] {
-                variable->changeNumber(kAdds
-                                           ? variable->number() + _addend
-                                           : operateOnNumbers(kFixed, variable->number(), number));
-                return *variable;
-            }
-        }
-        ZizoValue& variable = _variable.declared(context).value;
-        if constexpr (std::is_same_v<Operand, NumberOperand>) {
-            _operand.get(context);
-        } else {
-            const ZizoValue& operand = _operand.get(context);
-            if (variable.isFloat() && operand.isFloat()) [[likely]] {
-                variable.changeNumber(
-                    operateOnNumbers(kFixed, variable.number(), operand.number()));
-                return variable;
-            }
+        ZizoValue* variable;
+        double number;
+        if (numbers(context, variable, number, quiet)) [[likely]] {
+            variable->changeNumber(operateOnNumbers(kFixed, variable->number(), number));
+            return *variable;
         }
         zizo_warn("can only use '%s%s' with numbers", opName(op()),
                   op() < OpKind::kPlusPlus ? "=" : "");
-        return variable;
+        return *variable;
     }
 
 private:
     static constexpr bool kAdds = std::is_same_v<Operand, NumberOperand> && kFixed == OpKind::kPlus;
+
+    /// Reads the variable and the operand, in the order of a plain read of each, and tells whether
+    /// both hold numbers; `variable` is the variable's value either way, and `number` the
+    /// operand's, with its sign where it is added.
+    [[gnu::always_inline]] bool numbers(Context& context, ZizoValue*& variable, double& number,
+                                        bool quiet) const
+    {
+        if constexpr (std::is_same_v<Operand, NumberOperand>) {
+            _operand.number(context, number, quiet);
+            if constexpr (kAdds)
+                number = _addend;
+            // A number written in the score needs no asking.
+            variable = _variable.slot(context);
+            if (variable && variable->isFloat()) [[likely]]
+                return true;
+            variable = &_variable.declared(context).value;
+            _operand.get(context);
+            return false;
+        } else {
+            variable = &_variable.declared(context).value;
+            const ZizoValue& operand = _operand.get(context);
+            if (!variable->isFloat() || !operand.isFloat()) [[unlikely]]
+                return false;
+            number = operand.number();
+            return true;
+        }
+    }
 
     ZizoValue doExct(Context& context) const override { return assign(context); }
     void doRun(Context& context) const override { assign(context); }
