@@ -140,9 +140,10 @@ public:
     virtual const double* constantNumber() const { return nullptr; }
     virtual const VariableRead* variable() const { return nullptr; }
 
-    /// The variable that the node itself reads or changes, to be bound once its statement is
-    /// complete; null for most.
-    virtual VariableRead* variableToBind() { return nullptr; }
+    /// The variables that the node itself reads or changes, to be bound once its statement is
+    /// complete; none for most.
+    using ReadsToBind = std::array<VariableRead*, 2>;
+    virtual ReadsToBind variablesToBind() { return {}; }
     const char* nameOr(const char* otherwise) const { return name() ? name()->c_str() : otherwise; }
 
     /// Executes the expression for the sake of its symbol, and gives `holder` the struct in which

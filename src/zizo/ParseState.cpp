@@ -18,8 +18,9 @@ StatementPtr ParseState::go(StatementPtr statement)
 
 ExpressionPtr ParseState::bindLater(ExpressionPtr expression)
 {
-    if (VariableRead* variable = expression->variableToBind())
-        _reads.push_back({variable, _function});
+    for (VariableRead* variable : expression->variablesToBind())
+        if (variable)
+            _reads.push_back({variable, _function});
     return expression;
 }
 

@@ -435,7 +435,7 @@ public:
     explicit NodeLoadFuncSym(Name* name) : _name(*name), _variable(*name, line()) {}
 
     const Name* name() const override { return &_name; }
-    VariableRead* variableToBind() override { return &_variable; }
+    ReadsToBind variablesToBind() override { return {&_variable}; }
 
     /// A call takes its own reference to the function, so a variable is not copied here.
     Symbol* locate(Context& context, ZizoValue& holder) const override

@@ -28,7 +28,7 @@ public:
 
     const Name* name() const override { return &_variable.name(); }
     const VariableRead* variable() const override { return &_variable; }
-    VariableRead* variableToBind() override { return &_variable; }
+    ReadsToBind variablesToBind() override { return {&_variable}; }
 
     Symbol* locate(Context& context, ZizoValue&) const override
     {
@@ -51,7 +51,7 @@ public:
         useScope(kAutodeclares);
     }
 
-    VariableRead* variableToBind() override { return &_variable; }
+    ReadsToBind variablesToBind() override { return {&_variable}; }
 
 private:
     ZizoValue doExct(Context& context) const override

@@ -239,22 +239,22 @@ bexp
     | TOK_NOT bexp         { $$ = makeNot($2); }
     | bexp TOK_AND bexp    { $$ = makeAnd($1, $3); }
     | bexp TOK_OR bexp     { $$ = makeOr($1, $3); }
-    | bexp TOK_EQU bexp    { $$ = makeOp(kEqual, $1, $3); }
-    | exp TOK_UNEQU exp    { $$ = makeOp(kNotEqual, $1, $3); }
-    | exp '<' exp          { $$ = makeOp(kLess, $1, $3); }
-    | exp '>' exp          { $$ = makeOp(kGreater, $1, $3); }
-    | exp TOK_LESSEQU exp  { $$ = makeOp(kLessEqual, $1, $3); }
-    | exp TOK_GTREQU exp   { $$ = makeOp(kGreaterEqual, $1, $3); }
+    | bexp TOK_EQU bexp    { $$ = state.bindLater(makeOp(kEqual, $1, $3)); }
+    | exp TOK_UNEQU exp    { $$ = state.bindLater(makeOp(kNotEqual, $1, $3)); }
+    | exp '<' exp          { $$ = state.bindLater(makeOp(kLess, $1, $3)); }
+    | exp '>' exp          { $$ = state.bindLater(makeOp(kGreater, $1, $3)); }
+    | exp TOK_LESSEQU exp  { $$ = state.bindLater(makeOp(kLessEqual, $1, $3)); }
+    | exp TOK_GTREQU exp   { $$ = state.bindLater(makeOp(kGreaterEqual, $1, $3)); }
     ;
 
 exp
     : rstmt                   { $$ = $1; }
-    | exp TOK_POW exp         { $$ = makeOp(kPow, $1, $3); }
-    | exp '*' exp             { $$ = makeOp(kMul, $1, $3); }
-    | exp '/' exp             { $$ = makeOp(kDiv, $1, $3); }
-    | exp '+' exp             { $$ = makeOp(kPlus, $1, $3); }
-    | exp '-' exp             { $$ = makeOp(kMinus, $1, $3); }
-    | exp '%' exp             { $$ = makeOp(kMod, $1, $3); }
+    | exp TOK_POW exp         { $$ = state.bindLater(makeOp(kPow, $1, $3)); }
+    | exp '*' exp             { $$ = state.bindLater(makeOp(kMul, $1, $3)); }
+    | exp '/' exp             { $$ = state.bindLater(makeOp(kDiv, $1, $3)); }
+    | exp '+' exp             { $$ = state.bindLater(makeOp(kPlus, $1, $3)); }
+    | exp '-' exp             { $$ = state.bindLater(makeOp(kMinus, $1, $3)); }
+    | exp '%' exp             { $$ = state.bindLater(makeOp(kMod, $1, $3)); }
     | '(' bexp ')'            { $$ = $2; }
     | TOK_STRING              { $$ = makeConstant($1->literal()); }
     | TOK_NUM                 { $$ = makeConstant($1); }
@@ -265,7 +265,7 @@ exp
     | TOK_ARG                 { $$ = argumentVariable(); }
     | TOK_TRUE                { $$ = makeConstant(1.0); }
     | TOK_FALSE               { $$ = makeConstant(0.0); }
-    | '-' exp %prec NEGATION  { $$ = makeOp(kNeg, $2, makeConstant(0.0)); }
+    | '-' exp %prec NEGATION  { $$ = state.bindLater(makeOp(kNeg, $2, makeConstant(0.0))); }
     ;
 
 mbr

@@ -84,14 +84,19 @@ private:
     const WholeDivisor _divisor;
 };
 
+/// A plain variable, read through a read of its own, which the node that holds it gives to be
+/// bound with the rest of the statement: the node reaches the slot without going through the
+/// operand's node.
 class VariableOperand {
 public:
     static constexpr bool kRuns = false;
 
     explicit VariableOperand(ExpressionPtr operand)
-        : _node(std::move(operand)), _variable(*_node->variable())
+        : _node(std::move(operand)), _variable(_node->variable()->name(), _node->variable()->line())
     {
     }
+
+    VariableRead* toBind() { return &_variable; }
 
     [[gnu::always_inline]] const ZizoValue& get(Context& context) const
     {
@@ -119,9 +124,19 @@ public:
     }
 
 private:
-    const ExpressionPtr _node;
-    const VariableRead& _variable;
+    const ExpressionPtr _node;  // whose read is bound as well, and so lives as long
+    VariableRead _variable;
 };
+
+/// The read of an operand that is a plain variable, which must be bound with its statement, as a
+/// framed parameter is found by no look-up; else null.
+template <class Operand>
+VariableRead* toBind(Operand& operand)
+{
+    if constexpr (requires { operand.toBind(); })
+        return operand.toBind();
+    return nullptr;
+}
 
 /// Arithmetic or a comparison. Where `kFixed` names the operator, numbers take no detour through
 /// the choice of it; where it is kAnyComparison, the node holds the sides of the comparison.
@@ -133,6 +148,9 @@ public:
           _right(adopt(std::move(right)))
     {
     }
+
+    /// The reads of operands that are plain variables.
+    ReadsToBind variablesToBind() override { return {toBind(_left), toBind(_right)}; }
 
     OpKind op() const
     {
@@ -239,8 +257,8 @@ private:
 
     const OpKind _op;
     const unsigned _sides;  // of a comparison
-    const Left _left;
-    const Right _right;
+    Left _left;             // not const, for binding alone
+    Right _right;
 };
 
 /// An operator on a variable and a number, as the left operand of another: the parent reads it
@@ -289,7 +307,7 @@ public:
 
     OpKind op() const { return _op; }
 
-    VariableRead* variableToBind() override { return &_variable; }
+    ReadsToBind variablesToBind() override { return {&_variable, toBind(_operand)}; }
 
     /// What running the node does, for a parent that knows the class. The operand sets its line
     /// before a message can name one; a statement that runs the node as its step asks it to be
@@ -347,7 +365,7 @@ private:
 
     const OpKind _op;
     VariableRead _variable;
-    const Operand _operand;
+    Operand _operand;  // not const, for binding alone
     double _addend = 0;  // of a number written in the score, with its sign
 };
 
