@@ -108,3 +108,19 @@ float g() {
     return 0
 }
 g()
+//== an assignment in the main score leaves no line that a callee names
+s = "text"
+float complains() {
+    if ((s
+         % 3) ==
+        0) print("zero")
+    return 1 + missing
+}
+x = 1
+y = s
+    + 1
+if ((t =
+     s) ==
+    0) print("zero")
+z =
+    complains()
