@@ -43,6 +43,10 @@ private:
 
 /// `name = value`, which declares the variable if there is none. Once its statement is complete,
 /// an assignment that can only mean a global is bound to where the global is kept, as a read is.
+/// Outside functions (`kInFunction` false) it enters no line of its own: there messages name the
+/// scanner's line, and a function that is called next reads the line of its call, which the call
+/// enters first.
+template <bool kInFunction>
 class NodeAssign final : public Expression {
 public:
     NodeAssign(Name* variable, ExpressionPtr value)
@@ -85,7 +89,8 @@ private:
     /// function runs the assignment.
     Symbol& symbol(Context& context) const
     {
-        enter();
+        if constexpr (kInFunction)
+            enter();
         if (Symbol* global = _variable.boundGlobal()) [[likely]] {
             global->name = &_variable.name();
             return *global;
@@ -335,9 +340,11 @@ ExpressionPtr makeSubscriptWrite(ExpressionPtr object, ExpressionPtr index, Expr
                                                 std::move(value));
 }
 
-ExpressionPtr makeAssignment(Name* variable, ExpressionPtr value)
+ExpressionPtr makeAssignment(Name* variable, ExpressionPtr value, bool inFunction)
 {
-    return std::make_unique<NodeAssign>(variable, std::move(value));
+    if (inFunction)
+        return std::make_unique<NodeAssign<true>>(variable, std::move(value));
+    return std::make_unique<NodeAssign<false>>(variable, std::move(value));
 }
 
 ExpressionPtr makeStore(ExpressionPtr member, ExpressionPtr value)

@@ -86,8 +86,9 @@ ExpressionPtr makeMemberAccess(ExpressionPtr object, Name* member);
 ExpressionPtr makeSubscriptRead(ExpressionPtr object, ExpressionPtr index);
 ExpressionPtr makeSubscriptWrite(ExpressionPtr object, ExpressionPtr index, ExpressionPtr value);
 
-/// Declares the variable if there is none.
-ExpressionPtr makeAssignment(Name* variable, ExpressionPtr value);
+/// Declares the variable if there is none. `inFunction` tells that the assignment is in the body of
+/// a function or method.
+ExpressionPtr makeAssignment(Name* variable, ExpressionPtr value, bool inFunction);
 
 /// `member` is a member access.
 ExpressionPtr makeStore(ExpressionPtr member, ExpressionPtr value);

@@ -202,7 +202,7 @@ fexpl
     ;
 
 rstmt
-    : id '=' exp               { $$ = state.bindLater(makeAssignment(state.assigning($1), $3)); }
+    : id '=' exp               { $$ = state.bindLater(makeAssignment(state.assigning($1), $3, state.inFunction())); }
     | id TOK_PLUSEQU exp       { $$ = state.bindLater(makeOpAssign(kPlus, $1, $3)); }
     | id TOK_MINUSEQU exp      { $$ = state.bindLater(makeOpAssign(kMinus, $1, $3)); }
     | id TOK_MULEQU exp        { $$ = state.bindLater(makeOpAssign(kMul, $1, $3)); }
