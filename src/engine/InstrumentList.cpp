@@ -89,17 +89,26 @@ int createNote(const char* name, const Row& row, Args args, Ref<Instrument>& not
     return loadPFieldsAndSetup(name, *note, args);
 }
 
+/// The slot that a note was last found playable on. A slot never changes once a note holds it, and
+/// this one is held, so no other can take its address: the notes that follow on it are not asked
+/// again. On the score thread.
+constinit Ref<const BusSlot> sLastPlayable;
+
 /// Whether the scheduler can play a note on these buses; if not, a fatal error says why.
 bool isPlayable(const BusSlot& slot)
 {
+    if (&slot == sLastPlayable.get())
+        return true;
     const std::vector<int>& buses = slot.outputs();
     const auto repeated = [&](int bus) { return std::ranges::count(buses, bus) > 1; };
     if (slot.chainIn > 0 || slot.chainOut > 0)
         die(slot.name.c_str(), "A note with chain buses can only be played by a CHAIN.");
     else if (std::ranges::any_of(buses, repeated))
         die(slot.name.c_str(), "The same output bus is given more than once in bus_config.");
-    else
+    else {
+        sLastPlayable = &slot;
         return true;
+    }
     return false;
 }
 
