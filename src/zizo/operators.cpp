@@ -217,7 +217,7 @@ void refuse(OpKind op, const ZizoValue& left, const ZizoValue& right)
 
 const char* opName(OpKind op)
 {
-    constexpr std::array kNames = {
+    static constexpr std::array kNames = {
         "+", "-", "*", "/", "%", "^", "-", "==", "!=", "<", ">", "<=", ">=", "++", "--"};
     return kNames[static_cast<size_t>(op)];
 }
