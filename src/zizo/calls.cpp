@@ -674,7 +674,9 @@ private:
     /// call remembers once it is known.
     [[gnu::noinline]] ZizoValue callName(Context& context) const
     {
-        return callOther(context, _byName->literal(), &_nameToEngine);
+        if (!_nameLiteral) [[unlikely]]
+            _nameLiteral = &_byName->literal();
+        return callOther(context, *_nameLiteral, &_nameToEngine);
     }
 
     /// A call of `callee` with the arguments, where `toEngine` is the call's own knowledge that no
@@ -710,6 +712,9 @@ private:
     const int _argumentsLine = _variablesCount > 0 ? _arguments.back().line() : kNoArguments;
     // Whether no built-in has the name that the call names, once a call has found so.
     mutable bool _nameToEngine = false;
+    // The name's string, once a call of the name has asked for it: the name makes it once, and
+    // keeps it for as long as the name lives.
+    mutable const ZizoValue* _nameLiteral = nullptr;
 };
 
 }  // namespace
