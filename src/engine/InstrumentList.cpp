@@ -173,15 +173,15 @@ int checkInsts(const char* name, const Row& row, Args args, Arg& result, KnownBu
         return status;
     if (!isPlayable(note->busSlot()))
         return VORNIC_PARAM_ERROR;
+    Scheduler& scheduler = engine().scheduler;
     if (Vornic::rtInteractive)
-        if (const int status =
-                note->configure(Vornic::sBufferFrameCount, engine().scheduler.noteBuffers()))
+        if (const int status = note->configure(Vornic::sBufferFrameCount, scheduler.noteBuffers()))
             return status < 0 ? status : VORNIC_OTHER_ERROR;
 
     result = Handle(createInstHandle(note.get()));
     answer.given = true;
     note->claim();
-    engine().scheduler.schedule(std::move(note));
+    scheduler.schedule(std::move(note));
     return VORNIC_SUCCESS;
 }
 
