@@ -61,6 +61,13 @@ private:
     std::vector<double> _own;
 };
 
+/// What controlPeriod() answers for a note of any length, worked out in place for each new note.
+[[gnu::always_inline]] inline int periodAt(float samplingRate)
+{
+    const int period = saturate(samplingRate / static_cast<float>(resetval));
+    return period < 1 ? 1 : period;
+}
+
 }  // namespace
 
 /// The notes whose memory waits to be freed, each linked to the next. Any thread pushes a note;
@@ -121,7 +128,7 @@ void freeEndedNotes()
 
 Instrument::Instrument()
     : SR(Vornic::sSamplingRate), NCHANS(Vornic::NCHANS), RTBUFSAMPS(Vornic::sBufferFrameCount),
-      _pfbusIndex(PFBusData::takeLink()), _period(vornic::controlPeriod(SR))
+      _pfbusIndex(PFBusData::takeLink()), _period(periodAt(SR))
 {
 }
 
@@ -189,8 +196,7 @@ int Instrument::setup()
 
 int controlPeriod(float samplingRate, int noteFrames)
 {
-    const int period = saturate(samplingRate / static_cast<float>(resetval));
-    return period < 1 ? 1 : std::min(period, noteFrames);
+    return std::min(periodAt(samplingRate), noteFrames);
 }
 
 int Instrument::init(double*, int)
