@@ -85,7 +85,8 @@ int createNote(const char* name, const Row& row, Args args, Ref<Instrument>& not
     }
     if (!note)
         return VORNIC_SYSTEM_ERROR;
-    note->retainLibrary(row.library);
+    if (row.library)  // what is built in needs none, and a new note holds none
+        note->retainLibrary(row.library);
     return loadPFieldsAndSetup(name, *note, args);
 }
 
