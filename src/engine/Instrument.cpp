@@ -48,7 +48,8 @@ public:
     {
         if (!_own.empty())
             return;
-        std::fill_n(sZeroed.values.begin(), _count, 0.0);
+        // The usual note's few are cleared in a handful of stores: those after its own are zero.
+        std::fill_n(sZeroed.values.begin(), _count <= kFew ? kFew : _count, 0.0);
         sZeroed.inUse.store(false, std::memory_order_release);
     }
     InitValues(const InitValues&) = delete;
@@ -57,6 +58,7 @@ public:
     double* values() { return _own.empty() ? sZeroed.values.data() : _own.data(); }
 
 private:
+    static constexpr int kFew = 8;
     const int _count;
     std::vector<double> _own;
 };
