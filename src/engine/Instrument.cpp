@@ -25,50 +25,50 @@ double nearestFrame(float seconds, float rate)
 }
 
 /// The kMaxArguments values that setup() hands to init(), zero beyond the note's own. Zeroing all
-/// of them took longer than the rest of a short note's set-up, so each thread keeps an array that
+/// of them took longer than the rest of a short note's set-up, so the engine keeps one array that
 /// is zero between notes, and a note clears the values it filled in, however init() returns. A
-/// setup() within another's init() has an array of its own.
+/// setup() that finds it taken, within another's init() or on another thread, has an array of its
+/// own. Taking it is one atomic exchange, where a thread's own array cost a call to find in a
+/// shared library.
 struct ZeroedValues {
     std::array<double, kMaxArguments> values;
-    bool inUse;
+    std::atomic<bool> inUse;
 };
 
-constinit thread_local ZeroedValues tZeroed = {};
+constinit ZeroedValues sZeroed = {};
 
 class InitValues {
 public:
-    explicit InitValues(int count) : _count(count), _shared(thisThreads())
+    explicit InitValues(int count) : _count(count)
     {
-        if (std::exchange(_shared.inUse, true))
+        if (sZeroed.inUse.exchange(true, std::memory_order_acquire))
             _own.resize(kMaxArguments);
     }
     ~InitValues()
     {
         if (!_own.empty())
             return;
-        std::fill_n(_shared.values.begin(), _count, 0.0);
-        _shared.inUse = false;
+        // The usual note's few are cleared in a handful of stores: those after its own are zero.
+        std::fill_n(sZeroed.values.begin(), _count <= kFew ? kFew : _count, 0.0);
+        sZeroed.inUse.store(false, std::memory_order_release);
     }
     InitValues(const InitValues&) = delete;
     InitValues& operator=(const InitValues&) = delete;
 
-    double* values() { return _own.empty() ? _shared.values.data() : _own.data(); }
+    double* values() { return _own.empty() ? sZeroed.values.data() : _own.data(); }
 
 private:
-    /// The thread's array. In a shared library each look-up of a thread's variable is a call, and
-    /// the compiler would look it up again at each use of a reference to it; hiding where the
-    /// address came from keeps it in a register.
-    static ZeroedValues& thisThreads()
-    {
-        ZeroedValues* shared = &tZeroed;
-        asm("" : "+r"(shared));
-        return *shared;
-    }
-
+    static constexpr int kFew = 8;
     const int _count;
-    ZeroedValues& _shared;  // found once
     std::vector<double> _own;
 };
+
+/// What controlPeriod() answers for a note of any length, worked out in place for each new note.
+[[gnu::always_inline]] inline int periodAt(float samplingRate)
+{
+    const int period = saturate(samplingRate / static_cast<float>(resetval));
+    return period < 1 ? 1 : period;
+}
 
 }  // namespace
 
@@ -130,7 +130,7 @@ void freeEndedNotes()
 
 Instrument::Instrument()
     : SR(Vornic::sSamplingRate), NCHANS(Vornic::NCHANS), RTBUFSAMPS(Vornic::sBufferFrameCount),
-      _pfbusIndex(PFBusData::takeLink()), _period(vornic::controlPeriod(SR))
+      _pfbusIndex(PFBusData::takeLink()), _period(periodAt(SR))
 {
 }
 
@@ -198,8 +198,7 @@ int Instrument::setup()
 
 int controlPeriod(float samplingRate, int noteFrames)
 {
-    const int period = saturate(samplingRate / static_cast<float>(resetval));
-    return period < 1 ? 1 : std::min(period, noteFrames);
+    return std::min(periodAt(samplingRate), noteFrames);
 }
 
 int Instrument::init(double*, int)

@@ -85,21 +85,31 @@ int createNote(const char* name, const Row& row, Args args, Ref<Instrument>& not
     }
     if (!note)
         return VORNIC_SYSTEM_ERROR;
-    note->retainLibrary(row.library);
+    if (row.library)  // what is built in needs none, and a new note holds none
+        note->retainLibrary(row.library);
     return loadPFieldsAndSetup(name, *note, args);
 }
+
+/// The slot that a note was last found playable on. A slot never changes once a note holds it, and
+/// this one is held, so no other can take its address: the notes that follow on it are not asked
+/// again. On the score thread.
+constinit Ref<const BusSlot> sLastPlayable;
 
 /// Whether the scheduler can play a note on these buses; if not, a fatal error says why.
 bool isPlayable(const BusSlot& slot)
 {
+    if (&slot == sLastPlayable.get())
+        return true;
     const std::vector<int>& buses = slot.outputs();
     const auto repeated = [&](int bus) { return std::ranges::count(buses, bus) > 1; };
     if (slot.chainIn > 0 || slot.chainOut > 0)
         die(slot.name.c_str(), "A note with chain buses can only be played by a CHAIN.");
     else if (std::ranges::any_of(buses, repeated))
         die(slot.name.c_str(), "The same output bus is given more than once in bus_config.");
-    else
+    else {
+        sLastPlayable = &slot;
         return true;
+    }
     return false;
 }
 
@@ -164,15 +174,15 @@ int checkInsts(const char* name, const Row& row, Args args, Arg& result, KnownBu
         return status;
     if (!isPlayable(note->busSlot()))
         return VORNIC_PARAM_ERROR;
+    Scheduler& scheduler = engine().scheduler;
     if (Vornic::rtInteractive)
-        if (const int status =
-                note->configure(Vornic::sBufferFrameCount, engine().scheduler.noteBuffers()))
+        if (const int status = note->configure(Vornic::sBufferFrameCount, scheduler.noteBuffers()))
             return status < 0 ? status : VORNIC_OTHER_ERROR;
 
     result = Handle(createInstHandle(note.get()));
     answer.given = true;
     note->claim();
-    engine().scheduler.schedule(std::move(note));
+    scheduler.schedule(std::move(note));
     return VORNIC_SUCCESS;
 }
 

@@ -396,16 +396,19 @@ void traceCall(const char* name, ZizoValues arguments)
 }
 
 /// A call of a built-in, or else of the engine. The built-ins are fixed, so a name that none of
-/// them has is known to go to the engine from then on: `toEngine` says so, and is set here.
+/// them has is known to go to the engine from then on: where the caller keeps `toEngine`, it says
+/// so, and is set here; a caller without one (null) asks the built-ins every time.
 ZizoValue callBuiltinFunction(SymbolTable& symbols, const ZizoString* name, ZizoValues arguments,
-                              bool& toEngine)
+                              bool* toEngine)
 {
     if (!name)
         zizo_die("string variable called as function is NULL");
     ZizoValue result;
-    int status = toEngine ? VORNIC_NOT_FOUND : call_builtin_function(name->text, arguments, result);
+    int status = toEngine && *toEngine ? VORNIC_NOT_FOUND
+                                       : call_builtin_function(name->text, arguments, result);
     if (status == VORNIC_NOT_FOUND) {
-        toEngine = true;
+        if (toEngine)
+            *toEngine = true;
         status = call_external_function(symbols, name->text.c_str(), arguments, result);
     }
     if (status != VORNIC_SUCCESS && status != VORNIC_NOT_FOUND)
@@ -661,26 +664,24 @@ private:
                                           const ZizoValue& holder) const
     {
         if (symbol)
-            return callOther(context, ZizoValue(symbol->value));
+            return callOther(context, ZizoValue(symbol->value), nullptr);
         if (_byName)
             return callName(context);
-        return callOther(context, holder);
+        return callOther(context, holder, nullptr);
     }
 
     /// A call of a name that no variable has: a built-in or a call into the engine, which the
     /// call remembers once it is known.
     [[gnu::noinline]] ZizoValue callName(Context& context) const
     {
-        return callOther(context, _byName->literal(), _nameToEngine);
+        if (!_nameLiteral) [[unlikely]]
+            _nameLiteral = &_byName->literal();
+        return callOther(context, *_nameLiteral, &_nameToEngine);
     }
 
-    ZizoValue callOther(Context& context, const ZizoValue& callee) const
-    {
-        bool toEngine = false;
-        return callOther(context, callee, toEngine);
-    }
-
-    ZizoValue callOther(Context& context, const ZizoValue& callee, bool& toEngine) const
+    /// A call of `callee` with the arguments, where `toEngine` is the call's own knowledge that no
+    /// built-in has the name; null for a callee that may be another string at the next call.
+    ZizoValue callOther(Context& context, const ZizoValue& callee, bool* toEngine) const
     {
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
@@ -711,6 +712,9 @@ private:
     const int _argumentsLine = _variablesCount > 0 ? _arguments.back().line() : kNoArguments;
     // Whether no built-in has the name that the call names, once a call has found so.
     mutable bool _nameToEngine = false;
+    // The name's string, once a call of the name has asked for it: the name makes it once, and
+    // keeps it for as long as the name lives.
+    mutable const ZizoValue* _nameLiteral = nullptr;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "zizo/errors.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vornic {
 namespace {
@@ -43,13 +44,13 @@ private:
         explicit Array(SymbolTable::EngineArguments& kept)
             : _kept(kept),
               args(kept.inUse < SymbolTable::EngineArguments::kKept ? kept.arrays[kept.inUse++]
-                                                                    : _own)
+                                                                    : _own.emplace())
         {
         }
         ~Array()
         {
             args.clear();
-            if (&args != &_own)
+            if (!_own)
                 --_kept.inUse;
         }
         Array(const Array&) = delete;
@@ -57,7 +58,7 @@ private:
 
     private:
         SymbolTable::EngineArguments& _kept;
-        std::vector<Arg> _own;
+        std::optional<std::vector<Arg>> _own;  // made only where every kept array is in use
 
     public:
         std::vector<Arg>& args;

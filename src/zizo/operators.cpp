@@ -145,19 +145,28 @@ SharedFields& sharedFields()
     return fields;
 }
 
+/// A value that holds `handle`, counted once by the value; a fatal error where the handle is null,
+/// as the field is too complex.
+ZizoValue handleValue(_handle* handle, OpKind op)
+{
+    if (!handle)
+        zizo_die("operator %s: the resulting field is too complex", opName(op));
+    return ZizoValue(handle);
+}
+
 /// A handle on the field of `left` `op` `right`, shared with the expressions before that asked for
-/// it; null, after a fatal error, if the field is too complex.
-Handle binopHandle(OpKind op, const FieldOperand& left, const FieldOperand& right)
+/// it.
+ZizoValue binopHandle(OpKind op, const FieldOperand& left, const FieldOperand& right)
 {
     if (!left.stateless() || !right.stateless())
-        return fieldHandle(createBinopPField(left.make(), right.make(), op));
+        return handleValue(fieldHandle(createBinopPField(left.make(), right.make(), op)).get(), op);
     SharedFields::Entry& entry = sharedFields().entryFor(op, left, right);
     if (!entry.field || entry.op != op || !(entry.left == left) || !(entry.right == right))
         entry = {op, left, right, createBinopPField(left.make(), right.make(), op), nullptr};
     else if (entry.handle && entry.handle->references() == 1)  // held by the entry alone
-        return entry.handle;
+        return handleValue(entry.handle.get(), op);
     entry.handle = fieldHandle(entry.field);
-    return entry.handle;
+    return handleValue(entry.handle.get(), op);
 }
 
 /// Either operand may be a number.
@@ -179,10 +188,7 @@ ZizoValue operateOnFields(OpKind op, const ZizoValue& left, const ZizoValue& rig
         zizo_die("Illegal handle type%s for this operation", plural);
     };
     const FieldOperand first = operand(left);
-    const Handle result = binopHandle(op, first, operand(right));
-    if (!result)
-        zizo_die("operator %s: the resulting field is too complex", opName(op));
-    return result;
+    return binopHandle(op, first, operand(right));
 }
 
 /// Reports a pair of types on which no arithmetic is defined.
@@ -211,7 +217,7 @@ void refuse(OpKind op, const ZizoValue& left, const ZizoValue& right)
 
 const char* opName(OpKind op)
 {
-    constexpr std::array kNames = {
+    static constexpr std::array kNames = {
         "+", "-", "*", "/", "%", "^", "-", "==", "!=", "<", ">", "<=", ">=", "++", "--"};
     return kNames[static_cast<size_t>(op)];
 }
