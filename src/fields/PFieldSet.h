@@ -74,10 +74,14 @@ public:
     class Reader {
     public:
         /// The field at `percent`. With `kLine`, for a reader that readsLine(), the same without
-        /// asking which way to read it.
-        template <bool kLine = false>
+        /// asking which way to read it; and with `kWithin` too, for a `percent` from 0 to 1, without
+        /// confining it there.
+        template <bool kLine = false, bool kWithin = false>
         double at(double percent) const
         {
+            static_assert(kLine || !kWithin);
+            if constexpr (kWithin)
+                return PFieldBinaryOperator::product(_number, _line.within(percent), _scaleFirst);
             if (kLine || _line.values)
                 return PFieldBinaryOperator::product(_number, _line.at(percent), _scaleFirst);
             if (_table)

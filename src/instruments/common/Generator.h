@@ -302,14 +302,24 @@ protected:
     }
 
     /// A control point that reads the amp alone: amp.update() with amp.field() read as read()
-    /// reads it. `kUsual` only where isUsualAmp() holds, which it leaves out; the values are the
-    /// same either way.
+    /// reads it. `kUsual` only where isUsualAmp() holds, which it leaves out; and at a frame
+    /// within the note, the share of the note that has passed is from 0 to 1 already, and is not
+    /// confined there. The values are the same either way.
     template <bool kUsual>
     void updateAmp(Amplitude& amp)
     {
-        const double field = amp.field().template at<kUsual>(fieldPosition());
-        if constexpr (!kUsual)
+        const PFieldSet::Reader& reader = amp.field();
+        double field;
+        if constexpr (kUsual) {
+            const int frame = currentFrame();
+            if (static_cast<unsigned>(frame) < static_cast<unsigned>(nSamps()))  // neither < 0
+                field = reader.at<true, true>(static_cast<double>(frame) / nSamps());
+            else
+                field = reader.at<true>(fieldPosition());
+        } else {
+            field = reader.at(fieldPosition());
             endReading();
+        }
         amp.update<!kUsual>(field, currentFrame());
     }
 
