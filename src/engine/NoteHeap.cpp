@@ -2,6 +2,7 @@
 
 #include "base/growUnlocked.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vornic {
@@ -11,6 +12,8 @@ namespace {
 /// holds no note, so nothing is released, and the count of the note that moves stays as it is.
 void fill(NoteHeap::Slot& hole, NoteHeap::Slot& slot)
 {
+    if (hole.note)
+        __builtin_unreachable();
     hole.key = slot.key;
     swap(hole.note, slot.note);
 }
@@ -62,30 +65,42 @@ NoteHeap::Slot NoteHeap::popLocked()
     const auto address = reinterpret_cast<std::uintptr_t>(slots);
     const size_t size = _slots.size();
     const FrameTime lastKey = last.key;
-    // Each parent but perhaps the last has both of its children.
-    const auto holeForLast = [&] {
-        Slot* hole = slots;
-        size_t child = 1;
-        for (; child + 1 < size; child = 2 * child + 1) {
-            __builtin_prefetch(
-                reinterpret_cast<const void*>(address + (2 * child + 1) * sizeof(Slot)), 1);
-            Slot* earlier = slots + child;
-            if (earlier[1].key < earlier[0].key) {
-                ++earlier;
-                ++child;
-            }
-            if (earlier->key >= lastKey)
-                return hole;
-            fill(*hole, *earlier);
-            hole = earlier;
-        }
-        if (child + 1 == size && slots[child].key < lastKey) {
-            fill(*hole, slots[child]);
-            hole = slots + child;
-        }
-        return hole;
-    };
-    fill(*holeForLast(), last);
+    // The hole goes down by the earlier child of each level to the bottom, each child moving up
+    // into it, with one comparison a level. The slots before `parents` have both children, slot
+    // i's being 2i + 1 and 2i + 2.
+    Slot* hole = slots;
+    // Where the last slot stays at the top, as it does where notes start together, it goes there
+    // at once, as sifting it down would leave it.
+    if (size == 1 || std::min(slots[1].key, size > 2 ? slots[2].key : slots[1].key) >= lastKey) {
+        fill(*hole, last);
+        return earliest;
+    }
+    Slot* const parents = slots + (size - 1) / 2;
+    while (hole < parents) {
+        Slot* child = hole + (hole - slots) + 1;
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(child) - address;
+        __builtin_prefetch(reinterpret_cast<const void*>(address + 2 * at + sizeof(Slot)), 1);
+        if (child[1].key < child[0].key)
+            ++child;
+        fill(*hole, *child);
+        hole = child;
+    }
+    if (const size_t only = 2 * static_cast<size_t>(hole - slots) + 1; only + 1 == size) {
+        fill(*hole, slots[only]);
+        hole = slots + only;
+    }
+    // The keys on that path only grow, and the last slot belongs where the first key that is not
+    // earlier than its own stood, which is where sifting it down would leave it. It lies near the
+    // bottom, as the last slot came from there: the hole goes back up to it, giving back their
+    // places to the children that moved up for nothing.
+    while (hole != slots) {
+        Slot* const parent = slots + (hole - slots - 1) / 2;
+        if (parent->key < lastKey)
+            break;
+        fill(*hole, *parent);
+        hole = parent;
+    }
+    fill(*hole, last);
     return earliest;
 }
 

@@ -83,11 +83,15 @@ bool Scheduler::enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferS
     if (slot.outputs().empty())
         rterror("intraverse", "unknown bus_class");
     const std::vector<int>& buses = slot.outputs();
-    for (size_t channel = 0; channel < buses.size(); ++channel)
-        _queues[slot.phase()][buses[channel]].push(note->queueLink(channel), note);
-    _queued += buses.size();
-    joined(slot.phase(), buses);
-    return !buses.empty();
+    // Found once: a push changes neither the slot nor the queues of the phase.
+    const Phase phase = slot.phase();
+    const std::span<const int> channels(buses);
+    auto& queues = _queues[phase];
+    for (size_t channel = 0; channel < channels.size(); ++channel)
+        queues[channels[channel]].push(note->queueLink(channel), note);
+    _queued += channels.size();
+    joined(phase, buses);
+    return !channels.empty();
 }
 
 void Scheduler::joined(Phase phase, const std::vector<int>& buses)

@@ -144,7 +144,9 @@ public:
         double lastIndex = 0;            // the same as a double
 
         /// What the field reads at `percent`.
-        double at(double percent) const { return between(lastIndex * confine(percent, 0, 1)); }
+        double at(double percent) const { return within(confine(percent, 0, 1)); }
+        /// The same for a `percent` from 0 to 1, which confine() leaves as it is.
+        double within(double percent) const { return between(lastIndex * percent); }
 
         /// What Interpolate1stOrder gives.
         double between(double index) const

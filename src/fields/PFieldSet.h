@@ -73,22 +73,24 @@ public:
     /// lines, from the table's array, found once.
     class Reader {
     public:
+        /// The field at `percent`. With `kLine`, for a reader that readsLine(), the same without
+        /// asking which way to read it; and with `kWithin` too, for a `percent` from 0 to 1, without
+        /// confining it there.
+        template <bool kLine = false, bool kWithin = false>
         double at(double percent) const
         {
-            if (_line.values)
-                return lineAt(percent);
+            static_assert(kLine || !kWithin);
+            if constexpr (kWithin)
+                return PFieldBinaryOperator::product(_number, _line.within(percent), _scaleFirst);
+            if (kLine || _line.values)
+                return PFieldBinaryOperator::product(_number, _line.at(percent), _scaleFirst);
             if (_table)
                 return PFieldBinaryOperator::scaledProduct(*_table, _number, _scaleFirst, percent);
             return _field ? _field->valueAt(percent) : _number;
         }
 
-        /// Whether it reads a number times a table in straight lines, as lineAt() reads it.
+        /// Whether it reads a number times a table in straight lines.
         bool readsLine() const { return _line.values != nullptr; }
-        /// What at() reads, for a reader that readsLine().
-        double lineAt(double percent) const
-        {
-            return PFieldBinaryOperator::product(_number, _line.at(percent), _scaleFirst);
-        }
 
     private:
         friend class PFieldSet;

@@ -281,17 +281,46 @@ protected:
     }
 
     /// The same for a voice whose control points read its amp alone (onlyAmpMoves(), and not
-    /// under fast update): each is amp.update() with amp.field() read as read() reads it. For the
-    /// usual amp, a number times a table in straight lines with no envelope and no p-field bus,
-    /// what each control point would ask again is asked once for the run.
+    /// under fast update): each is updateAmp(). For the usual amp, what each control point would
+    /// ask again is asked once for the run.
     int playPannedByAmp(Amplitude& amp, const float& pan, auto&& fill)
     {
-        const PFieldSet::Reader& field = amp.field();
-        if (field.readsLine() && !amp.hasEnvelope() && !endsByPFieldBus())
+        if (isUsualAmp(amp))
             return playPanned(
-                amp, pan, [&] { amp.updateBare(field.lineAt(fieldPosition())); }, fill);
+                amp, pan, [&] { updateAmp<true>(amp); }, fill);
         return playPanned(
-            amp, pan, [&] { amp.update(read(field), currentFrame()); }, fill);
+            amp, pan, [&] { updateAmp<false>(amp); }, fill);
+    }
+
+    /// Whether the amp is the usual one: a number times a table in straight lines, with no
+    /// envelope, in a note that no p-field bus may end. Its control point, updateAmp<true>(),
+    /// leaves out all that this answers: the choice of how the field is read, the envelope's 1,
+    /// which changes no value, and the reading of the p-field bus.
+    bool isUsualAmp(const Amplitude& amp) const
+    {
+        return amp.field().readsLine() && !amp.hasEnvelope() && !endsByPFieldBus();
+    }
+
+    /// A control point that reads the amp alone: amp.update() with amp.field() read as read()
+    /// reads it. `kUsual` only where isUsualAmp() holds, which it leaves out; and at a frame
+    /// within the note, the share of the note that has passed is from 0 to 1 already, and is not
+    /// confined there. The values are the same either way.
+    template <bool kUsual>
+    void updateAmp(Amplitude& amp)
+    {
+        const PFieldSet::Reader& reader = amp.field();
+        double field;
+        if constexpr (kUsual) {
+            const int frame = currentFrame();
+            if (static_cast<unsigned>(frame) < static_cast<unsigned>(nSamps()))  // neither < 0
+                field = reader.at<true, true>(static_cast<double>(frame) / nSamps());
+            else
+                field = reader.at<true>(fieldPosition());
+        } else {
+            field = reader.at(fieldPosition());
+            endReading();
+        }
+        amp.update<!kUsual>(field, currentFrame());
     }
 
     /// Writes the span as `mono` times `amp`. In stereo, channel 0 gets the share `pan` and channel

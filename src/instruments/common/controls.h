@@ -38,12 +38,16 @@ public:
         return _fast;
     }
 
+    /// The field times the envelope at `frame`. Without `kEnvelope`, for a note that has none,
+    /// the field alone, as the envelope's 1 changes no value.
+    template <bool kEnvelope = true>
     void update(double field, int frame)
     {
-        _value = static_cast<float>(field) * _envelope.at(frame, 1);
+        if constexpr (kEnvelope)
+            _value = static_cast<float>(field) * _envelope.at(frame, 1);
+        else
+            _value = static_cast<float>(field);
     }
-    /// What update() does where there is no envelope, whose 1 changes no value.
-    void updateBare(double field) { _value = static_cast<float>(field); }
 
     /// The p-field that initamp() was given, for the control points to read.
     const PFieldSet::Reader& field() const { return _field; }
