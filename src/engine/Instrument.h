@@ -124,10 +124,11 @@ public:
         _pfields = std::move(fields);
         return setup();
     }
-    /// The note's own p-fields, made `count` places long for loading, each a plain 0 until then.
+    /// The note's own p-fields, emptied with room for `count` places, which the caller appends in
+    /// order, each once.
     PFieldSet& pfieldsToLoad(int count)
     {
-        _pfields.assign(count);
+        _pfields.openToAppend(count);
         return _pfields;
     }
     /// What setup(fields) does, for the p-fields loaded into pfieldsToLoad().

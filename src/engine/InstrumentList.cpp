@@ -9,9 +9,9 @@ namespace {
 
 using Row = InstrumentRow;
 
-/// Loads an argument that is not a plain number, and returns its field; null, after a fatal error,
+/// Appends an argument that is not a plain number, and returns its field; null, after a fatal error,
 /// if it cannot be a p-field.
-const PField* loadField(PFieldSet& fields, int index, const Arg& arg, const char* name)
+const PField* appendField(PFieldSet& fields, int index, const Arg& arg, const char* name)
 {
     Ref<PField> field;
     if (arg.isString())
@@ -31,7 +31,7 @@ const PField* loadField(PFieldSet& fields, int index, const Arg& arg, const char
         return nullptr;
     }
     const PField* const loaded = field.get();
-    fields.load(std::move(field), index);
+    fields.append(std::move(field));
     return loaded;
 }
 
@@ -57,16 +57,19 @@ bool readable(double reads, const char* name)
 
 int loadPFieldsAndSetup(const char* name, Instrument& note, Args args)
 {
-    PFieldSet& fields = note.pfieldsToLoad(static_cast<int>(args.size()));
+    const int count = static_cast<int>(args.size());
+    PFieldSet& fields = note.pfieldsToLoad(count);
     bool loaded = true;
     double reads = 0;  // plain numbers are read for nothing
-    for (int i = 0; i < fields.size(); ++i) {
+    for (int i = 0; i < count; ++i) {  // each place filled once, in order
         if (args[i].isNumber())
-            fields.load(args[i].number(), i);
-        else if (const PField* field = loadField(fields, i, args[i], name))
+            fields.append(args[i].number());
+        else if (const PField* field = appendField(fields, i, args[i], name))
             reads += field->reads();
-        else
+        else {
+            fields.append(0.0);
             loaded = false;
+        }
     }
     loaded = loaded && readable(reads, name);
     return loaded && note.setup() >= 0 ? VORNIC_SUCCESS : VORNIC_PARAM_ERROR;

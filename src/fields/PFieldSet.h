@@ -3,8 +3,9 @@
 #include "fields/PField.h"
 
 #include <algorithm>
-#include <array>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace vornic {
@@ -17,40 +18,41 @@ class PFieldSet {
 public:
     static constexpr int kInPlace = 8;
 
-    explicit PFieldSet(int count = 0) { assign(count); }
-    PFieldSet(PFieldSet&& other) noexcept { *this = std::move(other); }
+    explicit PFieldSet(int count = 0) { open(count); }
+    PFieldSet(PFieldSet&& other) noexcept { take(other); }
     /// Takes the other's places, which leaves it empty, and lets go of its own.
     PFieldSet& operator=(PFieldSet&& other) noexcept
     {
-        if (this == &other)
-            return *this;
-        const int had = _more ? 0 : _size;  // of this set's own places
-        _more = std::move(other._more);
-        const int taken = _more ? 0 : other._size;
-        std::move(other._inPlace.begin(), other._inPlace.begin() + taken, _inPlace.begin());
-        std::fill(_inPlace.begin() + taken, _inPlace.begin() + std::max(had, taken), Place());
-        _places = _more ? _more.get() : _inPlace.data();
-        _size = std::exchange(other._size, 0);
-        other._places = other._inPlace.data();
+        if (this != &other) {
+            close();
+            take(other);
+        }
         return *this;
     }
+    PFieldSet(const PFieldSet&) = delete;
+    PFieldSet& operator=(const PFieldSet&) = delete;
+    ~PFieldSet() { close(); }
 
     /// Makes the set `count` places long, each a plain 0, and lets go of what it held.
     void assign(int count)
     {
-        std::fill(_inPlace.begin(), _inPlace.begin() + (_more ? 0 : _size), Place());
-        _more.reset();
-        _places = _inPlace.data();
-        _size = std::max(count, 0);
-        if (_size > kInPlace) {
-            _more = std::make_unique<Place[]>(static_cast<size_t>(_size));
-            _places = _more.get();
-        }
+        close();
+        open(count);
     }
 
     int size() const { return _size; }
     void load(Ref<PField> field, int index) { _places[index] = {std::move(field), 0}; }
     void load(double number, int index) { _places[index] = {nullptr, number}; }
+
+    /// Empties the set and finds room for `count` places, to be filled in order by append(), each
+    /// once: a note's p-fields as it is made. Until then size() counts those appended.
+    void openToAppend(int count)
+    {
+        close();
+        reserve(count);
+    }
+    void append(Ref<PField> field) { new (_places + _size++) Place{std::move(field), 0}; }
+    void append(double number) { new (_places + _size++) Place{nullptr, number}; }
 
     /// The field at an index; null if a plain number stands there, or nothing.
     PField* field(int index) const
@@ -124,9 +126,55 @@ private:
         double number = 0;
     };
 
-    std::array<Place, kInPlace> _inPlace;
-    std::unique_ptr<Place[]> _more;  // in place of those, for a longer set
-    Place* _places = _inPlace.data();
+    /// Only the first size() places in the set are made, so that a note of few p-fields neither
+    /// clears nor ends the places it never fills.
+    Place* inPlace() { return std::launder(reinterpret_cast<Place*>(_inPlace)); }
+
+    /// Finds room for `count` places, none of them made yet, for a set that holds none.
+    void reserve(int count)
+    {
+        _places = inPlace();
+        if (count > kInPlace) {
+            _more = std::make_unique_for_overwrite<std::byte[]>(count * sizeof(Place));
+            _places = std::launder(reinterpret_cast<Place*>(_more.get()));
+        }
+    }
+
+    /// Makes `count` plain places, for a set that holds none.
+    void open(int count)
+    {
+        reserve(count);
+        _size = std::max(count, 0);
+        std::uninitialized_value_construct_n(_places, _size);
+    }
+
+    /// Ends the places that the set holds, and leaves it empty.
+    void close()
+    {
+        std::destroy_n(_places, _size);
+        _more.reset();
+        _places = inPlace();
+        _size = 0;
+    }
+
+    /// Takes the places of another set, which leaves it empty, for a set that holds none.
+    void take(PFieldSet& other)
+    {
+        _size = std::exchange(other._size, 0);
+        _more = std::move(other._more);
+        if (_more) {
+            _places = other._places;
+        } else {
+            _places = inPlace();
+            std::uninitialized_move_n(other._places, _size, _places);
+            std::destroy_n(other._places, _size);
+        }
+        other._places = other.inPlace();
+    }
+
+    alignas(Place) std::byte _inPlace[kInPlace * sizeof(Place)];
+    std::unique_ptr<std::byte[]> _more;  // in place of those, for a longer set
+    Place* _places = nullptr;
     int _size = 0;
 };
 
