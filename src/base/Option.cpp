@@ -23,6 +23,7 @@ std::atomic<bool> Option::_bailOnError, Option::_autoLoad, Option::_fastUpdate;
 std::atomic<bool> Option::_requireSampleRate = true;
 std::atomic<int> Option::_bufferCount = 2, Option::_oscInPort = 7770, Option::_print = 1;
 std::atomic<int> Option::_printListLimit = 16;
+[[gnu::alias("_ZN6vornic6Option6_printE")]] extern std::atomic<int> printLevel;
 std::atomic<double> Option::_bufferFrames = 512, Option::_muteThreshold;
 OptionText Option::_device(kLongestDevice), Option::_inDevice(kLongestDevice);
 OptionText Option::_midiInDevice(kLongestDevice), Option::_midiOutDevice(kLongestDevice);

@@ -67,6 +67,11 @@ public:
     static std::array<OptionText, 3> _outDevice;
 };
 
+/// Option::_print under a second name that stays within the library, so that code here reads the
+/// print level at its address rather than through the table of exported symbols. The same
+/// variable, and so the same value wherever the option is set.
+[[gnu::visibility("hidden")]] extern std::atomic<int> printLevel;
+
 extern "C" {
 
 // Options by their exact key. A key that names no option of the kind reads as 0 or null, and

@@ -570,7 +570,7 @@ private:
     /// code, and so cannot make a call that would use the same locals meanwhile.
     bool bindsInPlace(const ZizoFunction& function) const
     {
-        return function.frameCount == _variablesCount && Option::_print < kPrintScoreOutput;
+        return function.frameCount == _variablesCount && printLevel < kPrintScoreOutput;
     }
 
     /// A call as above, without the list of arguments in between. Where a type does not agree,
