@@ -205,27 +205,7 @@ protected:
     /// The same, for a note that keeps a period of its own; one below 1 is every frame.
     int renderSpans(int period, auto&& control, auto&& render)
     {
-        // The loop keeps its counts to itself, and writes them where control() and render() may
-        // read them: the span's start before both, its length before render().
-        std::array<float, kMaxSpan> scratch;
-        const int frames = framesToRun(), every = std::max(period, 1);
-        int countdown = _countdown;
-        for (int start = 0; start < frames;) {
-            _spanStart = start;
-            if (countdown <= 0) {
-                control();
-                countdown = every;
-            }
-            const int span = std::min({countdown, frames - start, kMaxSpan});
-            _spanFrames = span;
-            render(std::span(scratch.data(), span));
-            countdown -= span;
-            increment(span);
-            start += span;
-        }
-        _spanStart = frames;
-        _countdown = countdown;
-        return frames;
+        return goSpans<true>(period, control, render);
     }
 
     /// Where the present span begins in this run.
@@ -238,6 +218,42 @@ protected:
         return outbuf().subspan(_spanStart * channels, _spanFrames * channels);
     }
 
+private:
+    /// The loop of renderSpans(). Without `kTellsSpan`, for a render that writes no output() and a
+    /// control() that asks nothing of the span, the span is not written where they may read it:
+    /// `render(start, mono)` is told its start instead.
+    template <bool kTellsSpan>
+    int goSpans(int period, auto& control, auto& render)
+    {
+        // The loop keeps its counts to itself, and with kTellsSpan writes them where control() and
+        // render() may read them: the span's start before both, its length before render().
+        std::array<float, kMaxSpan> scratch;
+        const int frames = framesToRun(), every = std::max(period, 1);
+        int countdown = _countdown;
+        for (int start = 0; start < frames;) {
+            if constexpr (kTellsSpan)
+                _spanStart = start;
+            if (countdown <= 0) {
+                control();
+                countdown = every;
+            }
+            const int span = std::min({countdown, frames - start, kMaxSpan});
+            if constexpr (kTellsSpan) {
+                _spanFrames = span;
+                render(std::span(scratch.data(), span));
+            } else {
+                render(start, std::span(scratch.data(), span));
+            }
+            countdown -= span;
+            increment(span);
+            start += span;
+        }
+        _spanStart = frames;
+        _countdown = countdown;
+        return frames;
+    }
+
+protected:
     /// Plays a run of a mono voice. `fill(frames)` writes the voice's source, `shape(frames)`
     /// works on it in place with what the last control point read, and the frames are mixed as
     /// addPanned() mixes them at `amp.value()` and `pan`. As planPanned() found, the run goes span
@@ -261,10 +277,12 @@ protected:
             const auto run = std::span(wave).first(framesToRun());
             fill(run);
             RunGains gains;
-            renderSpans(control, [&](std::span<float> mono) {
-                shape(run.subspan(spanStart(), mono.size()));
-                gains.hold(spanStart(), mono.size(), amp.value());
-            });
+            // The control points read the amp and the voice's p-fields, never the span.
+            auto hold = [&](int start, std::span<float> mono) {
+                shape(run.subspan(start, mono.size()));
+                gains.hold(start, mono.size(), amp.value());
+            };
+            goSpans<false>(_plan == Plan::kOneControlPoint ? INT_MAX : skip(), control, hold);
             addPannedRun(run, gains.first(framesToRun()), pan);
             return framesToRun();
         }
