@@ -9,8 +9,8 @@ namespace {
 
 using Row = InstrumentRow;
 
-/// Appends an argument that is not a plain number, and returns its field; null, after a fatal error,
-/// if it cannot be a p-field.
+/// Appends an argument that is not a plain number, and returns its field; null, after a fatal
+/// error, if it cannot be a p-field.
 const PField* appendField(PFieldSet& fields, int index, const Arg& arg, const char* name)
 {
     Ref<PField> field;
@@ -60,7 +60,7 @@ int loadPFieldsAndSetup(const char* name, Instrument& note, Args args)
     const int count = static_cast<int>(args.size());
     PFieldSet& fields = note.pfieldsToLoad(count);
     bool loaded = true;
-    double reads = 0;  // plain numbers are read for nothing
+    double reads = 0;                  // plain numbers are read for nothing
     for (int i = 0; i < count; ++i) {  // each place filled once, in order
         if (args[i].isNumber())
             fields.append(args[i].number());

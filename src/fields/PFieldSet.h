@@ -76,8 +76,8 @@ public:
     class Reader {
     public:
         /// The field at `percent`. With `kLine`, for a reader that readsLine(), the same without
-        /// asking which way to read it; and with `kWithin` too, for a `percent` from 0 to 1, without
-        /// confining it there.
+        /// asking which way to read it; and with `kWithin` too, for a `percent` from 0 to 1,
+        /// without confining it there.
         template <bool kLine = false, bool kWithin = false>
         double at(double percent) const
         {

@@ -365,7 +365,7 @@ private:
 
     const OpKind _op;
     VariableRead _variable;
-    Operand _operand;  // not const, for binding alone
+    Operand _operand;    // not const, for binding alone
     double _addend = 0;  // of a number written in the score, with its sign
 };
 
