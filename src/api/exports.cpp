@@ -126,7 +126,7 @@ int Vornic_setInteractive(int interactive)
 
 void Vornic_setPrintLevel(int level)
 {
-    Option::_print = level;
+    printLevel = level;
 }
 
 void Vornic_setPField(int inlet, float value)

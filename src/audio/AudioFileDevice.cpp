@@ -138,7 +138,7 @@ std::optional<OutputFile> create_audio_file_device(const OutputFileSettings& set
         rterror("rtoutput", "Failed to set queue size on file device:  %s", device->getLastError());
         return std::nullopt;
     }
-    if (Option::_print != 0)
+    if (printLevel != 0)
         announce(settings);
 
     using enum OutputFile::Pairing;

@@ -118,25 +118,25 @@ int die(const char* name, const char* format, ...)
 
 void rterror(const char* name, const char* format, ...)
 {
-    if (Option::_print >= kPrintErrors)
+    if (printLevel >= kPrintErrors)
         WITH_ARGUMENTS(report(kError, name, format, arguments));
 }
 
 void vornic_warn(const char* name, const char* format, ...)
 {
-    if (Option::_print >= kPrintWarnings)
+    if (printLevel >= kPrintWarnings)
         WITH_ARGUMENTS(report(kWarning, name, format, arguments));
 }
 
 void vornic_advise(const char* name, const char* format, ...)
 {
-    if (Option::_print >= kPrintAdvice)
+    if (printLevel >= kPrintAdvice)
         WITH_ARGUMENTS(report(kAdvice, name, format, arguments));
 }
 
 void vornic_debug(const char* name, const char* format, ...)
 {
-    if (Option::_print >= kPrintDebug)
+    if (printLevel >= kPrintDebug)
         WITH_ARGUMENTS(report(kDebug, name, format, arguments));
 }
 

@@ -132,7 +132,7 @@ void Vornic::init_options(bool forHost)
     vornic_debug(nullptr, "Vornic::init_options entered");
     Option::init();
     if (forHost) {
-        Option::_print = kPrintAll;
+        printLevel = kPrintAll;
         rtInteractive = false;
     } else {
         sSamplingRate = 44100;
@@ -148,14 +148,14 @@ void Vornic::printBanner()
 
 void Vornic::printOn()
 {
-    Option::_print = kPrintCalls;
+    printLevel = kPrintCalls;
     Option::_reportClipping = true;
     vornic_advise(nullptr, kBanner, kProduct, kVersion);
 }
 
 void Vornic::printOff()
 {
-    Option::_print = kPrintFatal;
+    printLevel = kPrintFatal;
     Option::_reportClipping = false;
 }
 
@@ -203,7 +203,7 @@ void Vornic::setparams(float rate, int channels, int frames, bool record, int bu
         vornic_advise(kSetup, "Sample rate reset by audio device from %f to %f.", rate,
                       sSamplingRate);
     }
-    if (Option::_print >= kPrintCalls)
+    if (printLevel >= kPrintCalls)
         vornic_advise(kSetup, "Audio set:  %g sampling rate, %d channels\n", sSamplingRate, NCHANS);
     setup.rtsetparams_called = true;
 }
@@ -273,7 +273,7 @@ void Vornic::close()
 int Vornic::runMainLoop()
 {
     vornic_debug(nullptr, "runMainLoop():  entering function");
-    if (!setup.audio_config && Option::_print != 0)
+    if (!setup.audio_config && printLevel != 0)
         postMessage("runMainLoop():  waiting for audio_config . . .\n");
     for (bool configured = false; !configured;) {
         configured = setup.audio_config;

@@ -84,7 +84,7 @@ int call(const char* name, Args args, Arg& result)
 
 void Vornic::printargs(const char* name, Args args)
 {
-    if (Option::_print < kPrintCalls)
+    if (printLevel < kPrintCalls)
         return;
     std::string line = formatted("%s:  ", name);
     for (const Arg& arg : args)

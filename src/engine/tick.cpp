@@ -28,7 +28,7 @@ void rtsendzeros()
 
 bool rtsendsamps()
 {
-    if (!Option::_play && Vornic::rtfileit != OutputState::kNone && Option::_print != 0)
+    if (!Option::_play && Vornic::rtfileit != OutputState::kNone && printLevel != 0)
         std::fputs(".", stdout);  // nothing is heard, so show progress
     return send("rtsendsamps error");
 }

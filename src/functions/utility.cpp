@@ -39,13 +39,13 @@ double m_print(double value)
 
 double m_print_on(std::optional<int> level)
 {
-    Option::_print = level.value_or(kPrintCalls);
+    printLevel = level.value_or(kPrintCalls);
     return 1;
 }
 
 double m_print_off()
 {
-    Option::_print = kPrintFatal;
+    printLevel = kPrintFatal;
     return 0;
 }
 

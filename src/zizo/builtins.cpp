@@ -21,7 +21,7 @@ ZizoValue complain(const char* problem, ZizoValue result)
 
 ZizoValue print(ZizoValues args)
 {
-    if (Option::_print >= kPrintScoreOutput)
+    if (printLevel >= kPrintScoreOutput)
         ValuePrinter().values(args).text("\n").post();
     return 0.0;
 }
@@ -83,7 +83,7 @@ const char* writeFormat(ValuePrinter& printer, ZizoValues args)
 
 ZizoValue printFormatted(ZizoValues args)
 {
-    if (Option::_print < kPrintScoreOutput)
+    if (printLevel < kPrintScoreOutput)
         return 0.0;
     ValuePrinter printer;
     const char* const problem = writeFormat(printer, args);

@@ -556,7 +556,7 @@ private:
         const Name* const named = isMethod ? method->name : _calleeName;
         if (!function)
             zizo_die("mfunction variable '%s' is NULL", functionName(named));
-        if (Option::_print >= kPrintScoreOutput)
+        if (printLevel >= kPrintScoreOutput)
             traceCall(functionName(named), arguments);
         Activation activation(context, *function, function->framed() ? function->frame() : nullptr,
                               isMethod);

@@ -46,7 +46,7 @@ class CHAIN final : public Generator {
 
     void printMembers() const
     {
-        if (Option::_print < kPrintCalls)
+        if (printLevel < kPrintCalls)
             return;
         std::string line = "Instrument chain: ";
         for (const Instrument* member : _members)
