@@ -300,8 +300,9 @@ protected:
 
     /// The same for a voice whose control points read its amp alone (onlyAmpMoves(), and not
     /// under fast update): each is updateAmp(). For the usual amp, what each control point would
-    /// ask again is asked once for the run.
-    int playPannedByAmp(Amplitude& amp, const float& pan, auto&& fill)
+    /// ask again is asked once for the run. All of it is taken in here, where the control point
+    /// finds the note and its amp where the rest of the run has them.
+    [[gnu::flatten]] int playPannedByAmp(Amplitude& amp, const float& pan, auto&& fill)
     {
         if (isUsualAmp(amp))
             return playPanned(
