@@ -317,6 +317,12 @@ FrameTime Instrument::configureEndSamp()
 
 void Instrument::runChunk(int offset, int frames)
 {
+    runRuns(offset, frames);
+}
+
+// Taken into each of its callers, so that play() reaches the note's run() with no other call.
+[[gnu::always_inline]] inline void Instrument::runRuns(int offset, int frames)
+{
     _chunkOffset = offset;
     _chunkFrames = frames;
     _chunkDone = 0;
@@ -353,11 +359,11 @@ void Instrument::mixRestOfRun()
                  rest + channel, _outputChannels);
 }
 
-void Instrument::runBuffer(FrameTime bufferStart, FrameTime bufferEnd)
+[[gnu::always_inline]] inline void Instrument::runBuffer(FrameTime bufferStart, FrameTime bufferEnd)
 {
     const FrameTime from = std::max(_endSamp - _nSamps, bufferStart);
     const FrameTime to = std::clamp(_endSamp, from, bufferEnd);
-    runChunk(static_cast<int>(from - bufferStart), static_cast<int>(to - from));
+    runRuns(static_cast<int>(from - bufferStart), static_cast<int>(to - from));
 }
 
 bool Instrument::exec(int bus, std::span<float> buffer, FrameTime bufferStart)

@@ -295,8 +295,11 @@ private:
     void stopLending(HandBackEndedNotes* later = nullptr);
     void followLink();
     void readBuses(std::span<float> in, int frames) const;
-    void runBuffer(FrameTime bufferStart, FrameTime bufferEnd);
-    void findDirectBuses();
+    // What runs a note in a tick stays within the library, so that play() and exec() can take it
+    // in, with no call between them and the note's run().
+    [[gnu::visibility("hidden")]] void runBuffer(FrameTime bufferStart, FrameTime bufferEnd);
+    [[gnu::visibility("hidden")]] void runRuns(int offset, int frames);
+    [[gnu::visibility("hidden")]] void findDirectBuses();
     void mixRestOfRun();
 
     PFieldSet _pfields;

@@ -62,26 +62,30 @@ NoteHeap::Slot NoteHeap::popLocked()
     // A large heap lies beyond the caches, so the children of the next level are fetched while
     // this one is compared; a fetch is only a hint, and one past the end does no harm.
     Slot* const slots = _slots.data();
-    const auto address = reinterpret_cast<std::uintptr_t>(slots);
     const size_t size = _slots.size();
     const FrameTime lastKey = last.key;
-    // The hole goes down by the earlier child of each level to the bottom, each child moving up
-    // into it, with one comparison a level. The slots before `parents` have both children, slot
-    // i's being 2i + 1 and 2i + 2.
-    Slot* hole = slots;
     // Where the last slot stays at the top, as it does where notes start together, it goes there
     // at once, as sifting it down would leave it.
     if (size == 1 || std::min(slots[1].key, size > 2 ? slots[2].key : slots[1].key) >= lastKey) {
-        fill(*hole, last);
+        fill(slots[0], last);
         return earliest;
     }
-    Slot* const parents = slots + (size - 1) / 2;
-    while (hole < parents) {
-        Slot* child = hole + (hole - slots) + 1;
-        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(child) - address;
-        __builtin_prefetch(reinterpret_cast<const void*>(address + 2 * at + sizeof(Slot)), 1);
-        if (child[1].key < child[0].key)
+    // The hole goes down by the earlier child of each level to the bottom, each child moving up
+    // into it, with one comparison a level. The slots before `parents` have both children, slot
+    // i's being 2i + 1 and 2i + 2. Places are counted in bytes, in which a slot's first child lies
+    // at twice its own place and one slot more.
+    auto* const bytes = reinterpret_cast<std::byte*>(slots);
+    const auto slotAt = [bytes](size_t place) { return reinterpret_cast<Slot*>(bytes + place); };
+    const size_t parents = (size - 1) / 2 * sizeof(Slot);
+    Slot* hole = slots;
+    for (size_t place = 0; place < parents;) {
+        place = 2 * place + sizeof(Slot);
+        Slot* child = slotAt(place);
+        __builtin_prefetch(bytes + 2 * place + sizeof(Slot), 1);
+        if (child[1].key < child[0].key) {
             ++child;
+            place += sizeof(Slot);
+        }
         fill(*hole, *child);
         hole = child;
     }

@@ -99,8 +99,10 @@ std::span<const double> Generator::requireWavetableField(int field) const
     return table;
 }
 
-void Generator::mixPanned(std::span<const float> mono, std::span<const float> gains, float amp,
-                          float pan)
+// Taken into addPanned() and addPannedRun(), each of which knows half of what it asks.
+[[gnu::always_inline]] inline void Generator::mixPanned(std::span<const float> mono,
+                                                        std::span<const float> gains, float amp,
+                                                        float pan)
 {
     const size_t frames = mono.size();
     if (mixesDirectly()) {

@@ -300,12 +300,15 @@ protected:
 
     /// The same for a voice whose control points read its amp alone (onlyAmpMoves(), and not
     /// under fast update): each is updateAmp(). For the usual amp, what each control point would
-    /// ask again is asked once for the run.
-    int playPannedByAmp(Amplitude& amp, const float& pan, auto&& fill)
+    /// ask again is asked once for the run. All of it is taken in here, where the control point
+    /// finds the note and its amp where the rest of the run has them.
+    [[gnu::flatten]] int playPannedByAmp(Amplitude& amp, const float& pan, auto&& fill)
     {
-        if (isUsualAmp(amp))
+        if (isUsualAmp(amp)) {
+            const double length = nSamps();  // as each control point would convert it
             return playPanned(
-                amp, pan, [&] { updateAmp<true>(amp); }, fill);
+                amp, pan, [&] { updateAmp<true>(amp, length); }, fill);
+        }
         return playPanned(
             amp, pan, [&] { updateAmp<false>(amp); }, fill);
     }
@@ -322,16 +325,17 @@ protected:
     /// A control point that reads the amp alone: amp.update() with amp.field() read as read()
     /// reads it. `kUsual` only where isUsualAmp() holds, which it leaves out; and at a frame
     /// within the note, the share of the note that has passed is from 0 to 1 already, and is not
-    /// confined there. The values are the same either way.
+    /// confined there, the note's length in frames being `length`. The values are the same
+    /// either way.
     template <bool kUsual>
-    void updateAmp(Amplitude& amp)
+    void updateAmp(Amplitude& amp, double length = 0)
     {
         const PFieldSet::Reader& reader = amp.field();
         double field;
         if constexpr (kUsual) {
             const int frame = currentFrame();
             if (static_cast<unsigned>(frame) < static_cast<unsigned>(nSamps()))  // neither < 0
-                field = reader.at<true, true>(static_cast<double>(frame) / nSamps());
+                field = reader.at<true, true>(static_cast<double>(frame) / length);
             else
                 field = reader.at<true>(fieldPosition());
         } else {
