@@ -112,6 +112,19 @@ public:
             values.push_back(_node->exct(context));
     }
 
+    /// Hands the value to `call` where it takes it at once, read in place from a variable, or
+    /// else appends it to `waiting`.
+    void addTo(EngineCall& call, std::vector<ZizoValue>& waiting, Context& context) const
+    {
+        if (_variable) {
+            const ZizoValue& value = _variable->symbol(context).value;
+            if (!call.take(value))
+                waiting.push_back(value);
+        } else if (ZizoValue value = _node->exct(context); !call.take(value)) {
+            waiting.push_back(std::move(value));
+        }
+    }
+
 private:
     ExpressionPtr _node;
     const VariableRead* _variable;  // the node's, where it is a plain variable
@@ -683,12 +696,39 @@ private:
     /// built-in has the name; null for a callee that may be another string at the next call.
     ZizoValue callOther(Context& context, const ZizoValue& callee, bool* toEngine) const
     {
+        if (toEngine && *toEngine && _arguments.size() <= kMaxArguments) [[likely]]
+            if (const ZizoString* name = callee.as<ZizoString>())
+                return callEngine(context, name->text.c_str());
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
         if (callee.isString())
             return callBuiltinFunction(context.symbols, callee.as<ZizoString>(), arguments,
                                        toEngine);
         zizo_die("variable is not a function or instrument");
+    }
+
+    /// What callOther() does for a name that only the engine has: the arguments go to the engine
+    /// as they are computed, with no list of values in between. Once one is kept for later, the
+    /// rest are kept too, and added in order when all are computed, as the engine's arguments
+    /// are in the order of the call's.
+    ZizoValue callEngine(Context& context, const char* name) const
+    {
+        ListLevel level(context);
+        std::vector<ZizoValue>& waiting = level.values();
+        EngineCall call(context.symbols, name, _arguments.size());
+        for (const Argument& argument : _arguments) {
+            if (waiting.empty()) [[likely]]
+                argument.addTo(call, waiting, context);
+            else
+                argument.addTo(waiting, context);
+        }
+        for (const ZizoValue& value : waiting)
+            call.add(value, &value == &waiting.back());
+        ZizoValue result;
+        if (const int status = call.call(result);
+            status != VORNIC_SUCCESS && status != VORNIC_NOT_FOUND)
+            throw status;
+        return result;
     }
 
     static std::vector<Argument> asArguments(Expressions nodes)
