@@ -79,18 +79,20 @@ void EngineCall::addElement(const ZizoValue& element)
     zizo_die("for now, no nested lists can be passed to Vornic function %s()", _function);
 }
 
-int EngineCall::call(ZizoValue& result)
+int EngineCall::call(ZizoValue* result)
 {
     Arg returned;
     const int status = Vornic::dispatch(_function, _args, returned);
+    if (!result)
+        return status;
     if (returned.isNumber())
-        result = returned.number();
+        *result = returned.number();
     else if (returned.string())
-        result = _symbols.strsave(returned.string()).literal();
+        *result = _symbols.strsave(returned.string()).literal();
     else if (returned.isHandle())
-        result = ZizoValue(returned.handle());  // counted once, by the value
+        *result = ZizoValue(returned.handle());  // counted once, by the value
     else if (returned.isArray())
-        result = array_to_float_list(returned.array());
+        *result = array_to_float_list(returned.array());
     return status;
 }
 
@@ -100,7 +102,7 @@ int call_external_function(SymbolTable& symbols, const char* name, ZizoValues ar
     EngineCall call(symbols, name, args.size());
     for (const ZizoValue& value : args)
         call.add(value, &value == &args.back());
-    return call.call(result);
+    return call.call(&result);
 }
 
 void printargs(const char* name, const Arg* args, int count)

@@ -31,9 +31,9 @@ public:
     /// Adds any value, or refuses it; a list in `last` place is spread over the arguments.
     void add(const ZizoValue& value, bool last);
 
-    /// Calls the engine with the arguments, puts what it returns in `result`, and returns the
-    /// dispatcher's status.
-    int call(ZizoValue& result);
+    /// Calls the engine with the arguments, puts what it returns in `result` unless that is null,
+    /// and returns the dispatcher's status.
+    int call(ZizoValue* result);
 
 private:
     /// Takes an array that the symbol table keeps, or else one of its own, for as long as the call
