@@ -14,14 +14,11 @@ EngineCall::EngineCall(SymbolTable& symbols, const char* function, size_t count)
 }
 
 /// A string is interned, since the engine may keep it as a number.
-bool EngineCall::takeOther(const ZizoValue& value)
+bool EngineCall::takeString(const ZizoValue& value)
 {
-    if (value.isString())
-        _args.emplace_back(_symbols.strsave(value.text()).c_str());
-    else if (_handle* const handle = value.as<_handle>())
-        _args.emplace_back(Handle(handle));  // counted once, by the array
-    else
+    if (!value.isString())
         return false;
+    _args.emplace_back(_symbols.strsave(value.text()).c_str());
     return true;
 }
 

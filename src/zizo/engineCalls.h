@@ -25,7 +25,11 @@ public:
             _args.emplace_back(value.number());
             return true;
         }
-        return takeOther(value);
+        if (_handle* const handle = value.as<_handle>()) {
+            _args.emplace_back(Handle(handle));  // a field or a note, counted once by the array
+            return true;
+        }
+        return takeString(value);
     }
 
     /// Adds any value, or refuses it; a list in `last` place is spread over the arguments.
@@ -63,7 +67,7 @@ private:
         std::vector<Arg>& args;
     };
 
-    bool takeOther(const ZizoValue& value);
+    bool takeString(const ZizoValue& value);
     [[noreturn]] void refuse(const char* what) const;
     void requireElements(const ZizoValue& list) const;
     void addList(const ZizoValue& list, bool spread);
