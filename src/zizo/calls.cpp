@@ -112,17 +112,22 @@ public:
             values.push_back(_node->exct(context));
     }
 
-    /// Hands the value to `call` where it takes it at once, read in place from a variable, or
-    /// else appends it to `waiting`.
-    void addTo(EngineCall& call, std::vector<ZizoValue>& waiting, Context& context) const
+    /// Hands the value to `call` where it takes it at once, read in place from a variable, and
+    /// says whether it did; or else appends it to `waiting`.
+    bool addTo(EngineCall& call, std::vector<ZizoValue>& waiting, Context& context) const
     {
         if (_variable) {
             const ZizoValue& value = _variable->symbol(context).value;
-            if (!call.take(value))
-                waiting.push_back(value);
-        } else if (ZizoValue value = _node->exct(context); !call.take(value)) {
+            if (call.take(value)) [[likely]]
+                return true;
+            waiting.push_back(value);
+        } else {
+            ZizoValue value = _node->exct(context);
+            if (call.take(value)) [[likely]]
+                return true;
             waiting.push_back(std::move(value));
         }
+        return false;
     }
 
 private:
@@ -725,12 +730,12 @@ private:
         ListLevel level(context);
         std::vector<ZizoValue>& waiting = level.values();
         EngineCall call(context.symbols, name, _arguments.size());
-        for (const Argument& argument : _arguments) {
-            if (waiting.empty()) [[likely]]
-                argument.addTo(call, waiting, context);
-            else
-                argument.addTo(waiting, context);
+        // Taken as they come up to the first that has to wait, then kept.
+        auto argument = _arguments.begin();
+        while (argument != _arguments.end() && (argument++)->addTo(call, waiting, context)) {
         }
+        for (; argument != _arguments.end(); ++argument)
+            argument->addTo(waiting, context);
         for (const ZizoValue& value : waiting)
             call.add(value, &value == &waiting.back());
         ZizoValue result;

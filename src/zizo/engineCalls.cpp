@@ -7,12 +7,6 @@
 
 namespace vornic {
 
-EngineCall::EngineCall(SymbolTable& symbols, const char* function, size_t count)
-    : _symbols(symbols), _function(function), _array(symbols.engineArguments), _args(_array.args)
-{
-    _args.reserve(count);
-}
-
 /// A string is interned, since the engine may keep it as a number.
 bool EngineCall::takeString(const ZizoValue& value)
 {

@@ -13,7 +13,12 @@ namespace vornic {
 /// SymbolTable::EngineArguments), emptied at the end whether the call succeeds or is refused.
 class EngineCall {
 public:
-    EngineCall(SymbolTable& symbols, const char* function, size_t count);
+    EngineCall(SymbolTable& symbols, const char* function, size_t count)
+        : _symbols(symbols), _function(function), _array(symbols.engineArguments),
+          _args(_array.args)
+    {
+        _args.reserve(count);
+    }
     EngineCall(const EngineCall&) = delete;
     EngineCall& operator=(const EngineCall&) = delete;
 
