@@ -112,6 +112,24 @@ public:
             values.push_back(_node->exct(context));
     }
 
+    /// Hands the value to `call` where it takes it at once, read in place from a variable, and
+    /// says whether it did; or else appends it to `waiting`.
+    bool addTo(EngineCall& call, std::vector<ZizoValue>& waiting, Context& context) const
+    {
+        if (_variable) {
+            const ZizoValue& value = _variable->symbol(context).value;
+            if (call.take(value)) [[likely]]
+                return true;
+            waiting.push_back(value);
+        } else {
+            ZizoValue value = _node->exct(context);
+            if (call.take(value)) [[likely]]
+                return true;
+            waiting.push_back(std::move(value));
+        }
+        return false;
+    }
+
 private:
     ExpressionPtr _node;
     const VariableRead* _variable;  // the node's, where it is a plain variable
@@ -497,23 +515,28 @@ public:
     {
     }
 
-    // As a statement, the call reaches doExct() without a second virtual call.
+    // As a statement, the call reaches its body without a second virtual call, and drops the
+    // value.
     bool exct(Context& context, ZizoValue&) const override
     {
         enter();
-        doExct(context);
+        evaluate(context, false);
         return false;
     }
 
 private:
-    ZizoValue doExct(Context& context) const override
+    ZizoValue doExct(Context& context) const override { return evaluate(context, true); }
+
+    /// What doExct() does, for a caller that says whether it uses the value; where it does not, a
+    /// call into the engine leaves what the engine returns as it is (see callEngine()).
+    [[gnu::always_inline]] ZizoValue evaluate(Context& context, bool wanted) const
     {
         if (!_byName) [[unlikely]]
             return call(context);
         // The usual call: a name whose variable holds a function, of plain variables.
         const Symbol* symbol = _byName->lookUp(context);
         if (!symbol) [[unlikely]]
-            return callName(context);
+            return callName(context, wanted);
         if (symbol->name == _calleeName && symbol->value.dataType() == ZizoFunctionType)
             [[likely]] {
             const ZizoFunction* function = symbol->value.as<ZizoFunction>();
@@ -672,23 +695,54 @@ private:
 
     /// A call of a name that no variable has: a built-in or a call into the engine, which the
     /// call remembers once it is known.
-    [[gnu::noinline]] ZizoValue callName(Context& context) const
+    [[gnu::noinline]] ZizoValue callName(Context& context, bool wanted = true) const
     {
         if (!_nameLiteral) [[unlikely]]
             _nameLiteral = &_byName->literal();
-        return callOther(context, *_nameLiteral, &_nameToEngine);
+        return callOther(context, *_nameLiteral, &_nameToEngine, wanted);
     }
 
     /// A call of `callee` with the arguments, where `toEngine` is the call's own knowledge that no
     /// built-in has the name; null for a callee that may be another string at the next call.
-    ZizoValue callOther(Context& context, const ZizoValue& callee, bool* toEngine) const
+    /// Unless the value is `wanted`, the call may leave it void.
+    ZizoValue callOther(Context& context, const ZizoValue& callee, bool* toEngine,
+                        bool wanted = true) const
     {
+        if (toEngine && *toEngine && _arguments.size() <= kMaxArguments) [[likely]]
+            if (const ZizoString* name = callee.as<ZizoString>())
+                return callEngine(context, name->text.c_str(), wanted);
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
         if (callee.isString())
             return callBuiltinFunction(context.symbols, callee.as<ZizoString>(), arguments,
                                        toEngine);
         zizo_die("variable is not a function or instrument");
+    }
+
+    /// What callOther() does for a name that only the engine has: the arguments go to the engine
+    /// as they are computed, with no list of values in between. Once one is kept for later, the
+    /// rest are kept too, and added in order when all are computed, as the engine's arguments
+    /// are in the order of the call's. What the engine returns becomes a value only where it is
+    /// `wanted`: a note's handle that nothing keeps goes with the engine's arguments, as it would
+    /// with the value, with nothing to say in between.
+    ZizoValue callEngine(Context& context, const char* name, bool wanted) const
+    {
+        ListLevel level(context);
+        std::vector<ZizoValue>& waiting = level.values();
+        EngineCall call(context.symbols, name, _arguments.size());
+        // Taken as they come up to the first that has to wait, then kept.
+        auto argument = _arguments.begin();
+        while (argument != _arguments.end() && (argument++)->addTo(call, waiting, context)) {
+        }
+        for (; argument != _arguments.end(); ++argument)
+            argument->addTo(waiting, context);
+        for (const ZizoValue& value : waiting)
+            call.add(value, &value == &waiting.back());
+        ZizoValue result;
+        if (const int status = call.call(wanted ? &result : nullptr);
+            status != VORNIC_SUCCESS && status != VORNIC_NOT_FOUND)
+            throw status;
+        return result;
     }
 
     static std::vector<Argument> asArguments(Expressions nodes)

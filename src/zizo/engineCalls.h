@@ -2,7 +2,87 @@
 
 #include "zizo/SymbolTable.h"
 
+#include <optional>
+
 namespace vornic {
+
+/// One call into the engine, whose arguments are turned into the engine's form as they come. A
+/// number, a string or a handle is taken at once, as computed; any other value is added once all
+/// are computed, so that a refusal comes after every argument, as it always has. The array of
+/// arguments is one that the symbol table keeps for the next calls (see
+/// SymbolTable::EngineArguments), emptied at the end whether the call succeeds or is refused.
+class EngineCall {
+public:
+    EngineCall(SymbolTable& symbols, const char* function, size_t count)
+        : _symbols(symbols), _function(function), _array(symbols.engineArguments),
+          _args(_array.args)
+    {
+        _args.reserve(count);
+    }
+    EngineCall(const EngineCall&) = delete;
+    EngineCall& operator=(const EngineCall&) = delete;
+
+    /// Takes a number, a string or a handle that is not null, and says whether it did; the caller
+    /// keeps anything else for add().
+    [[gnu::always_inline]] bool take(const ZizoValue& value)
+    {
+        if (value.isFloat()) {  // most arguments, taken here without a call
+            _args.emplace_back(value.number());
+            return true;
+        }
+        if (_handle* const handle = value.as<_handle>()) {
+            _args.emplace_back(Handle(handle));  // a field or a note, counted once by the array
+            return true;
+        }
+        return takeString(value);
+    }
+
+    /// Adds any value, or refuses it; a list in `last` place is spread over the arguments.
+    void add(const ZizoValue& value, bool last);
+
+    /// Calls the engine with the arguments, puts what it returns in `result` unless that is null,
+    /// and returns the dispatcher's status.
+    int call(ZizoValue* result);
+
+private:
+    /// Takes an array that the symbol table keeps, or else one of its own, for as long as the call
+    /// lasts, and empties it at the end.
+    class Array {
+    public:
+        explicit Array(SymbolTable::EngineArguments& kept)
+            : _kept(kept),
+              args(kept.inUse < SymbolTable::EngineArguments::kKept ? kept.arrays[kept.inUse++]
+                                                                    : _own.emplace())
+        {
+        }
+        ~Array()
+        {
+            args.clear();
+            if (!_own)
+                --_kept.inUse;
+        }
+        Array(const Array&) = delete;
+        Array& operator=(const Array&) = delete;
+
+    private:
+        SymbolTable::EngineArguments& _kept;
+        std::optional<std::vector<Arg>> _own;  // made only where every kept array is in use
+
+    public:
+        std::vector<Arg>& args;
+    };
+
+    bool takeString(const ZizoValue& value);
+    [[noreturn]] void refuse(const char* what) const;
+    void requireElements(const ZizoValue& list) const;
+    void addList(const ZizoValue& list, bool spread);
+    void addElement(const ZizoValue& element);
+
+    SymbolTable& _symbols;
+    const char* const _function;
+    Array _array;
+    std::vector<Arg>& _args;  // the array's
+};
 
 /// Calls a score function or an instrument, and returns the dispatcher's status. A list in last
 /// place is spread over the remaining arguments; one before that travels as an array of numbers.

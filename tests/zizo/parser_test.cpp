@@ -89,6 +89,25 @@ TEST_F(Parser, ArgumentsAndResultsOfTheEngine)
     expectRefused({{"bail()", "Caught exception: File error"}}, VORNIC_FILE_ERROR);
 }
 
+TEST_F(Parser, ACallThatRunsAgainPassesItsArgumentsAsAtFirst)
+{
+    // The first run of a call asks the built-ins for the name; the later ones go straight to the
+    // engine, taking each argument as it is computed until one has to wait for the others.
+    expectPrinted(
+        {{"string s for (i = 0; i < 2; i += 1) print(shapes(i, s, field(i), {2, 3}, {4, s}))",
+          "\"nshans\"\n\"nshans\""},
+         {"string s for (i = 0; i < 2; i += 1) print(shapes(i, {2, 3}, s, {4, s}))",
+          "\"nasns\"\n\"nasns\""}});
+
+    // A refusal comes after every argument has been computed, as on a first run.
+    const std::string messages =
+        host.refusal("float p(float x) { print(x) return x } a = 1 "
+                     "for (i = 0; i < 2; i += 1) { shapes(a, p(i + 7)) a = {} }");
+    const size_t refused = messages.find("can't pass an empty list (arg 0)");
+    ASSERT_NE(refused, std::string::npos) << messages;
+    EXPECT_LT(messages.find("8"), refused) << messages;
+}
+
 TEST_F(Parser, PrintargsTracesLikeTheEngine)
 {
     const Arg args[] = {Arg(2.5), Arg("s")};
