@@ -152,6 +152,29 @@ constexpr unsigned sidesOf(OpKind op)
     // clang-format on
 }
 
+/// A comparison with a number that does not change, such as one written in the score. Since a - b
+/// only grows with a, the numbers that lie below b by sideOf() are those less than one bound, and
+/// those that lie above it those greater than another: a number is placed by two comparisons, with
+/// no difference taken, on the side where compareNumbers() would place it, NaN and infinities too.
+class ComparisonWith {
+public:
+    ComparisonWith(unsigned sides, double b);
+
+    [[gnu::always_inline]] bool holds(double a) const
+    {
+        if (a < _below)
+            return _sides & kBelow;
+        if (a > _above)
+            return _sides & kAbove;
+        return _sides & kWithin;
+    }
+
+private:
+    unsigned _sides;
+    double _below;  // the least number that does not lie below b
+    double _above;  // the greatest that does not lie above it
+};
+
 /// Arithmetic and comparison of two numbers.
 inline double operateOnNumbers(OpKind op, double a, double b)
 {
