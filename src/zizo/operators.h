@@ -84,17 +84,28 @@ public:
     /// The same as remainderByWhole(a, whole()).
     [[gnu::always_inline]] double remainder(double a) const
     {
+        double rest;
+        if (quickRemainder(a, rest))
+            return rest;
+        return remainderByWhole(a, _whole);
+    }
+
+    /// What remainder() gives, where the two multiplications give it: else false.
+    [[gnu::always_inline]] bool quickRemainder([[maybe_unused]] double a,
+                                               [[maybe_unused]] double& rest) const
+    {
 #ifdef __SIZEOF_INT128__
         // Exactly the dividends whose whole part fits 32 bits; NaN is not among them.
         if (_magnitude > 1 && a > -0x1p31 - 1 && a < 0x1p31) {
             const auto dividend = static_cast<int32_t>(a);
             const uint64_t low = _multiplier * magnitude(dividend);
-            const auto rest =
+            const auto whole =
                 static_cast<int64_t>((static_cast<unsigned __int128>(low) * _magnitude) >> 64);
-            return static_cast<double>(dividend < 0 ? -rest : rest);
+            rest = static_cast<double>(dividend < 0 ? -whole : whole);
+            return true;
         }
 #endif
-        return remainderByWhole(a, _whole);
+        return false;
     }
 
     int64_t whole() const
