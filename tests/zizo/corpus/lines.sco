@@ -175,3 +175,26 @@ float f(float x) {
 }
 f(2)
 f(3)
+//== a negated number as an operand or a step names the lines that it always has
+float f() {
+    s = "a"
+    n = 0
+    for (i = 0; i < 3; i -=
+                         -1) {
+        s -=
+            -1
+        t = s
+            * -2
+        u = -3 *
+            s
+        n +=
+            -0.5
+    }
+    print(i, n, -0, 1 / -0, -7 % -2, 2 ^ -1, i - -1, -i)
+    x = 5
+    if ((x
+         %
+         -0.5) == 0) print("never")
+    return 0
+}
+f()
