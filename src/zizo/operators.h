@@ -76,7 +76,9 @@ public:
 #ifdef __SIZEOF_INT128__
         if (fits32(_whole) && _whole != 0) {
             _magnitude = magnitude(_whole);
+            // For a magnitude of 1 it wraps to 0, which gives every remainder as 0, as it is.
             _multiplier = UINT64_MAX / _magnitude + 1;
+            _reach = 0x1p31f;
         }
 #endif
     }
@@ -95,8 +97,9 @@ public:
                                                [[maybe_unused]] double& rest) const
     {
 #ifdef __SIZEOF_INT128__
-        // Exactly the dividends whose whole part fits 32 bits; NaN is not among them.
-        if (_magnitude > 1 && a > -0x1p31 - 1 && a < 0x1p31) {
+        // The dividends whose whole part fits 32 bits but for -2^31, and none for a divisor that
+        // does not; NaN is not among them.
+        if (std::fabs(a) < _reach) {
             const auto dividend = static_cast<int32_t>(a);
             const uint64_t low = _multiplier * magnitude(dividend);
             const auto whole =
@@ -121,6 +124,7 @@ private:
 
     int64_t _whole;
     uint32_t _magnitude = 0;  // of a divisor that fits 32 bits, else 0
+    float _reach = 0;         // the magnitude of the dividends below which multiplication serves
     uint64_t _multiplier = 0;
 };
 

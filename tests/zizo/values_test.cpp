@@ -356,6 +356,10 @@ TEST(WholeDivisor, GivesTheRemainderOfTheWholeParts)
         for (double b : edges)
             if (std::trunc(b) != 0 && std::trunc(b) != -1)
                 check(a, b);
+    // Every remainder by a divisor of magnitude 1 is 0.
+    for (double a : edges)
+        for (double b : {1.0, -1.0, 1.5, -1.9})
+            check(a, b);
     // NaN has no whole part in range, and goes the way of any other such dividend.
     for (double b : {3.0, -7.0, 2147483647.0})
         EXPECT_EQ(WholeDivisor(b).remainder(std::nan("")), wholeRemainder(std::nan(""), b)) << b;
