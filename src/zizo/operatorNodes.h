@@ -28,17 +28,6 @@ inline constexpr OpKind kAnyComparison = static_cast<OpKind>(-2);
 // divisor keeps its line for the message that refuses it, unless the whole read is asked to be
 // quiet, as a statement asks only of a condition whose divisors are not refused.
 
-/// Where the value of a read that is bound to a global or to a parameter is kept; else null, for a
-/// read that is looked up.
-[[gnu::always_inline]] inline ZizoValue* boundSlot(const VariableRead& read, Context& context)
-{
-    if (Symbol* global = read.boundGlobal()) [[likely]]
-        return &global->value;
-    if (const int position = read.framePosition(); position >= 0)
-        return &context.frame[position].value;
-    return nullptr;
-}
-
 class AnyOperand {
 public:
     static constexpr bool kRuns = true;
@@ -70,7 +59,6 @@ public:
 
     const ZizoValue& first(Context&) const { return _number; }
 
-    template <bool = false>
     [[gnu::always_inline]] bool number(Context& context, double& number, bool quiet = false) const
     {
         if (!quiet)
@@ -78,7 +66,6 @@ public:
         number = _value;
         return true;
     }
-    template <bool = false>
     [[gnu::always_inline]] bool numberFirst(Context&, double& number, bool = false) const
     {
         number = _value;
@@ -121,19 +108,15 @@ public:
     }
 
     /// A variable sets its line even where asked to be quiet. Where it holds no number, or is not
-    /// declared, the caller reads it again as a value, which refuses it; so it does where
-    /// `kBoundOnly` asks for the number of a read that is bound, and this one is not.
-    template <bool kBoundOnly = false>
+    /// declared, the caller reads it again as a value, which refuses it.
     [[gnu::always_inline]] bool number(Context& context, double& number, bool = false) const
     {
         scorePosition.executedLine = _variable.line();
-        return numberFirst<kBoundOnly>(context, number);
+        return numberFirst(context, number);
     }
-    template <bool kBoundOnly = false>
     [[gnu::always_inline]] bool numberFirst(Context& context, double& number, bool = false) const
     {
-        const ZizoValue* value =
-            kBoundOnly ? boundSlot(_variable, context) : _variable.slot(context);
+        const ZizoValue* value = _variable.slot(context);
         if (!value || !value->isFloat()) [[unlikely]]
             return false;
         number = value->number();
@@ -205,21 +188,14 @@ public:
 
     /// Where both operands are read in place: the result, where both are numbers. Otherwise it
     /// gives false, and value() or test() reads them again. Where asked to be `quiet`, a divisor
-    /// sets its line all the same, unless `divisorsQuiet` says that none is refused. `kBoundOnly`
-    /// asks for a result that takes no call to reach: it is false too where a variable is looked
-    /// up or a remainder by a written divisor is not found by multiplication.
-    template <bool kBoundOnly = false>
+    /// sets its line all the same, unless `divisorsQuiet` says that none is refused.
     [[gnu::always_inline]] bool numbers(Context& context, double& result, bool quiet = false,
                                         bool divisorsQuiet = false) const
     {
         double a, b;
-        if (!_left.template numberFirst<kBoundOnly>(context, a, divisorsQuiet) ||
-            !_right.template number<kBoundOnly>(context, b,
-                                                quiet && (divisorsQuiet || op() != OpKind::kMod)))
+        if (!_left.numberFirst(context, a, divisorsQuiet) ||
+            !_right.number(context, b, quiet && (divisorsQuiet || op() != OpKind::kMod)))
             return false;
-        if constexpr (kBoundOnly && std::is_same_v<Right, NumberOperand> && !kAgainstNumber)
-            if (op() == OpKind::kMod)
-                return _right.divisor().quickRemainder(a, result);
         result = onNumbers(a, b);
         return true;
     }
@@ -315,11 +291,10 @@ public:
     }
 
     ZizoValue first(Context& context) const { return _inner.value(context); }
-    template <bool kBoundOnly = false>
     [[gnu::always_inline]] bool numberFirst(Context& context, double& number,
                                             bool divisorsQuiet = false) const
     {
-        return _inner.template numbers<kBoundOnly>(context, number, true, divisorsQuiet);
+        return _inner.numbers(context, number, true, divisorsQuiet);
     }
     bool refusesDivisor() const { return _inner.refusesDivisor(); }
 
@@ -364,19 +339,6 @@ public:
         zizo_warn("can only use '%s%s' with numbers", opName(op()),
                   op() < OpKind::kPlusPlus ? "=" : "");
         return *variable;
-    }
-
-    /// What assign() does quietly, as a statement's step, for a variable of a bound read that
-    /// holds a number, stepped by a number written in the score; else false, and nothing is done.
-    [[gnu::always_inline]] bool
-    stepInPlace(Context& context) const requires std::is_same_v<Operand, NumberOperand>
-    {
-        ZizoValue* variable = boundSlot(_variable, context);
-        if (!variable || !variable->isFloat()) [[unlikely]]
-            return false;
-        const double number = kAdds ? _addend : _operand.value();
-        variable->changeNumber(operateOnNumbers(kFixed, variable->number(), number));
-        return true;
     }
 
 private:

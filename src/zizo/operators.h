@@ -86,29 +86,18 @@ public:
     /// The same as remainderByWhole(a, whole()).
     [[gnu::always_inline]] double remainder(double a) const
     {
-        double rest;
-        if (quickRemainder(a, rest))
-            return rest;
-        return remainderByWhole(a, _whole);
-    }
-
-    /// What remainder() gives, where the two multiplications give it: else false.
-    [[gnu::always_inline]] bool quickRemainder([[maybe_unused]] double a,
-                                               [[maybe_unused]] double& rest) const
-    {
 #ifdef __SIZEOF_INT128__
         // The dividends whose whole part fits 32 bits but for -2^31, and none for a divisor that
         // does not; NaN is not among them.
         if (std::fabs(a) < _reach) {
             const auto dividend = static_cast<int32_t>(a);
             const uint64_t low = _multiplier * magnitude(dividend);
-            const auto whole =
+            const auto rest =
                 static_cast<int64_t>((static_cast<unsigned __int128>(low) * _magnitude) >> 64);
-            rest = static_cast<double>(dividend < 0 ? -whole : whole);
-            return true;
+            return static_cast<double>(dividend < 0 ? -rest : rest);
         }
 #endif
-        return false;
+        return remainderByWhole(a, _whole);
     }
 
     int64_t whole() const

@@ -139,39 +139,14 @@ public:
     {
     }
 
-    /// A condition and an `else` that are read in place are first tried with what takes no call
-    /// to reach, so that the statement makes no call that returns to it; where that cannot be, the
-    /// statement runs again as it always would, which the first try changed nothing for.
     bool exct(Context& context, ZizoValue& result) const override
-    {
-        if constexpr (std::is_same_v<Condition, Expression>) {
-            return exctAgain(context, result);
-        } else {
-            double holds;
-            if (!_test.template numbers<true>(context, holds, true, true)) [[unlikely]]
-                return exctAgain(context, result);
-            if (holds != 0)
-                return _then->exct(context, result);
-            if constexpr (std::is_same_v<Otherwise, Statement>)
-                return _else && _else->exct(context, result);
-            else if (_otherwise->stepInPlace(context)) [[likely]]
-                return false;
-            return advanceAgain(context, result);
-        }
-    }
-
-private:
-    [[gnu::noinline]] bool exctAgain(Context& context, ZizoValue& result) const
     {
         if (holds(_test, context))
             return _then->exct(context, result);
         return advance(_otherwise, context, result);
     }
-    [[gnu::noinline]] bool advanceAgain(Context& context, ZizoValue& result) const
-    {
-        return advance(_otherwise, context, result);
-    }
 
+private:
     const ExpressionPtr _condition;
     const StatementPtr _then, _else;
     const Condition& _test;
