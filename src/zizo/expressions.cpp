@@ -235,8 +235,8 @@ ExpressionPtr newOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
     using enum OpKind;
     if (op >= kEqual && op <= kGreaterEqual)
         return make.template operator()<kAnyComparison>();
-    // A negation, such as a step of minus one, is the one operator whose right operand is always
-    // the number 0.
+    // A negation, of anything but a number written in the score, is the one operator whose right
+    // operand is always the number 0.
     if constexpr (std::is_same_v<Right, NumberOperand>)
         if (op == kNeg)
             return make.template operator()<kNeg>();
@@ -375,6 +375,14 @@ ExpressionPtr makeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
 
 ExpressionPtr makeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
 {
+    // A number written with a minus is that number, such as a step of minus one, and is read in
+    // place as any other. It counts the level of the negation that it stands for.
+    if (op == OpKind::kNeg)
+        if (const double* number = left->constantNumber()) {
+            ExpressionPtr negated = makeConstant(-*number);
+            negated->addLevel();
+            return negated;
+        }
     if (ExpressionPtr fused = makeOpOnNested(op, left, right))
         return fused;
     return byReading(left, [&]<class Left>() {

@@ -145,7 +145,7 @@ class NodeOp final : public Expression {
 public:
     NodeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
         : _op(op), _sides(sidesOf(op)), _left(adopt(std::move(left))),
-          _right(adopt(std::move(right)))
+          _right(adopt(std::move(right))), _against(against(_sides, _right))
     {
     }
 
@@ -214,6 +214,18 @@ public:
 
 private:
     static constexpr bool kInPlace = !Left::kRuns && !Right::kRuns;
+    static constexpr bool kAgainstNumber =
+        kFixed == kAnyComparison && std::is_same_v<Right, NumberOperand>;
+
+    struct NoComparison {};
+    using Against = std::conditional_t<kAgainstNumber, ComparisonWith, NoComparison>;
+    static Against against(unsigned sides, const Right& right)
+    {
+        if constexpr (kAgainstNumber)
+            return {sides, right.value()};
+        else
+            return {};
+    }
 
     // The left operand is copied where the right one runs code, which could change a variable.
     using LeftValue = std::conditional_t<Right::kRuns, ZizoValue, const ZizoValue&>;
@@ -246,6 +258,9 @@ private:
 
     double onNumbers(double a, double b) const
     {
+        // A comparison with a number written in the score places the left operand by its bounds.
+        if constexpr (kAgainstNumber)
+            return _against.holds(a);
         if constexpr (kFixed == kAnyComparison)
             return compareNumbers(_sides, a, b);
         // A divisor written in the score is made whole once.
@@ -259,6 +274,7 @@ private:
     const unsigned _sides;  // of a comparison
     Left _left;             // not const, for binding alone
     Right _right;
+    [[no_unique_address]] const Against _against;  // of a comparison with a number
 };
 
 /// An operator on a variable and a number, as the left operand of another: the parent reads it

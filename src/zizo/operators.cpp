@@ -213,7 +213,41 @@ void refuse(OpKind op, const ZizoValue& left, const ZizoValue& right)
         zizo_warn("operator %s: can't operate on a string and a handle", name);
 }
 
+/// The numbers from -inf to +inf, in their order, as unsigned keys; NaN has none.
+uint64_t orderKey(double x)
+{
+    const auto bits = std::bit_cast<uint64_t>(x);
+    return bits >> 63 ? ~bits : bits | uint64_t{1} << 63;
+}
+
+double ofOrderKey(uint64_t key)
+{
+    return std::bit_cast<double>(key >> 63 ? key & ~(uint64_t{1} << 63) : ~key);
+}
+
+/// The least number from which on `holds` is true, where it is true of +inf and of every number
+/// above one of which it is true.
+double leastWhere(auto&& holds)
+{
+    uint64_t low = orderKey(-INFINITY), high = orderKey(INFINITY);
+    while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        if (holds(ofOrderKey(middle)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return ofOrderKey(low);
+}
+
 }  // namespace
+
+// -0 and +0 lie on the same side of every number, so neither bound falls between them.
+ComparisonWith::ComparisonWith(unsigned sides, double b)
+    : _sides(sides), _below(leastWhere([b](double a) { return sideOf(a, b) != 0; })),
+      _above(-leastWhere([b](double a) { return sideOf(-a, b) != 2; }))
+{
+}
 
 const char* opName(OpKind op)
 {

@@ -76,7 +76,9 @@ public:
 #ifdef __SIZEOF_INT128__
         if (fits32(_whole) && _whole != 0) {
             _magnitude = magnitude(_whole);
+            // For a magnitude of 1 it wraps to 0, which gives every remainder as 0, as it is.
             _multiplier = UINT64_MAX / _magnitude + 1;
+            _reach = 0x1p31f;
         }
 #endif
     }
@@ -85,8 +87,9 @@ public:
     [[gnu::always_inline]] double remainder(double a) const
     {
 #ifdef __SIZEOF_INT128__
-        // Exactly the dividends whose whole part fits 32 bits; NaN is not among them.
-        if (_magnitude > 1 && a > -0x1p31 - 1 && a < 0x1p31) {
+        // The dividends whose whole part fits 32 bits but for -2^31, and none for a divisor that
+        // does not; NaN is not among them.
+        if (std::fabs(a) < _reach) {
             const auto dividend = static_cast<int32_t>(a);
             const uint64_t low = _multiplier * magnitude(dividend);
             const auto rest =
@@ -110,6 +113,7 @@ private:
 
     int64_t _whole;
     uint32_t _magnitude = 0;  // of a divisor that fits 32 bits, else 0
+    float _reach = 0;         // the magnitude of the dividends below which multiplication serves
     uint64_t _multiplier = 0;
 };
 
@@ -151,6 +155,29 @@ constexpr unsigned sidesOf(OpKind op)
     }
     // clang-format on
 }
+
+/// A comparison with a number that does not change, such as one written in the score. Since a - b
+/// only grows with a, the numbers that lie below b by sideOf() are those less than one bound, and
+/// those that lie above it those greater than another: a number is placed by two comparisons, with
+/// no difference taken, on the side where compareNumbers() would place it, NaN and infinities too.
+class ComparisonWith {
+public:
+    ComparisonWith(unsigned sides, double b);
+
+    [[gnu::always_inline]] bool holds(double a) const
+    {
+        if (a < _below)
+            return _sides & kBelow;
+        if (a > _above)
+            return _sides & kAbove;
+        return _sides & kWithin;
+    }
+
+private:
+    unsigned _sides;
+    double _below;  // the least number that does not lie below b
+    double _above;  // the greatest that does not lie above it
+};
 
 /// Arithmetic and comparison of two numbers.
 inline double operateOnNumbers(OpKind op, double a, double b)

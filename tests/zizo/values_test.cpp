@@ -300,6 +300,38 @@ TEST(ZizoValue, OperatorsRefuseTheWrongTypes)
     EXPECT_EQ(ZizoTypeName(3), nullptr);
 }
 
+TEST(ComparisonWith, PlacesANumberOnTheSideThatTheDifferenceWould)
+{
+    constexpr double kInf = INFINITY, kTolerance = 0x1p-52;
+    const double nan = std::nan("");
+    const std::array written = {0.0,     -0.0,   1.0,    -1.0,    0.3,        2.0e6,
+                                1.0e300, -1e300, 1e-310, -1e-310, kTolerance, -0x1p-53,
+                                0x1p-51, kInf,   -kInf,  nan};
+    const std::array kOps = {OpKind::kEqual,   OpKind::kNotEqual,  OpKind::kLess,
+                             OpKind::kGreater, OpKind::kLessEqual, OpKind::kGreaterEqual};
+    for (double b : written) {
+        // Each written number, its neighbours, the numbers at the tolerance from it and just
+        // inside and outside that, and the numbers that lie on no side or far off.
+        std::vector<double> numbers = {nan, kInf, -kInf, 0.0, -0.0, 1e300, -1e300};
+        for (double x : {b, b + kTolerance, b - kTolerance, b + 2 * kTolerance, b - 2 * kTolerance,
+                         b + 0.5, b - 0.5}) {
+            double below = x, above = x;
+            for (int step = 0; step < 4; ++step) {
+                numbers.push_back(below);
+                numbers.push_back(above);
+                below = std::nextafter(below, -kInf);
+                above = std::nextafter(above, kInf);
+            }
+        }
+        for (OpKind op : kOps) {
+            const ComparisonWith comparison(sidesOf(op), b);
+            for (double a : numbers)
+                ASSERT_EQ(comparison.holds(a), compareNumbers(sidesOf(op), a, b))
+                    << a << " " << opName(op) << " " << b;
+        }
+    }
+}
+
 TEST(WholeDivisor, GivesTheRemainderOfTheWholeParts)
 {
     // The remainder of whole numbers below 2^53 is exact in floating point, which makes fmod an
@@ -324,6 +356,10 @@ TEST(WholeDivisor, GivesTheRemainderOfTheWholeParts)
         for (double b : edges)
             if (std::trunc(b) != 0 && std::trunc(b) != -1)
                 check(a, b);
+    // Every remainder by a divisor of magnitude 1 is 0.
+    for (double a : edges)
+        for (double b : {1.0, -1.0, 1.5, -1.9})
+            check(a, b);
     // NaN has no whole part in range, and goes the way of any other such dividend.
     for (double b : {3.0, -7.0, 2147483647.0})
         EXPECT_EQ(WholeDivisor(b).remainder(std::nan("")), wholeRemainder(std::nan(""), b)) << b;

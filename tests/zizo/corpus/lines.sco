@@ -124,3 +124,77 @@ if ((t =
     0) print("zero")
 z =
     complains()
+//== an if whose condition or else step cannot be read in place names the lines that any if would
+n = 0
+t = "x"
+big = 5.e9
+for (i = 0; i < 4; i += 1) {
+    if ((i
+         % 2) ==
+        0) n += 1
+    else t +=
+           1
+    if ((big
+         % 7) ==
+        2) n += 10
+    else n +=
+           100
+    if ((t
+         % 3) ==
+        0) print("string")
+    else n +=
+           1000
+}
+print(n, t)
+float f(float x) {
+    local = 0
+    s = "y"
+    for (k = 0; k < 3; k += 1) {
+        if ((x
+             % 3) ==
+            0) local += 1
+        else s +=
+               1
+        if ((local
+             % 2) !=
+            0) local += 2
+        else local +=
+                   4
+    }
+    if ((local
+         % 5) <
+        100) print(local, s)
+    else missing +=
+             1
+    if ((local
+         % 5) >
+        100) print(local, s)
+    else missing +=
+             1
+    return local
+}
+f(2)
+f(3)
+//== a negated number as an operand or a step names the lines that it always has
+float f() {
+    s = "a"
+    n = 0
+    for (i = 0; i < 3; i -=
+                         -1) {
+        s -=
+            -1
+        t = s
+            * -2
+        u = -3 *
+            s
+        n +=
+            -0.5
+    }
+    print(i, n, -0, 1 / -0, -7 % -2, 2 ^ -1, i - -1, -i)
+    x = 5
+    if ((x
+         %
+         -0.5) == 0) print("never")
+    return 0
+}
+f()
