@@ -75,13 +75,14 @@ NoteHeap::Slot NoteHeap::popLocked()
     // i's being 2i + 1 and 2i + 2. Places are counted in bytes, in which a slot's first child lies
     // at twice its own place and one slot more.
     auto* const bytes = reinterpret_cast<std::byte*>(slots);
+    const auto address = reinterpret_cast<std::uintptr_t>(slots);
     const auto slotAt = [bytes](size_t place) { return reinterpret_cast<Slot*>(bytes + place); };
     const size_t parents = (size - 1) / 2 * sizeof(Slot);
     Slot* hole = slots;
     for (size_t place = 0; place < parents;) {
         place = 2 * place + sizeof(Slot);
         Slot* child = slotAt(place);
-        __builtin_prefetch(bytes + 2 * place + sizeof(Slot), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(address + 2 * place + sizeof(Slot)), 1);
         if (child[1].key < child[0].key) {
             ++child;
             place += sizeof(Slot);
