@@ -117,8 +117,9 @@ StatementPtr ParseState::endFunction(Name* name, std::vector<ZizoFunction::Param
         framed && std::ranges::all_of(parameters, [&](const ZizoFunction::Parameter& parameter) {
             return parameter.type == ZizoFloatType && !names.assigned.contains(parameter.name);
         });
+    const Expression* const returned = returnedAlone(*statements);
     return makeFuncDef(name, makeRef<ZizoFunction>(std::move(parameters), std::move(statements),
-                                                   framed, scoped, keepsNumbers));
+                                                   framed, scoped, keepsNumbers, returned));
 }
 
 StatementPtr ParseState::returnStatement(ExpressionPtr value) const

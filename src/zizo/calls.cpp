@@ -135,6 +135,17 @@ private:
     const ZizoFunction& _function;
 };
 
+/// Runs the body of a function, and gives what it returns. A body that is a `return` alone has its
+/// expression run in its place, which makes the value where the caller takes it.
+[[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function)
+{
+    if (function.returned)
+        return function.returned->exct(context);
+    ZizoValue result;
+    function.body->exct(context, result);
+    return result;
+}
+
 /// Lets go of what the first `count` symbols of a frame hold, the last first. A number is left
 /// where it is, as there is nothing to let go of.
 void emptyFrame(Symbol* frame, size_t count)
@@ -271,9 +282,7 @@ public:
         ++scorePosition.callDepth;
         if (_frame)
             _context.frame = _frame;
-        ZizoValue result;
-        _function.body->exct(_context, result);
-        return result;
+        return runBody(_context, _function);
     }
 
 private:
@@ -625,9 +634,7 @@ private:
                                 int callerLine)
     {
         const FramedCall<kNumbers, kInFunction> call(context, function, frame, callerLine);
-        ZizoValue result;
-        function.body->exct(context, result);
-        return result;
+        return runBody(context, function);
     }
 
     /// Puts the arguments into the frame, and tells whether their types agree; the frame is left
