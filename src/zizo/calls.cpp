@@ -525,12 +525,12 @@ protected:
     {
         if (!_byName) [[unlikely]]
             return call<kInFunction>(context);
-        // The usual call: a name whose variable holds a function, of plain variables.
+        // The usual call: a name whose variable holds a function, of plain variables. A variable
+        // found by the name has the name, and so is no method.
         const Symbol* symbol = _byName->lookUp(context);
         if (!symbol) [[unlikely]]
             return callName(context);
-        if (symbol->name == _calleeName && symbol->value.dataType() == ZizoFunctionType)
-            [[likely]] {
+        if (symbol->value.dataType() == ZizoFunctionType) [[likely]] {
             const ZizoFunction* function = symbol->value.as<ZizoFunction>();
             if (function && bindsInPlace(*function)) [[likely]]
                 return callInPlace<kInFunction>(context, *function);
@@ -747,11 +747,11 @@ public:
     {
     }
 
-    // As a statement, the call reaches doExct() without a second virtual call.
+    // As a statement, the call does what doExct() does without a second call.
     bool exct(Context& context, ZizoValue&) const override
     {
         enter();
-        doExct(context);
+        callAny<kInFunction>(context);
         return false;
     }
 
