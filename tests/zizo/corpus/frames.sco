@@ -278,3 +278,20 @@ s = "t"
 print(warns(x,
             s))
 calls(x)
+//== a call of plain variables into a function of numbers with a scope of its own, refused in a function where one holds no number
+float keep(float a,
+           float b) { k = a return k + b }
+float refuses(float x, string s) { return keep(x,
+                                              s) }
+x = 1
+print(keep(x, x))
+r = keep(x, x)
+//-> r
+refuses(x, "t")
+//== and where the later one is not declared
+float keep(float a,
+           float b) { k = a return k + b }
+float misses(float x) { return keep(x,
+                                    missing) }
+x = 1
+misses(x)
