@@ -176,7 +176,8 @@ struct ZizoFunction final : RefCounted {
 
     /// `framed` tells that the body reads its parameters from the frame, as framable() allows,
     /// `scoped` that it needs a scope of its own, as it finds a name by a look-up or adds to it,
-    /// and `keepsNumbers` that its parameters are numbers which the body never assigns to;
+    /// and `keepsNumbers` that its parameters are numbers which the body never assigns to, and
+    /// that it needs no scope;
     /// `returned` is the expression of a body that is a `return` alone, or else null.
     ZizoFunction(std::vector<Parameter> declared, StatementPtr statements, bool framed, bool scoped,
                  bool keepsNumbers, const Expression* returned)

@@ -613,8 +613,9 @@ private:
             const PendingCall pending(context);
             Symbol* const frame = function.frame();
             if (frameArguments<kNumbers>(context, function, frame)) [[likely]] {
-                if (function.scoped) [[unlikely]]
-                    return callScoped(context, function, frame, argumentsLine());
+                if constexpr (!kNumbers)  // a function of numbers alone needs no scope
+                    if (function.scoped) [[unlikely]]
+                        return callScoped(context, function, frame, argumentsLine());
                 // The main score has no use for the line, which messages there do not name.
                 return callFramed<kInFunction, kNumbers>(context, function, frame,
                                                          kInFunction ? argumentsLine() : 0);
