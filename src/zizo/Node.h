@@ -176,12 +176,14 @@ struct ZizoFunction final : RefCounted {
 
     /// `framed` tells that the body reads its parameters from the frame, as framable() allows,
     /// `scoped` that it needs a scope of its own, as it finds a name by a look-up or adds to it,
-    /// and `keepsNumbers` that its parameters are numbers which the body never assigns to.
+    /// and `keepsNumbers` that its parameters are numbers which the body never assigns to, and
+    /// that it needs no scope;
+    /// `returned` is the expression of a body that is a `return` alone, or else null.
     ZizoFunction(std::vector<Parameter> declared, StatementPtr statements, bool framed, bool scoped,
-                 bool keepsNumbers)
-        : parameters(std::move(declared)), body(std::move(statements)), scoped(scoped),
-          keepsNumbers(keepsNumbers), frameCount(framed ? static_cast<int>(parameters.size()) : -1),
-          bodyHeight(body->height()),
+                 bool keepsNumbers, const Expression* returned)
+        : parameters(std::move(declared)), body(std::move(statements)), returned(returned),
+          scoped(scoped), keepsNumbers(keepsNumbers),
+          frameCount(framed ? static_cast<int>(parameters.size()) : -1), bodyHeight(body->height()),
           boundLine(parameters.empty() ? kNoLine : parameters.back().line),
           framedLine(body->entersFirst() ? kNoLine : boundLine)
     {
@@ -197,6 +199,9 @@ struct ZizoFunction final : RefCounted {
 
     const std::vector<Parameter> parameters;
     const StatementPtr body;
+    /// What a body that is a `return` alone returns, which a call runs in place of the body: the
+    /// value is made where the call gives it, and the `return` has nothing else to do.
+    const Expression* const returned;
 
     const bool scoped;
     /// A frame of a call that binds numbers of the parameters' types holds only numbers at its end,

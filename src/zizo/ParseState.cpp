@@ -112,13 +112,15 @@ StatementPtr ParseState::endFunction(Name* name, std::vector<ZizoFunction::Param
     // A body that finds nothing by its name and adds nothing to a scope needs none of its own.
     const bool scoped = !framed || byName || statements->scopeUse() != Node::kLeavesScope;
     // A compound assignment gives a number a number alone, so only an assignment can change what
-    // a parameter of a number holds.
+    // a parameter of a number holds. A call of a body that needs a scope empties its frame anyway.
     const bool keepsNumbers =
-        framed && std::ranges::all_of(parameters, [&](const ZizoFunction::Parameter& parameter) {
+        framed && !scoped &&
+        std::ranges::all_of(parameters, [&](const ZizoFunction::Parameter& parameter) {
             return parameter.type == ZizoFloatType && !names.assigned.contains(parameter.name);
         });
+    const Expression* const returned = returnedAlone(*statements);
     return makeFuncDef(name, makeRef<ZizoFunction>(std::move(parameters), std::move(statements),
-                                                   framed, scoped, keepsNumbers));
+                                                   framed, scoped, keepsNumbers, returned));
 }
 
 StatementPtr ParseState::returnStatement(ExpressionPtr value) const

@@ -153,6 +153,17 @@ private:
     const ZizoFunction& _function;
 };
 
+/// Runs the body of a function, and gives what it returns. A body that is a `return` alone has its
+/// expression run in its place, which makes the value where the caller takes it.
+[[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function)
+{
+    if (function.returned)
+        return function.returned->exct(context);
+    ZizoValue result;
+    function.body->exct(context, result);
+    return result;
+}
+
 /// Lets go of what the first `count` symbols of a frame hold, the last first. A number is left
 /// where it is, as there is nothing to let go of.
 void emptyFrame(Symbol* frame, size_t count)
@@ -289,9 +300,7 @@ public:
         ++scorePosition.callDepth;
         if (_frame)
             _context.frame = _frame;
-        ZizoValue result;
-        _function.body->exct(_context, result);
-        return result;
+        return runBody(_context, _function);
     }
 
 private:
@@ -344,21 +353,29 @@ private:
 /// One call of a framed function whose body opens no scope, which is what an activation does for
 /// it with less to keep: the depth and the height of the running bodies are given back by
 /// counting down, and the frame is the one in the context, as every call inside gives it back.
-/// A function of numbers alone (`kNumbers`, its `keepsNumbers`) leaves its frame as it is.
-template <bool kNumbers>
+/// A function of numbers alone (`kNumbers`, its `keepsNumbers`) leaves its frame as it is. A call
+/// in the main score (`kInFunction` false) runs where no body runs and no frame is held, and where
+/// messages name the scanner's line: the caller's line is left as the callee leaves it, the
+/// callee's body alone can be no taller than a tree may be, and nothing is held to give back.
+template <bool kNumbers, bool kInFunction>
 class FramedCall {
 public:
-    /// The arguments are in `frame` already, which the call empties at the end; the caller's line
-    /// is the one given back at the end.
+    /// The arguments are in `frame` already, which the call empties at the end; in a function,
+    /// the caller's line is the one given back at the end.
     FramedCall(Context& context, const ZizoFunction& function, Symbol* frame, int callerLine)
         : _context(context), _function(function), _callerLine(callerLine)
     {
         if (function.framedLine != ZizoFunction::kNoLine)
             scorePosition.executedLine = function.framedLine;
-        // Fifteen of the tallest trees on top of each other would overrun a small thread's stack.
-        context.runningHeight += function.bodyHeight;
-        if (context.runningHeight > 2 * Node::kMaxHeight) [[unlikely]]
-            refuse(context, function, frame, callerLine);
+        if constexpr (kInFunction) {
+            // Fifteen of the tallest trees on top of each other would overrun a small thread's
+            // stack.
+            context.runningHeight += function.bodyHeight;
+            if (context.runningHeight > 2 * Node::kMaxHeight) [[unlikely]]
+                refuse(context, function, frame, callerLine);
+        } else {
+            context.runningHeight = function.bodyHeight;  // no taller than kMaxHeight
+        }
         ++scorePosition.callDepth;
         context.frame = frame;
     }
@@ -369,7 +386,7 @@ public:
     [[gnu::always_inline]] ~FramedCall()
     {
         giveBack(_context, _function, _context.frame, _callerLine);
-        _context.frame = _callerFrame;
+        _context.frame = kInFunction ? _callerFrame : nullptr;
         --scorePosition.callDepth;
     }
 
@@ -396,13 +413,17 @@ private:
     {
         if constexpr (!kNumbers)
             emptyFrame(frame, function.frameCount);
-        scorePosition.executedLine = callerLine;
-        context.runningHeight -= function.bodyHeight;
+        if constexpr (kInFunction) {
+            scorePosition.executedLine = callerLine;
+            context.runningHeight -= function.bodyHeight;
+        } else {
+            context.runningHeight = 0;
+        }
     }
 
     Context& _context;
     const ZizoFunction& _function;
-    Symbol* const _callerFrame = _context.frame;
+    Symbol* const _callerFrame = kInFunction ? _context.frame : nullptr;
     const int _callerLine;
 };
 
@@ -497,11 +518,12 @@ private:
     VariableRead _variable;  // found late: the function a name means may change
 };
 
-class NodeCall final : public Expression {
-public:
+/// What a call does, in the body of a function or method (`kInFunction`) or in the main score.
+class NodeCallBase : public Expression {
+protected:
     // A call of a name enters the name's line, which is the first that its messages could give,
     // and so finds the function without entering the line again.
-    NodeCall(ExpressionPtr callee, Expressions arguments)
+    NodeCallBase(ExpressionPtr callee, Expressions arguments)
         : Expression(dynamic_cast<const NodeLoadFuncSym*>(callee.get())
                          ? callee->line()
                          : scorePosition.scannedLine),
@@ -515,38 +537,30 @@ public:
     {
     }
 
-    // As a statement, the call reaches its body without a second virtual call, and drops the
-    // value.
-    bool exct(Context& context, ZizoValue&) const override
-    {
-        enter();
-        evaluate(context, false);
-        return false;
-    }
-
-private:
-    ZizoValue doExct(Context& context) const override { return evaluate(context, true); }
-
-    /// What doExct() does, for a caller that says whether it uses the value; where it does not, a
-    /// call into the engine leaves what the engine returns as it is (see callEngine()).
-    [[gnu::always_inline]] ZizoValue evaluate(Context& context, bool wanted) const
+    /// What running the call does, for a caller that says whether it uses the value; where it
+    /// does not, a call into the engine leaves what the engine returns as it is (see
+    /// callEngine()).
+    template <bool kInFunction>
+    [[gnu::always_inline]] ZizoValue callAny(Context& context, bool wanted) const
     {
         if (!_byName) [[unlikely]]
-            return call(context);
-        // The usual call: a name whose variable holds a function, of plain variables.
+            return call<kInFunction>(context);
+        // The usual call: a name whose variable holds a function, of plain variables. A variable
+        // found by the name has the name, and so is no method.
         const Symbol* symbol = _byName->lookUp(context);
         if (!symbol) [[unlikely]]
             return callName(context, wanted);
-        if (symbol->name == _calleeName && symbol->value.dataType() == ZizoFunctionType)
-            [[likely]] {
+        if (symbol->value.dataType() == ZizoFunctionType) [[likely]] {
             const ZizoFunction* function = symbol->value.as<ZizoFunction>();
             if (function && bindsInPlace(*function)) [[likely]]
-                return callInPlace(context, *function);
+                return callInPlace<kInFunction>(context, *function);
         }
-        return call(context);
+        return call<kInFunction>(context);
     }
 
+private:
     /// Any call. Finding the callee again changes nothing.
+    template <bool kInFunction>
     [[gnu::noinline]] ZizoValue call(Context& context) const
     {
         ZizoValue holder;
@@ -561,7 +575,7 @@ private:
         if (!function)
             return callListed(context, nullptr, method, holder);
         if (!isMethod && bindsInPlace(*function))
-            return callInPlace(context, *function);
+            return callInPlace<kInFunction>(context, *function);
         // The arguments or the body may overwrite the variable, and with it the last reference.
         const Running running(*function);
         return callListed(context, function, method, holder);
@@ -599,16 +613,17 @@ private:
     /// A call as above, without the list of arguments in between. Where a type does not agree,
     /// the call is left to callListed(), which reads the arguments again, as reading a variable
     /// changes nothing, and refuses them.
+    template <bool kInFunction>
     [[gnu::always_inline]] ZizoValue callInPlace(Context& context,
                                                  const ZizoFunction& function) const
     {
         if (function.keepsNumbers)
-            return callInPlace<true>(context, function);
-        return callInPlace<false>(context, function);
+            return callInPlace<kInFunction, true>(context, function);
+        return callInPlace<kInFunction, false>(context, function);
     }
 
     /// What callInPlace() does, for a function of numbers alone (`kNumbers`) or any other.
-    template <bool kNumbers>
+    template <bool kInFunction, bool kNumbers>
     [[gnu::always_inline]] ZizoValue callInPlace(Context& context,
                                                  const ZizoFunction& function) const
     {
@@ -618,25 +633,29 @@ private:
             const PendingCall pending(context);
             Symbol* const frame = function.frame();
             if (frameArguments<kNumbers>(context, function, frame)) [[likely]] {
-                // The line that reading the arguments one after the other would leave.
-                const int line =
-                    _argumentsLine != kNoArguments ? _argumentsLine : scorePosition.executedLine;
-                if (function.scoped) [[unlikely]]
-                    return callScoped(context, function, frame, line);
-                return callFramed<kNumbers>(context, function, frame, line);
+                if constexpr (!kNumbers)  // a function of numbers alone needs no scope
+                    if (function.scoped) [[unlikely]]
+                        return callScoped(context, function, frame, argumentsLine());
+                // The main score has no use for the line, which messages there do not name.
+                return callFramed<kInFunction, kNumbers>(context, function, frame,
+                                                         kInFunction ? argumentsLine() : 0);
             }
         }
         return callListed(context, &function, nullptr, ZizoValue());
     }
 
-    template <bool kNumbers>
+    /// The line that reading the arguments one after the other would leave.
+    int argumentsLine() const
+    {
+        return _argumentsLine != kNoArguments ? _argumentsLine : scorePosition.executedLine;
+    }
+
+    template <bool kInFunction, bool kNumbers>
     static ZizoValue callFramed(Context& context, const ZizoFunction& function, Symbol* frame,
                                 int callerLine)
     {
-        const FramedCall<kNumbers> call(context, function, frame, callerLine);
-        ZizoValue result;
-        function.body->exct(context, result);
-        return result;
+        const FramedCall<kNumbers, kInFunction> call(context, function, frame, callerLine);
+        return runBody(context, function);
     }
 
     /// Puts the arguments into the frame, and tells whether their types agree; the frame is left
@@ -771,6 +790,31 @@ private:
     mutable const ZizoValue* _nameLiteral = nullptr;
 };
 
+/// A call in the body of a function or method (`kInFunction`), or in the main score.
+template <bool kInFunction>
+class NodeCall final : public NodeCallBase {
+public:
+    NodeCall(ExpressionPtr callee, Expressions arguments)
+        : NodeCallBase(std::move(callee), std::move(arguments))
+    {
+    }
+
+    // As a statement, the call does what doExct() does without a second call, and drops the
+    // value.
+    bool exct(Context& context, ZizoValue&) const override
+    {
+        enter();
+        callAny<kInFunction>(context, false);
+        return false;
+    }
+
+private:
+    ZizoValue doExct(Context& context) const override
+    {
+        return callAny<kInFunction>(context, true);
+    }
+};
+
 }  // namespace
 
 ExpressionPtr makeList(Expressions items)
@@ -783,9 +827,11 @@ ExpressionPtr makeLoadFuncSym(Name* name)
     return std::make_unique<NodeLoadFuncSym>(name);
 }
 
-ExpressionPtr makeCall(ExpressionPtr callee, Expressions arguments)
+ExpressionPtr makeCall(ExpressionPtr callee, Expressions arguments, bool inFunction)
 {
-    return std::make_unique<NodeCall>(std::move(callee), std::move(arguments));
+    if (inFunction)
+        return std::make_unique<NodeCall<true>>(std::move(callee), std::move(arguments));
+    return std::make_unique<NodeCall<false>>(std::move(callee), std::move(arguments));
 }
 
 }  // namespace vornic

@@ -10,6 +10,7 @@ ExpressionPtr makeList(Expressions items);
 /// A bare name as a callee. Unless a variable has it, it names a built-in or a call of the engine.
 ExpressionPtr makeLoadFuncSym(Name* name);
 
-ExpressionPtr makeCall(ExpressionPtr callee, Expressions arguments);
+/// `inFunction` tells that the call is in the body of a function or method.
+ExpressionPtr makeCall(ExpressionPtr callee, Expressions arguments, bool inFunction);
 
 }  // namespace vornic

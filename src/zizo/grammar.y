@@ -209,8 +209,8 @@ rstmt
     | id TOK_DIVEQU exp        { $$ = state.bindLater(makeOpAssign(kDiv, $1, $3)); }
     | TOK_PLUSPLUS id          { $$ = state.bindLater(makeOpAssign(kPlusPlus, $2, makeConstant(1.0))); }
     | TOK_MINUSMINUS id        { $$ = state.bindLater(makeOpAssign(kMinusMinus, $2, makeConstant(1.0))); }
-    | func '(' fexpl ')'       { $$ = makeCall($1, $3); }
-    | func '(' ')'             { $$ = makeCall($1, {}); }
+    | func '(' fexpl ')'       { $$ = makeCall($1, $3, state.inFunction()); }
+    | func '(' ')'             { $$ = makeCall($1, {}, state.inFunction()); }
     | obj '[' exp ']' '=' exp  { $$ = makeSubscriptWrite($1, $3, $6); }
     | obj '.' id '=' exp       { $$ = makeStore(makeMemberAccess($1, $3), $5); }
     ;

@@ -34,6 +34,8 @@ public:
     /// The expression enters its line before it runs.
     bool entersFirst() const override { return true; }
 
+    const Expression& expression() const { return *_expression; }
+
 private:
     const ExpressionPtr _expression;
 };
@@ -303,6 +305,12 @@ StatementPtr makeEvaluation(ExpressionPtr expression)
 StatementPtr makeRet(ExpressionPtr value)
 {
     return std::make_unique<NodeRet>(std::move(value));
+}
+
+const Expression* returnedAlone(const Statement& statement)
+{
+    const auto* ret = dynamic_cast<const NodeRet*>(&statement);
+    return ret ? &ret->expression() : nullptr;
 }
 
 StatementPtr makeSeq(Statements statements)

@@ -22,6 +22,9 @@ StatementPtr makeLoop(StatementPtr start, ExpressionPtr condition, StatementPtr 
 
 StatementPtr makeRet(ExpressionPtr value);
 
+/// The expression of a statement that is a `return` alone, or else null.
+const Expression* returnedAlone(const Statement& statement);
+
 StatementPtr makeDecl(std::vector<Name*> names, ZizoDataType type);
 StatementPtr makeStructDecl(std::vector<Name*> names, Name* structName,
                             ExpressionPtr initializer = nullptr);

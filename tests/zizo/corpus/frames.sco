@@ -232,3 +232,66 @@ r = three(x, x, x)
 three(x,
       l,
       x)
+//== the call limit through calls of plain variables, from the main score
+float down(float n) { return down(n) }
+x = 1
+down(x)
+//== and from a list literal of the main score, into a function of more than numbers
+float loud(float n,
+           string s) { print(n) return loud(n, s) }
+x = 1
+s = "a"
+l = {1, {2, {loud(x,
+                  s)}}}
+//== a lone return's value of another type into a variable that held a number, and back
+float text(float a, string s) { return s }
+float num(float a, string s) { return a }
+float twice(float a, float b) { return a * b + b }
+x = 1
+s = "abc"
+v = 2
+v = text(x, s)
+v = num(x, s)
+w = {1}
+w = num(x, s)
+float inner(float a, float b) {
+    c = twice(a, b)
+    c = text(c, s)
+    d = c
+    c = num(b, d)
+    return c
+}
+print(v, w, inner(x, x))
+r = inner(x, x)
+//-> {v, w, r}
+//== a lone return that warns and one that fails name their lines, one call deep and two
+float warns(float a,
+            string s) { return a +
+                        s }
+float fails(float a,
+            float b) { return a +
+                       missing }
+float calls(float a) { return fails(a,
+                                    a) }
+x = 1
+s = "t"
+print(warns(x,
+            s))
+calls(x)
+//== a call of plain variables into a function of numbers with a scope of its own, refused in a function where one holds no number
+float keep(float a,
+           float b) { k = a return k + b }
+float refuses(float x, string s) { return keep(x,
+                                              s) }
+x = 1
+print(keep(x, x))
+r = keep(x, x)
+//-> r
+refuses(x, "t")
+//== and where the later one is not declared
+float keep(float a,
+           float b) { k = a return k + b }
+float misses(float x) { return keep(x,
+                                    missing) }
+x = 1
+misses(x)

@@ -198,3 +198,31 @@ float f() {
     return 0
 }
 f()
+//== calls in place in the main score leave no line that a later callee names
+s = "text"
+float two(float a, float b) { return a + b }
+float words(string a, float b) { return len(a) + b }
+float scoped(float a) { q = a return q }
+float complains() {
+    if ((s
+         % 3) ==
+        0) print("zero")
+    return 1 + missing
+}
+x = 1
+r = two(x,
+        x)
+two(x,
+    x)
+r2 = words(s,
+           x)
+r3 = scoped(x)
+print(r, r2, r3)
+for (i = 0; i < 3; i += 1) {
+    r = two(r,
+            i)
+}
+if (r > 0) r2 = words(s,
+                      r)
+z = two(x,
+        x) + complains()
