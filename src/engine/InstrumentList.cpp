@@ -1,5 +1,6 @@
 #include "engine/InstrumentList.h"
 
+#include "base/Option.h"
 #include "base/messages.h"
 #include "engine/Engine.h"
 #include "engine/busConfig.h"
@@ -171,7 +172,8 @@ int checkInsts(const char* name, const Row& row, Args args, Arg& result, KnownBu
         }
     } answer{result};
 
-    Vornic::printargs(name, args);
+    if (printLevel >= kPrintCalls)  // the usual score prints no calls, and asks only this
+        Vornic::printargs(name, args);
     Ref<Instrument> note;
     if (const int status = createNote(name, row, args, note, known))
         return status;
