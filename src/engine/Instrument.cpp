@@ -163,6 +163,8 @@ void Instrument::letGo(HandBackEndedNotes* later)
 
 void Instrument::freeMemory()
 {
+    if (!_library)  // anything built in
+        return RefCounted::dispose();
     // The library may close only when its destructor has returned.
     const std::shared_ptr<void> library = std::move(_library);
     RefCounted::dispose();
