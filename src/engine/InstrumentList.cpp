@@ -184,7 +184,9 @@ int checkInsts(const char* name, const Row& row, Args args, Arg& result, KnownBu
         if (const int status = note->configure(Vornic::sBufferFrameCount, scheduler.noteBuffers()))
             return status < 0 ? status : VORNIC_OTHER_ERROR;
 
-    result = Handle(createInstHandle(note.get()));
+    // A new note has its own handle to give, unless its init() asked for it already.
+    _handle* const own = note->giveHandle();
+    result = Handle(own ? own : createInstHandle(note.get()));
     answer.given = true;
     note->claim();
     scheduler.schedule(std::move(note));
