@@ -42,25 +42,29 @@ public:
     explicit InitValues(int count) : _count(count)
     {
         if (sZeroed.inUse.exchange(true, std::memory_order_acquire))
-            _own.resize(kMaxArguments);
+            _own = std::make_unique<double[]>(kMaxArguments);
     }
     ~InitValues()
     {
-        if (!_own.empty())
+        if (_own)
             return;
-        // The usual note's few are cleared in a handful of stores: those after its own are zero.
-        std::fill_n(sZeroed.values.begin(), _count <= kFew ? kFew : _count, 0.0);
+        // The usual note's few are cleared in a handful of stores of a fixed length: those after
+        // its own are zero.
+        if (_count <= kFew)
+            std::fill_n(sZeroed.values.begin(), kFew, 0.0);
+        else
+            std::fill_n(sZeroed.values.begin(), _count, 0.0);
         sZeroed.inUse.store(false, std::memory_order_release);
     }
     InitValues(const InitValues&) = delete;
     InitValues& operator=(const InitValues&) = delete;
 
-    double* values() { return _own.empty() ? sZeroed.values.data() : _own.data(); }
+    double* values() { return _own ? _own.get() : sZeroed.values.data(); }
 
 private:
     static constexpr int kFew = 8;
     const int _count;
-    std::vector<double> _own;
+    std::unique_ptr<double[]> _own;  // zeroed, where the engine's array is taken
 };
 
 /// What controlPeriod() answers for a note of any length, worked out in place for each new note.
@@ -163,6 +167,8 @@ void Instrument::letGo(HandBackEndedNotes* later)
 
 void Instrument::freeMemory()
 {
+    if (!_library)  // anything built in
+        return RefCounted::dispose();
     // The library may close only when its destructor has returned.
     const std::shared_ptr<void> library = std::move(_library);
     RefCounted::dispose();
@@ -189,8 +195,13 @@ int Instrument::setup()
 {
     const int count = std::min(_pfields.size(), kMaxArguments);
     InitValues p(count);
-    update(p.values(), count);
-    const int result = init(p.values(), count);
+    // What update(values, count) reads, where every one of the count is a place in the set.
+    double* const values = p.values();
+    const double percent = fieldPosition();
+    for (int i = 0; i < count; ++i)
+        values[i] = _pfields.value(i, percent);
+    endReading();
+    const int result = init(values, count);
     _skip =
         std::min(_period, _nSamps);  // as controlPeriod(SR, _nSamps), the period being 1 or more
     return result;

@@ -1,5 +1,6 @@
 #include "engine/InstrumentList.h"
 
+#include "base/Option.h"
 #include "base/messages.h"
 #include "engine/Engine.h"
 #include "engine/busConfig.h"
@@ -171,7 +172,8 @@ int checkInsts(const char* name, const Row& row, Args args, Arg& result, KnownBu
         }
     } answer{result};
 
-    Vornic::printargs(name, args);
+    if (printLevel >= kPrintCalls)  // the usual score prints no calls, and asks only this
+        Vornic::printargs(name, args);
     Ref<Instrument> note;
     if (const int status = createNote(name, row, args, note, known))
         return status;
@@ -182,7 +184,9 @@ int checkInsts(const char* name, const Row& row, Args args, Arg& result, KnownBu
         if (const int status = note->configure(Vornic::sBufferFrameCount, scheduler.noteBuffers()))
             return status < 0 ? status : VORNIC_OTHER_ERROR;
 
-    result = Handle(createInstHandle(note.get()));
+    // A new note has its own handle to give, unless its init() asked for it already.
+    _handle* const own = note->giveHandle();
+    result = Handle(own ? own : createInstHandle(note.get()));
     answer.given = true;
     note->claim();
     scheduler.schedule(std::move(note));

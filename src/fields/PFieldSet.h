@@ -31,7 +31,7 @@ public:
     }
     PFieldSet(const PFieldSet&) = delete;
     PFieldSet& operator=(const PFieldSet&) = delete;
-    ~PFieldSet() { close(); }
+    ~PFieldSet() { std::destroy_n(_places, _size); }  // and _more frees a longer set's places
 
     /// Makes the set `count` places long, each a plain 0, and lets go of what it held.
     void assign(int count)
@@ -48,7 +48,8 @@ public:
     /// once: a note's p-fields as it is made. Until then size() counts those appended.
     void openToAppend(int count)
     {
-        close();
+        if (_size > 0 || _more)  // a new note's set holds nothing to let go of
+            close();
         reserve(count);
     }
     void append(Ref<PField> field) { new (_places + _size++) Place{std::move(field), 0}; }
