@@ -16,9 +16,20 @@ class Instrument;
 /// of notes and never allocates. The audio thread's.
 class NoteQueue {
 public:
-    /// A note's place on one queue, holding a reference to the note while it is there.
+    /// A note's place on one queue, holding a reference to the note while it is there. A note
+    /// holds its own links, and a link on a queue keeps its note alive, so a link is empty by the
+    /// time it is destroyed: destroying one does nothing, where a note would otherwise pay for
+    /// releasing references that are never there. Links move only while empty, before their
+    /// note is due.
     struct Link {
-        Ref<Instrument> note;
+        Link() : note() {}
+        Link(Link&&) noexcept : Link() {}
+        Link& operator=(Link&&) = delete;
+        ~Link() {}
+
+        union {
+            Ref<Instrument> note;
+        };
         Link* next = nullptr;
     };
 
