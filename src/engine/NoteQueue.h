@@ -3,6 +3,7 @@
 #include "base/RefCounted.h"
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <span>
 #include <utility>
@@ -23,9 +24,9 @@ public:
     /// note is due.
     struct Link {
         Link() : note() {}
-        Link(Link&&) noexcept : Link() {}
+        Link([[maybe_unused]] Link&& other) noexcept : Link() { assert(!other.note); }
         Link& operator=(Link&&) = delete;
-        ~Link() {}
+        ~Link() { assert(!note); }
 
         union {
             Ref<Instrument> note;
