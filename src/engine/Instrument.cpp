@@ -195,12 +195,9 @@ int Instrument::setup()
 {
     const int count = std::min(_pfields.size(), kMaxArguments);
     InitValues p(count);
-    // What update(values, count) reads, where every one of the count is a place in the set.
+    // Every one of the count is a place in the set, so nothing after them needs clearing.
     double* const values = p.values();
-    const double percent = fieldPosition();
-    for (int i = 0; i < count; ++i)
-        values[i] = _pfields.value(i, percent);
-    endReading();
+    readPlaces(values, count);
     const int result = init(values, count);
     _skip =
         std::min(_period, _nSamps);  // as controlPeriod(SR, _nSamps), the period being 1 or more

@@ -64,13 +64,9 @@ public:
     /// in `mask` (bit i % 32 for p-field i).
     void update(double* p, int n, unsigned mask = 0)
     {
-        const double percent = fieldPosition();
         const int given = std::min(n, _pfields.size());
-        for (int i = 0; i < given; ++i)
-            if (mask == 0 || (mask >> (i % 32) & 1))
-                p[i] = _pfields.value(i, percent);
+        readPlaces(p, given, mask);
         std::fill(p + given, p + n, 0.0);
-        endReading();
     }
 
     /// Reads one p-field, spread over `totalFrames` (0: the note), at `frame` (negative: now).
@@ -277,6 +273,16 @@ protected:
     double fieldAt(int index, double percent) const
     {
         return index < _pfields.size() ? _pfields.value(index, percent) : 0;
+    }
+    /// What update() reads: the first `n` places of the set, no more than it holds, or only those
+    /// that `mask` asks for.
+    void readPlaces(double* p, int n, unsigned mask = 0)
+    {
+        const double percent = fieldPosition();
+        for (int i = 0; i < n; ++i)
+            if (mask == 0 || (mask >> (i % 32) & 1))
+                p[i] = _pfields.value(i, percent);
+        endReading();
     }
     /// What follows a reading of p-fields: the note ends if its p-field bus says so.
     void endReading()
