@@ -145,7 +145,7 @@ class NodeOp final : public Expression {
 public:
     NodeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
         : _op(op), _sides(sidesOf(op)), _left(adopt(std::move(left))),
-          _right(adopt(std::move(right))), _against(against(_sides, _right))
+          _right(adopt(std::move(right))), _against(against(_right))
     {
     }
 
@@ -219,10 +219,10 @@ private:
 
     struct NoComparison {};
     using Against = std::conditional_t<kAgainstNumber, ComparisonWith, NoComparison>;
-    static Against against(unsigned sides, const Right& right)
+    static Against against(const Right& right)
     {
         if constexpr (kAgainstNumber)
-            return {sides, right.value()};
+            return Against(right.value());
         else
             return {};
     }
@@ -260,7 +260,7 @@ private:
     {
         // A comparison with a number written in the score places the left operand by its bounds.
         if constexpr (kAgainstNumber)
-            return _against.holds(a);
+            return onSide(_sides, _against.side(a));
         if constexpr (kFixed == kAnyComparison)
             return compareNumbers(_sides, a, b);
         // A divisor written in the score is made whole once.

@@ -243,8 +243,8 @@ double leastWhere(auto&& holds)
 }  // namespace
 
 // -0 and +0 lie on the same side of every number, so neither bound falls between them.
-ComparisonWith::ComparisonWith(unsigned sides, double b)
-    : _sides(sides), _below(leastWhere([b](double a) { return sideOf(a, b) != 0; })),
+ComparisonWith::ComparisonWith(double b)
+    : _below(leastWhere([b](double a) { return sideOf(a, b) != 0; })),
       _above(-leastWhere([b](double a) { return sideOf(-a, b) != 2; }))
 {
 }

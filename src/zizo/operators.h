@@ -142,13 +142,12 @@ constexpr unsigned sidesOf(OpKind op)
     // clang-format on
 }
 
-/// Whether `a` lies against `b` on one of `sides`, as sidesOf() gives them: every comparison of
-/// two numbers, read without a branch on which one it is.
-[[gnu::always_inline]] inline bool compareNumbers(unsigned sides, double a, double b)
+/// Whether a side of sideOf() is one of `sides`, as sidesOf() gives them.
+[[gnu::always_inline]] inline bool onSide(unsigned sides, int side)
 {
-    // One branch for each side, where `sides >> sideOf(a, b) & 1` would take more steps.
+    // One branch for each side, where `sides >> side & 1` would take more steps.
     // clang-format off
-    switch (sideOf(a, b)) {
+    switch (side) {
     case 0:  return sides & kBelow;
     case 2:  return sides & kAbove;
     default: return sides & kWithin;
@@ -156,25 +155,32 @@ constexpr unsigned sidesOf(OpKind op)
     // clang-format on
 }
 
+/// Whether `a` lies against `b` on one of `sides`, as sidesOf() gives them: every comparison of
+/// two numbers, read without a branch on which one it is.
+[[gnu::always_inline]] inline bool compareNumbers(unsigned sides, double a, double b)
+{
+    return onSide(sides, sideOf(a, b));
+}
+
 /// A comparison with a number that does not change, such as one written in the score. Since a - b
 /// only grows with a, the numbers that lie below b by sideOf() are those less than one bound, and
 /// those that lie above it those greater than another: a number is placed by two comparisons, with
-/// no difference taken, on the side where compareNumbers() would place it, NaN and infinities too.
+/// no difference taken, on the side where sideOf() would place it, NaN and infinities too.
 class ComparisonWith {
 public:
-    ComparisonWith(unsigned sides, double b);
+    explicit ComparisonWith(double b);
 
-    [[gnu::always_inline]] bool holds(double a) const
+    /// What sideOf(a, b) gives.
+    [[gnu::always_inline]] int side(double a) const
     {
         if (a < _below)
-            return _sides & kBelow;
+            return 0;
         if (a > _above)
-            return _sides & kAbove;
-        return _sides & kWithin;
+            return 2;
+        return 1;
     }
 
 private:
-    unsigned _sides;
     double _below;  // the least number that does not lie below b
     double _above;  // the greatest that does not lie above it
 };

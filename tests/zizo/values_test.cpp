@@ -324,9 +324,10 @@ TEST(ComparisonWith, PlacesANumberOnTheSideThatTheDifferenceWould)
             }
         }
         for (OpKind op : kOps) {
-            const ComparisonWith comparison(sidesOf(op), b);
+            const ComparisonWith comparison(b);
             for (double a : numbers)
-                ASSERT_EQ(comparison.holds(a), compareNumbers(sidesOf(op), a, b))
+                ASSERT_EQ(onSide(sidesOf(op), comparison.side(a)),
+                          compareNumbers(sidesOf(op), a, b))
                     << a << " " << opName(op) << " " << b;
         }
     }
