@@ -67,6 +67,18 @@ public:
     /// Trades objects with no change of count, which an assignment cannot promise.
     friend void swap(Ref& one, Ref& other) noexcept { std::swap(one._object, other._object); }
 
+    /// Lets go of the object without releasing it, for a container that keeps plain pointers and
+    /// moves them freely: its reference goes with the pointer, until adopt() takes it back.
+    [[nodiscard]] T* release() noexcept { return std::exchange(_object, nullptr); }
+
+    /// Holds the reference that release() let go of, with no change of count.
+    [[nodiscard]] static Ref adopt(T* released) noexcept
+    {
+        Ref held;
+        held._object = released;
+        return held;
+    }
+
     T* get() const { return _object; }
     T* operator->() const { return _object; }
     T& operator*() const { return *_object; }

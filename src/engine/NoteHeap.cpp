@@ -6,39 +6,30 @@
 #include <cstdint>
 
 namespace vornic {
-namespace {
 
-/// Moves a slot into the hole that sifting leaves, and leaves the hole where the slot was. The hole
-/// holds no note, so nothing is released, and the count of the note that moves stays as it is.
-void fill(NoteHeap::Slot& hole, NoteHeap::Slot& slot)
+NoteHeap::~NoteHeap()
 {
-    if (hole.note)
-        __builtin_unreachable();
-    hole.key = slot.key;
-    swap(hole.note, slot.note);
+    clear();
 }
-
-}  // namespace
 
 void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
 {
     std::unique_lock lock(_lock);
-    growUnlocked(lock, _slots);
-    size_t hole = _slots.size();
-    _slots.emplace_back();
-    for (; hole > 0 && _slots[(hole - 1) / 2].key > key; hole = (hole - 1) / 2)
-        fill(_slots[hole], _slots[(hole - 1) / 2]);
-    _slots[hole].key = key;
-    swap(_slots[hole].note, note);
+    growUnlocked(lock, _places);
+    size_t hole = _places.size();
+    _places.emplace_back();
+    for (; hole > 0 && _places[(hole - 1) / 2].key > key; hole = (hole - 1) / 2)
+        _places[hole] = _places[(hole - 1) / 2];
+    _places[hole] = {key, note.release()};
 }
 
 NoteHeap::Slot NoteHeap::deleteMin(FrameTime maxKey)
 {
     std::scoped_lock lock(_lock);
-    if (_slots.empty())
+    if (_places.empty())
         return {};
-    if (_slots.front().key >= maxKey)
-        return {_slots.front().key, nullptr};
+    if (_places.front().key >= maxKey)
+        return {_places.front().key, nullptr};
     return popLocked();
 }
 
@@ -46,101 +37,115 @@ size_t NoteHeap::deleteDue(FrameTime maxKey, std::span<Slot> due)
 {
     std::scoped_lock lock(_lock);
     size_t count = 0;
-    for (; count < due.size() && !_slots.empty() && _slots.front().key < maxKey; ++count)
+    for (; count < due.size() && !_places.empty() && _places.front().key < maxKey; ++count)
         due[count] = popLocked();
     return count;
 }
 
 NoteHeap::Slot NoteHeap::popLocked()
 {
-    Slot earliest = std::move(_slots.front());
-    Slot last = std::move(_slots.back());
-    _slots.pop_back();
-    if (_slots.empty())
-        return earliest;
+    // Until the last place has found its own, one place is a hole, whose pointer has moved on and
+    // holds nothing; the places are copied into it as they move.
+    const Place earliest = _places.front();
+    const Place last = _places.back();
+    _places.pop_back();
+    Slot taken{earliest.key, Ref<Instrument>::adopt(earliest.note)};
+    if (_places.empty())
+        return taken;
 
     // A large heap lies beyond the caches, so the children of the next level are fetched while
     // this one is compared; a fetch is only a hint, and one past the end does no harm.
-    Slot* const slots = _slots.data();
-    const size_t size = _slots.size();
+    Place* const places = _places.data();
+    const size_t size = _places.size();
     const FrameTime lastKey = last.key;
-    // Where the last slot stays at the top, as it does where notes start together, it goes there
+    // Where the last place stays at the top, as it does where notes start together, it goes there
     // at once, as sifting it down would leave it.
-    if (size == 1 || std::min(slots[1].key, size > 2 ? slots[2].key : slots[1].key) >= lastKey) {
-        fill(slots[0], last);
-        return earliest;
+    if (size == 1 || std::min(places[1].key, size > 2 ? places[2].key : places[1].key) >= lastKey) {
+        places[0] = last;
+        return taken;
     }
     // The hole goes down by the earlier child of each level to the bottom, each child moving up
-    // into it, with one comparison a level. The slots before `parents` have both children, slot
-    // i's being 2i + 1 and 2i + 2. Places are counted in bytes, in which a slot's first child lies
-    // at twice its own place and one slot more.
-    auto* const bytes = reinterpret_cast<std::byte*>(slots);
-    const auto address = reinterpret_cast<std::uintptr_t>(slots);
-    const auto slotAt = [bytes](size_t place) { return reinterpret_cast<Slot*>(bytes + place); };
-    const size_t parents = (size - 1) / 2 * sizeof(Slot);
-    Slot* hole = slots;
-    for (size_t place = 0; place < parents;) {
-        place = 2 * place + sizeof(Slot);
-        Slot* child = slotAt(place);
-        __builtin_prefetch(reinterpret_cast<const void*>(address + 2 * place + sizeof(Slot)), 1);
+    // into it, with one comparison a level. The places before `parents` have both children, place
+    // i's being 2i + 1 and 2i + 2. Places are counted in bytes, in which a place's first child lies
+    // at twice its own and one place more.
+    auto* const bytes = reinterpret_cast<std::byte*>(places);
+    const auto address = reinterpret_cast<std::uintptr_t>(places);
+    const auto placeAt = [bytes](size_t at) { return reinterpret_cast<Place*>(bytes + at); };
+    const size_t parents = (size - 1) / 2 * sizeof(Place);
+    Place* hole = places;
+    for (size_t at = 0; at < parents;) {
+        at = 2 * at + sizeof(Place);
+        Place* child = placeAt(at);
+        __builtin_prefetch(reinterpret_cast<const void*>(address + 2 * at + sizeof(Place)), 1);
         if (child[1].key < child[0].key) {
             ++child;
-            place += sizeof(Slot);
+            at += sizeof(Place);
         }
-        fill(*hole, *child);
+        *hole = *child;
         hole = child;
     }
-    if (const size_t only = 2 * static_cast<size_t>(hole - slots) + 1; only + 1 == size) {
-        fill(*hole, slots[only]);
-        hole = slots + only;
+    if (const size_t only = 2 * static_cast<size_t>(hole - places) + 1; only + 1 == size) {
+        *hole = places[only];
+        hole = places + only;
     }
-    // The keys on that path only grow, and the last slot belongs where the first key that is not
+    // The keys on that path only grow, and the last place belongs where the first key that is not
     // earlier than its own stood, which is where sifting it down would leave it. It lies near the
-    // bottom, as the last slot came from there: the hole goes back up to it, giving back their
+    // bottom, as the last place came from there: the hole goes back up to it, giving back their
     // places to the children that moved up for nothing.
-    while (hole != slots) {
-        Slot* const parent = slots + (hole - slots - 1) / 2;
+    while (hole != places) {
+        Place* const parent = places + (hole - places - 1) / 2;
         if (parent->key < lastKey)
             break;
-        fill(*hole, *parent);
+        *hole = *parent;
         hole = parent;
     }
-    fill(*hole, last);
-    return earliest;
+    *hole = last;
+    return taken;
 }
 
 std::vector<NoteHeap::Slot> NoteHeap::takeAll()
 {
-    std::scoped_lock lock(_lock);
-    return std::exchange(_slots, {});
+    NoteHeap taken;  // releases the notes, should there be no memory for the list
+    {
+        std::scoped_lock lock(_lock);
+        taken._places.swap(_places);
+    }
+    std::vector<Slot> slots;
+    slots.reserve(taken._places.size());
+    for (const Place& place : taken._places)
+        slots.push_back({place.key, Ref<Instrument>::adopt(place.note)});
+    taken._places.clear();
+    return slots;
 }
 
 void NoteHeap::clear()
 {
     std::scoped_lock lock(_lock);
-    _slots.clear();
+    for (const Place& place : _places)
+        [[maybe_unused]] const auto released = Ref<Instrument>::adopt(place.note);
+    _places.clear();
 }
 
 bool NoteHeap::empty() const
 {
     std::scoped_lock lock(_lock);
-    return _slots.empty();
+    return _places.empty();
 }
 
 FrameTime NoteHeap::getTop() const
 {
     std::scoped_lock lock(_lock);
-    return _slots.empty() ? 0 : _slots.front().key;
+    return _places.empty() ? 0 : _places.front().key;
 }
 
 void NoteHeap::dump() const
 {
     std::scoped_lock lock(_lock);
     const auto print = [this](auto& self, size_t slot, int depth) -> void {
-        if (slot >= _slots.size())
+        if (slot >= _places.size())
             return;
         self(self, 2 * slot + 2, depth + 1);
-        std::printf("%*s%lld\n", 4 * depth, "", _slots[slot].key);
+        std::printf("%*s%lld\n", 4 * depth, "", _places[slot].key);
         self(self, 2 * slot + 1, depth + 1);
     };
     print(print, 0, 0);

@@ -18,6 +18,12 @@ public:
         Ref<Instrument> note;
     };
 
+    NoteHeap() = default;
+    /// Releases the notes that still wait.
+    ~NoteHeap();
+    NoteHeap(const NoteHeap&) = delete;
+    NoteHeap& operator=(const NoteHeap&) = delete;
+
     void insert(Ref<Instrument> note, FrameTime key);
 
     /// Removes the earliest note if it starts before `maxKey`. Otherwise the slot has no note, and
@@ -48,8 +54,15 @@ private:
     /// Removes the earliest of the notes, of which there is at least one, with the lock held.
     Slot popLocked();
 
-    mutable BriefLock _lock;   // never held while memory is asked for
-    std::vector<Slot> _slots;  // the children of slot i are 2i + 1 and 2i + 2
+    /// A slot as the heap keeps it: the note's pointer holds the reference that its Ref let go of,
+    /// so that sifting copies places, with no count to keep and no pointer to clear behind it.
+    struct Place {
+        FrameTime key = 0;
+        Instrument* note = nullptr;
+    };
+
+    mutable BriefLock _lock;     // never held while memory is asked for
+    std::vector<Place> _places;  // the children of place i are 2i + 1 and 2i + 2
 };
 
 }  // namespace vornic

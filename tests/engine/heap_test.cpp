@@ -156,5 +156,36 @@ TEST(NoteHeap, ReportsTheEarliestStartOfANoteThatIsNotDue)
     EXPECT_TRUE(heap.deleteMin(51).note);
 }
 
+TEST(NoteHeap, HoldsOneReferenceOnEachWaitingNoteAndReleasesItOnce)
+{
+    // Each way of emptying a heap that still holds notes, after sifting has moved them about.
+    const std::vector<std::pair<const char*, void (*)(std::unique_ptr<NoteHeap>&)>> emptyings = {
+        {"destroyed", [](std::unique_ptr<NoteHeap>& heap) { heap.reset(); }},
+        {"cleared", [](std::unique_ptr<NoteHeap>& heap) { heap->clear(); }},
+        {"taken", [](std::unique_ptr<NoteHeap>& heap) { (void)heap->takeAll(); }},
+        {"popped",
+         [](std::unique_ptr<NoteHeap>& heap) {
+             while (heap->deleteMin(1000).note) {
+             }
+         }},
+    };
+    for (const auto& [how, empty] : emptyings) {
+        auto heap = std::make_unique<NoteHeap>();
+        std::vector<Ref<Instrument>> notes;
+        for (FrameTime start : {9, 4, 7, 1, 8, 2, 6, 3, 5, 0})
+            heap->insert(notes.emplace_back(makeRef<Numbered>(static_cast<int>(start))), start);
+        for (int k = 0; k < 3; ++k) {
+            const NoteHeap::Slot slot = heap->deleteMin(1000);
+            ASSERT_EQ(slot.note->references(), 2) << how;  // the slot's, and the test's own
+            EXPECT_EQ(static_cast<const Numbered&>(*slot.note).id, k) << how;
+        }
+        for (const Ref<Instrument>& note : notes)
+            ASSERT_EQ(note->references(), 2 - (static_cast<const Numbered&>(*note).id < 3)) << how;
+        empty(heap);
+        for (const Ref<Instrument>& note : notes)
+            EXPECT_EQ(note->references(), 1) << how;
+    }
+}
+
 }  // namespace
 }  // namespace vornic::test
