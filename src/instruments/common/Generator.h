@@ -282,7 +282,7 @@ protected:
                 shape(run.subspan(start, mono.size()));
                 gains.hold(start, mono.size(), amp.value());
             };
-            goSpans<false>(_plan == Plan::kOneControlPoint ? INT_MAX : skip(), control, hold);
+            goSpans<false>(skip(), control, hold);
             addPannedRun(run, gains.first(framesToRun()), pan);
             return framesToRun();
         }
