@@ -1,7 +1,6 @@
 #include "instruments/common/Generator.h"
 
 #include "dsp/oclass/Ooscili.h"
-#include "dsp/wide/mix.h"
 #include "fields/PField.h"
 
 #include <cstdarg>
@@ -99,19 +98,10 @@ std::span<const double> Generator::requireWavetableField(int field) const
     return table;
 }
 
-// Taken into addPanned() and addPannedRun(), each of which knows half of what it asks.
-[[gnu::always_inline]] inline void Generator::mixPanned(std::span<const float> mono,
-                                                        std::span<const float> gains, float amp,
-                                                        float pan)
+void Generator::writePanned(std::span<const float> mono, std::span<const float> gains, float amp,
+                            float pan)
 {
     const size_t frames = mono.size();
-    if (mixesDirectly()) {
-        float* const second = outputChannels() == 1 ? nullptr : directBus(1) + _spanStart;
-        wide::addPanned(directBus(0) + _spanStart, second, mono.data(),
-                        gains.empty() ? nullptr : gains.data(), frames, amp, pan);
-        mixedDirectly(static_cast<int>(frames));
-        return;
-    }
     const auto write = [&](auto sample) {
         const auto left = [=](size_t i) { return sample(i) * pan; };
         const auto right = [=](size_t i) { return sample(i) * (1 - pan); };
@@ -126,13 +116,6 @@ std::span<const double> Generator::requireWavetableField(int field) const
 void Generator::addPanned(std::span<const float> mono, float amp, float pan)
 {
     mixPanned(mono, {}, amp, pan);
-}
-
-void Generator::addPannedRun(std::span<const float> mono, std::span<const float> gains, float pan)
-{
-    _spanStart = 0;
-    _spanFrames = static_cast<int>(mono.size());
-    mixPanned(mono, gains, 1, pan);
 }
 
 void Generator::addStereo(std::span<const float> left, std::span<const float> right)

@@ -2,6 +2,7 @@
 
 #include "base/messages.h"
 #include "base/numeric.h"
+#include "dsp/wide/mix.h"
 #include "fields/PField.h"
 #include "instruments/common/controls.h"
 
@@ -356,8 +357,13 @@ protected:
 private:
     /// For a run of no more than kMaxSpan frames, played after its control points: adds all of it
     /// as addPanned() would add it span by span, each frame of `mono` times its span's amp in
-    /// `gains`. The pan is the same throughout.
-    void addPannedRun(std::span<const float> mono, std::span<const float> gains, float pan);
+    /// `gains`. The pan is the same throughout. Taken into the run that calls it.
+    void addPannedRun(std::span<const float> mono, std::span<const float> gains, float pan)
+    {
+        _spanStart = 0;
+        _spanFrames = static_cast<int>(mono.size());
+        mixPanned(mono, gains, 1, pan);
+    }
 
     /// Each frame's amp of a run whose control points come first and whose frames addPannedRun()
     /// then mixes in one pass. A span's amp is written sixteen at a time, into the next span's
@@ -404,8 +410,21 @@ private:
 
     /// Whether this span goes straight into the note's buses: the run may, and has so far.
     bool mixesDirectly() const { return directBus(0) && framesMixed() == _spanStart; }
-    /// addPanned(), or with `gains` addPannedRun(), for the present span.
-    void mixPanned(std::span<const float> mono, std::span<const float> gains, float amp, float pan);
+    /// addPanned(), or with `gains` addPannedRun(), for the present span: straight into the
+    /// buses, or else into the note buffer by writePanned().
+    [[gnu::always_inline]] void mixPanned(std::span<const float> mono, std::span<const float> gains,
+                                          float amp, float pan)
+    {
+        if (!mixesDirectly())
+            return writePanned(mono, gains, amp, pan);
+        const size_t frames = mono.size();
+        float* const second = outputChannels() == 1 ? nullptr : directBus(1) + _spanStart;
+        wide::addPanned(directBus(0) + _spanStart, second, mono.data(),
+                        gains.empty() ? nullptr : gains.data(), frames, amp, pan);
+        mixedDirectly(static_cast<int>(frames));
+    }
+    void writePanned(std::span<const float> mono, std::span<const float> gains, float amp,
+                     float pan);
 
     const char* _reportAs = nullptr;
     int _countdown = 0;  // frames to the next control point
