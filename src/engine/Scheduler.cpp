@@ -87,8 +87,12 @@ bool Scheduler::enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferS
     const Phase phase = slot.phase();
     const std::span<const int> channels(buses);
     auto& queues = _queues[phase];
-    for (size_t channel = 0; channel < channels.size(); ++channel)
-        queues[channels[channel]].push(note->queueLink(channel), note);
+    // Each link holds a reference, of which the last is the one that this call was handed.
+    for (size_t channel = 0; channel < channels.size(); ++channel) {
+        NoteQueue::Link& link = note->queueLink(channel);
+        queues[channels[channel]].push(link,
+                                       channel + 1 < channels.size() ? note : std::move(note));
+    }
     _queued += channels.size();
     joined(phase, buses);
     return !channels.empty();
