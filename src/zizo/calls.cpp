@@ -123,7 +123,7 @@ public:
             waiting.push_back(value);
         } else {
             ZizoValue value = _node->exct(context);
-            if (call.take(value)) [[likely]]
+            if (call.take(std::move(value))) [[likely]]
                 return true;
             waiting.push_back(std::move(value));
         }

@@ -2,7 +2,9 @@
 
 #include "zizo/SymbolTable.h"
 
+#include <concepts>
 #include <optional>
+#include <type_traits>
 
 namespace vornic {
 
@@ -23,15 +25,21 @@ public:
     EngineCall& operator=(const EngineCall&) = delete;
 
     /// Takes a number, a string or a handle that is not null, and says whether it did; the caller
-    /// keeps anything else for add().
-    [[gnu::always_inline]] bool take(const ZizoValue& value)
+    /// keeps anything else for add(). A value computed for the call alone (an rvalue) hands its
+    /// handle over to the argument, which a variable's value cannot.
+    template <class Value>
+    requires std::same_as<std::remove_cvref_t<Value>, ZizoValue>
+    [[gnu::always_inline]] bool take(Value&& value)
     {
         if (value.isFloat()) {  // most arguments, taken here without a call
             _args.emplace_back(value.number());
             return true;
         }
-        if (_handle* const handle = value.as<_handle>()) {
-            _args.emplace_back(Handle(handle));  // a field or a note, counted once by the array
+        if (_handle* const handle = value.template as<_handle>()) {
+            if constexpr (std::is_same_v<Value, ZizoValue>)
+                _args.emplace_back(value.template handOver<_handle>());
+            else
+                _args.emplace_back(Handle(handle));  // a field or a note, counted by the array too
             return true;
         }
         return takeString(value);
