@@ -216,14 +216,17 @@ ZizoValue binopHandle(OpKind op, const FieldOperand& left, const FieldOperand& r
     zizo_die("Illegal handle type%s for this operation", plural);
 }
 
-/// Either operand may be a number.
-ZizoValue operateOnFields(OpKind op, const ZizoValue& left, const ZizoValue& right)
+/// Either operand may be a number. A negation, whose right operand is 0, is a product with -1.
+[[gnu::always_inline]] inline ZizoValue operateOnFields(OpKind op, const ZizoValue& left,
+                                                        const ZizoValue& right)
 {
-    if (op == OpKind::kNeg) [[unlikely]]
-        return operateOnFields(OpKind::kMul, left, -1.0);
     FieldOperand first, second;
     if (!operandOf(left, first) || !operandOf(right, second)) [[unlikely]]
         return refuseFieldOperands(left, right);
+    if (op == OpKind::kNeg) [[unlikely]] {
+        op = OpKind::kMul;
+        second = {-1.0};
+    }
     return binopHandle(op, first, second);
 }
 
