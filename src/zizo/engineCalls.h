@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Vornic.h"
 #include "zizo/SymbolTable.h"
 
 #include <concepts>
@@ -50,7 +51,14 @@ public:
 
     /// Calls the engine with the arguments, puts what it returns in `result` unless that is null,
     /// and returns the dispatcher's status.
-    int call(ZizoValue* result);
+    [[gnu::always_inline]] int call(ZizoValue* result)
+    {
+        Arg returned;
+        const int status = Vornic::dispatch(_function, _args, returned);
+        if (result)
+            give(returned, *result);
+        return status;
+    }
 
 private:
     /// Takes an array that the symbol table keeps, or else one of its own, for as long as the call
@@ -81,6 +89,7 @@ private:
     };
 
     bool takeString(const ZizoValue& value);
+    void give(const Arg& returned, ZizoValue& result) const;
     [[noreturn]] void refuse(const char* what) const;
     void requireElements(const ZizoValue& list) const;
     void addList(const ZizoValue& list, bool spread);
