@@ -713,23 +713,21 @@ private:
     }
 
     /// A call of a name that no variable has: a built-in or a call into the engine, which the
-    /// call remembers once it is known.
+    /// call remembers once it is known. Unless the value is `wanted`, the call may leave it void.
     [[gnu::noinline]] ZizoValue callName(Context& context, bool wanted = true) const
     {
+        // The engine is called by the name's own text, which lives as long as the name.
+        if (_nameToEngine && _arguments.size() <= kMaxArguments) [[likely]]
+            return callEngine(context, _calleeName->c_str(), wanted);
         if (!_nameLiteral) [[unlikely]]
             _nameLiteral = &_byName->literal();
-        return callOther(context, *_nameLiteral, &_nameToEngine, wanted);
+        return callOther(context, *_nameLiteral, &_nameToEngine);
     }
 
     /// A call of `callee` with the arguments, where `toEngine` is the call's own knowledge that no
     /// built-in has the name; null for a callee that may be another string at the next call.
-    /// Unless the value is `wanted`, the call may leave it void.
-    ZizoValue callOther(Context& context, const ZizoValue& callee, bool* toEngine,
-                        bool wanted = true) const
+    ZizoValue callOther(Context& context, const ZizoValue& callee, bool* toEngine) const
     {
-        if (toEngine && *toEngine && _arguments.size() <= kMaxArguments) [[likely]]
-            if (const ZizoString* name = callee.as<ZizoString>())
-                return callEngine(context, name->text.c_str(), wanted);
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
         if (callee.isString())
