@@ -149,6 +149,7 @@ TEST_F(Parser, FieldArithmetic)
         EXPECT_EQ(host.eval(expression), value) << expression;
     expectRefused({
         {"x = note() + 1", "Illegal handle type for this operation"},
+        {"x = -note()", "Illegal handle type for this operation"},
         {"x = field(1) + note()", "Illegal handle type(s) for this operation"},
         {"h = field(1) while 1 h = h + 1", "too complex"},
     });
