@@ -53,6 +53,14 @@ public:
     Ref(Ref&& other) noexcept : _object(std::exchange(other._object, nullptr)) {}
     ~Ref() { RefCounted::unref(_object); }
 
+    /// Takes over a reference that the caller has counted already, with no change of count.
+    static Ref adopt(T* object)
+    {
+        Ref adopted;
+        adopted._object = object;
+        return adopted;
+    }
+
     template <class Derived>
     Ref(const Ref<Derived>& other) requires std::convertible_to<Derived*, T*> : Ref(other.get())
     {

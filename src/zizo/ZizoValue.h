@@ -169,6 +169,19 @@ public:
         return _type == kTypeOf<Object> ? static_cast<Object*>(object()) : nullptr;
     }
 
+    /// Hands the reference that the value holds over to a Ref, with no change of count, and leaves
+    /// the value void; where the value holds no `Object`, gives null and leaves it as it is.
+    template <class Object>
+    Ref<Object> handOver()
+    {
+        Object* const held = as<Object>();
+        if (held) {
+            _type = ZizoVoidType;
+            _payload = 0;
+        }
+        return Ref<Object>::adopt(held);
+    }
+
     /// Prints the members of a struct or the entries of a map as a line; of other values nothing.
     void print() const;
 

@@ -82,6 +82,39 @@ private:
     Context& _context;
 };
 
+/// The arguments of a call into the engine that wait for the rest to be computed. They are kept on
+/// the call's own level of the list stack, which the call counts as PendingCall does, and which is
+/// looked at only once one waits: the usual call has none.
+class WaitingArguments {
+public:
+    explicit WaitingArguments(Context& context) : _context(context), _pending(context) {}
+    WaitingArguments(const WaitingArguments&) = delete;
+    WaitingArguments& operator=(const WaitingArguments&) = delete;
+
+    ~WaitingArguments()
+    {
+        if (_values)
+            _values->clear();
+    }
+
+    bool none() const { return !_values; }
+
+    /// The level's storage, which no call nested in the arguments uses, as each counts a level
+    /// above this one.
+    std::vector<ZizoValue>& values()
+    {
+        if (!_values)
+            _values = &_context.listStack[_level];
+        return *_values;
+    }
+
+private:
+    Context& _context;
+    const int _level = _context.pending;  // the one that `_pending` counts
+    const PendingCall _pending;
+    std::vector<ZizoValue>* _values = nullptr;
+};
+
 /// An argument of a call, which is read in place where it is a plain variable.
 class Argument {
 public:
@@ -113,19 +146,19 @@ public:
     }
 
     /// Hands the value to `call` where it takes it at once, read in place from a variable, and
-    /// says whether it did; or else appends it to `waiting`.
-    bool addTo(EngineCall& call, std::vector<ZizoValue>& waiting, Context& context) const
+    /// says whether it did; or else adds it to `waiting`.
+    bool addTo(EngineCall& call, WaitingArguments& waiting, Context& context) const
     {
         if (_variable) {
             const ZizoValue& value = _variable->symbol(context).value;
             if (call.take(value)) [[likely]]
                 return true;
-            waiting.push_back(value);
+            waiting.values().push_back(value);
         } else {
             ZizoValue value = _node->exct(context);
-            if (call.take(value)) [[likely]]
+            if (call.take(std::move(value))) [[likely]]
                 return true;
-            waiting.push_back(std::move(value));
+            waiting.values().push_back(std::move(value));
         }
         return false;
     }
@@ -713,23 +746,21 @@ private:
     }
 
     /// A call of a name that no variable has: a built-in or a call into the engine, which the
-    /// call remembers once it is known.
+    /// call remembers once it is known. Unless the value is `wanted`, the call may leave it void.
     [[gnu::noinline]] ZizoValue callName(Context& context, bool wanted = true) const
     {
+        // The engine is called by the name's own text, which lives as long as the name.
+        if (_nameToEngine && _arguments.size() <= kMaxArguments) [[likely]]
+            return callEngine(context, _calleeName->c_str(), wanted);
         if (!_nameLiteral) [[unlikely]]
             _nameLiteral = &_byName->literal();
-        return callOther(context, *_nameLiteral, &_nameToEngine, wanted);
+        return callOther(context, *_nameLiteral, &_nameToEngine);
     }
 
     /// A call of `callee` with the arguments, where `toEngine` is the call's own knowledge that no
     /// built-in has the name; null for a callee that may be another string at the next call.
-    /// Unless the value is `wanted`, the call may leave it void.
-    ZizoValue callOther(Context& context, const ZizoValue& callee, bool* toEngine,
-                        bool wanted = true) const
+    ZizoValue callOther(Context& context, const ZizoValue& callee, bool* toEngine) const
     {
-        if (toEngine && *toEngine && _arguments.size() <= kMaxArguments) [[likely]]
-            if (const ZizoString* name = callee.as<ZizoString>())
-                return callEngine(context, name->text.c_str(), wanted);
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
         if (callee.isString())
@@ -746,17 +777,19 @@ private:
     /// with the value, with nothing to say in between.
     ZizoValue callEngine(Context& context, const char* name, bool wanted) const
     {
-        ListLevel level(context);
-        std::vector<ZizoValue>& waiting = level.values();
+        WaitingArguments waiting(context);
         EngineCall call(context.symbols, name, _arguments.size());
         // Taken as they come up to the first that has to wait, then kept.
         auto argument = _arguments.begin();
         while (argument != _arguments.end() && (argument++)->addTo(call, waiting, context)) {
         }
-        for (; argument != _arguments.end(); ++argument)
-            argument->addTo(waiting, context);
-        for (const ZizoValue& value : waiting)
-            call.add(value, &value == &waiting.back());
+        if (!waiting.none()) [[unlikely]] {
+            std::vector<ZizoValue>& values = waiting.values();
+            for (; argument != _arguments.end(); ++argument)
+                argument->addTo(values, context);
+            for (const ZizoValue& value : values)
+                call.add(value, &value == &values.back());
+        }
         ZizoValue result;
         if (const int status = call.call(wanted ? &result : nullptr);
             status != VORNIC_SUCCESS && status != VORNIC_NOT_FOUND)

@@ -1,6 +1,5 @@
 #include "zizo/engineCalls.h"
 
-#include "engine/Vornic.h"
 #include "zizo/errors.h"
 
 #include <algorithm>
@@ -70,21 +69,17 @@ void EngineCall::addElement(const ZizoValue& element)
     zizo_die("for now, no nested lists can be passed to Vornic function %s()", _function);
 }
 
-int EngineCall::call(ZizoValue* result)
+/// What the engine returns, as a value of the score's.
+void EngineCall::give(const Arg& returned, ZizoValue& result) const
 {
-    Arg returned;
-    const int status = Vornic::dispatch(_function, _args, returned);
-    if (!result)
-        return status;
     if (returned.isNumber())
-        *result = returned.number();
+        result = returned.number();
     else if (returned.string())
-        *result = _symbols.strsave(returned.string()).literal();
+        result = _symbols.strsave(returned.string()).literal();
     else if (returned.isHandle())
-        *result = ZizoValue(returned.handle());  // counted once, by the value
+        result = ZizoValue(returned.handle());  // counted once, by the value
     else if (returned.isArray())
-        *result = array_to_float_list(returned.array());
-    return status;
+        result = array_to_float_list(returned.array());
 }
 
 int call_external_function(SymbolTable& symbols, const char* name, ZizoValues args,

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/Vornic.h"
 #include "zizo/SymbolTable.h"
 
+#include <concepts>
 #include <optional>
+#include <type_traits>
 
 namespace vornic {
 
@@ -23,15 +26,21 @@ public:
     EngineCall& operator=(const EngineCall&) = delete;
 
     /// Takes a number, a string or a handle that is not null, and says whether it did; the caller
-    /// keeps anything else for add().
-    [[gnu::always_inline]] bool take(const ZizoValue& value)
+    /// keeps anything else for add(). A value computed for the call alone (an rvalue) hands its
+    /// handle over to the argument, which a variable's value cannot.
+    template <class Value>
+    requires std::same_as<std::remove_cvref_t<Value>, ZizoValue>
+    [[gnu::always_inline]] bool take(Value&& value)
     {
         if (value.isFloat()) {  // most arguments, taken here without a call
             _args.emplace_back(value.number());
             return true;
         }
-        if (_handle* const handle = value.as<_handle>()) {
-            _args.emplace_back(Handle(handle));  // a field or a note, counted once by the array
+        if (_handle* const handle = value.template as<_handle>()) {
+            if constexpr (std::is_same_v<Value, ZizoValue>)
+                _args.emplace_back(value.template handOver<_handle>());
+            else
+                _args.emplace_back(Handle(handle));  // a field or a note, counted by the array too
             return true;
         }
         return takeString(value);
@@ -42,7 +51,14 @@ public:
 
     /// Calls the engine with the arguments, puts what it returns in `result` unless that is null,
     /// and returns the dispatcher's status.
-    int call(ZizoValue* result);
+    [[gnu::always_inline]] int call(ZizoValue* result)
+    {
+        Arg returned;
+        const int status = Vornic::dispatch(_function, _args, returned);
+        if (result)
+            give(returned, *result);
+        return status;
+    }
 
 private:
     /// Takes an array that the symbol table keeps, or else one of its own, for as long as the call
@@ -73,6 +89,7 @@ private:
     };
 
     bool takeString(const ZizoValue& value);
+    void give(const Arg& returned, ZizoValue& result) const;
     [[noreturn]] void refuse(const char* what) const;
     void requireElements(const ZizoValue& list) const;
     void addList(const ZizoValue& list, bool spread);

@@ -124,6 +124,12 @@ struct SharedFields {
         FieldOperand left, right;
         Ref<PField> field;
         Handle handle;  // the last given, on `field`
+
+        /// Whether the entry holds the field of `a` `kind` `b`.
+        bool holds(OpKind kind, const FieldOperand& a, const FieldOperand& b) const
+        {
+            return field && op == kind && left == a && right == b;
+        }
     };
     static constexpr size_t kEntries = 16;
     std::array<Entry, kEntries> entries;
@@ -154,41 +160,74 @@ ZizoValue handleValue(_handle* handle, OpKind op)
     return ZizoValue(handle);
 }
 
-/// A handle on the field of `left` `op` `right`, shared with the expressions before that asked for
-/// it.
-ZizoValue binopHandle(OpKind op, const FieldOperand& left, const FieldOperand& right)
+/// A handle on a field of `left` `op` `right` of its own, as one of an operand that holds state.
+[[gnu::noinline]] ZizoValue unsharedHandle(OpKind op, const FieldOperand& left,
+                                           const FieldOperand& right)
 {
-    if (!left.stateless() || !right.stateless())
-        return handleValue(fieldHandle(createBinopPField(left.make(), right.make(), op)).get(), op);
-    SharedFields::Entry& entry = sharedFields().entryFor(op, left, right);
-    if (!entry.field || entry.op != op || !(entry.left == left) || !(entry.right == right))
+    return handleValue(fieldHandle(createBinopPField(left.make(), right.make(), op)).get(), op);
+}
+
+/// Gives the entry a new handle on its field, first making the field where the entry holds
+/// another, and a value that holds the handle.
+[[gnu::noinline]] ZizoValue newSharedHandle(SharedFields::Entry& entry, OpKind op,
+                                            const FieldOperand& left, const FieldOperand& right)
+{
+    if (!entry.holds(op, left, right))
         entry = {op, left, right, createBinopPField(left.make(), right.make(), op), nullptr};
-    else if (entry.handle && entry.handle->references() == 1)  // held by the entry alone
-        return handleValue(entry.handle.get(), op);
     entry.handle = fieldHandle(entry.field);
     return handleValue(entry.handle.get(), op);
 }
 
-/// Either operand may be a number.
-ZizoValue operateOnFields(OpKind op, const ZizoValue& left, const ZizoValue& right)
+/// A handle on the field of `left` `op` `right`, shared with the expressions before that asked for
+/// it. The usual call finds the field and its last handle free to give again, with no call.
+ZizoValue binopHandle(OpKind op, const FieldOperand& left, const FieldOperand& right)
 {
-    if (op == OpKind::kNeg)
-        return operateOnFields(OpKind::kMul, left, -1.0);
+    if (!left.stateless() || !right.stateless()) [[unlikely]]
+        return unsharedHandle(op, left, right);
+    SharedFields::Entry& entry = sharedFields().entryFor(op, left, right);
+    if (entry.holds(op, left, right) && entry.handle &&
+        entry.handle->references() == 1)  // held by the entry alone
+        return ZizoValue(entry.handle.get());
+    return newSharedHandle(entry, op, left, right);
+}
+
+/// Reads `x` as an operand, and says whether it is one: a number, or a handle on a field.
+[[gnu::always_inline]] inline bool operandOf(const ZizoValue& x, FieldOperand& operand)
+{
+    if (x.isFloat()) {
+        operand = {x.number()};
+        return true;
+    }
+    const _handle* const handle = x.as<_handle>();
+    operand = {0, handle ? fieldOf(handle) : nullptr};
+    return operand.field != nullptr;
+}
+
+/// What operateOnFields() says of operands that are not numbers or fields: a warning where one is
+/// a null handle, or else a fatal error.
+[[gnu::noinline]] ZizoValue refuseFieldOperands(const ZizoValue& left, const ZizoValue& right)
+{
     const char* const plural = left.isFloat() || right.isFloat() ? "" : "(s)";
     const auto isNull = [](const ZizoValue& x) { return !x.isFloat() && !x.as<_handle>(); };
     if (isNull(left) || isNull(right)) {
         zizo_warn("Null handle%s in binary operation", plural);
         return ZizoValue(ZizoHandleType);
     }
-    const auto operand = [&](const ZizoValue& x) -> FieldOperand {
-        if (x.isFloat())
-            return {x.number()};
-        if (PField* field = fieldOf(x.as<_handle>()))
-            return {0, field};
-        zizo_die("Illegal handle type%s for this operation", plural);
-    };
-    const FieldOperand first = operand(left);
-    return binopHandle(op, first, operand(right));
+    zizo_die("Illegal handle type%s for this operation", plural);
+}
+
+/// Either operand may be a number. A negation, whose right operand is 0, is a product with -1.
+[[gnu::always_inline]] inline ZizoValue operateOnFields(OpKind op, const ZizoValue& left,
+                                                        const ZizoValue& right)
+{
+    FieldOperand first, second;
+    if (!operandOf(left, first) || !operandOf(right, second)) [[unlikely]]
+        return refuseFieldOperands(left, right);
+    if (op == OpKind::kNeg) [[unlikely]] {
+        op = OpKind::kMul;
+        second = {-1.0};
+    }
+    return binopHandle(op, first, second);
 }
 
 /// Reports a pair of types on which no arithmetic is defined.
@@ -211,6 +250,26 @@ void refuse(OpKind op, const ZizoValue& left, const ZizoValue& right)
                   ZizoTypeName(types & ~ZizoListType));
     else
         zizo_warn("operator %s: can't operate on a string and a handle", name);
+}
+
+/// What operate() does with a pair that is not of numbers and fields alone.
+[[gnu::noinline]] ZizoValue operateOnOthers(OpKind op, const ZizoValue& left,
+                                            const ZizoValue& right)
+{
+    if (op >= OpKind::kEqual)
+        return compare(op, left, right);
+    if (!left.isVoid() && !right.isVoid()) {
+        switch ((left.dataType() | right.dataType()) & ~ZizoFloatType) {
+        case ZizoStringType:
+            return operateOnStrings(op, left, right);
+        case ZizoListType:
+            return left.isList() && right.isList()
+                       ? operateOnLists(op, left.elements(), right.elements())
+                       : operateOnElements(op, left, right);
+        }
+    }
+    refuse(op, left, right);
+    return {};
 }
 
 /// The numbers from -inf to +inf, in their order, as unsigned keys; NaN has none.
@@ -270,22 +329,14 @@ ZizoValue operate(OpKind op, const ZizoValue& left, const ZizoValue& right)
 {
     if (left.isFloat() && right.isFloat())
         return operateOnNumbers(op, left.number(), right.number());
-    if (op >= OpKind::kEqual)
-        return compare(op, left, right);
-    if (!left.isVoid() && !right.isVoid()) {
-        switch ((left.dataType() | right.dataType()) & ~ZizoFloatType) {
-        case ZizoStringType:
-            return operateOnStrings(op, left, right);
-        case ZizoHandleType:
-            return operateOnFields(op, left, right);
-        case ZizoListType:
-            return left.isList() && right.isList()
-                       ? operateOnLists(op, left.elements(), right.elements())
-                       : operateOnElements(op, left, right);
-        }
-    }
-    refuse(op, left, right);
-    return {};
+    // Arithmetic on fields, which a note's p-field may ask for at every note, takes no detour
+    // through the other types.
+    const auto fieldOrNumber = [](const ZizoValue& x) {
+        return x.isFloat() || x.dataType() == ZizoHandleType;
+    };
+    if (op < OpKind::kEqual && fieldOrNumber(left) && fieldOrNumber(right))
+        return operateOnFields(op, left, right);
+    return operateOnOthers(op, left, right);
 }
 
 }  // namespace vornic

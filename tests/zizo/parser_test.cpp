@@ -89,6 +89,28 @@ TEST_F(Parser, ArgumentsAndResultsOfTheEngine)
     expectRefused({{"bail()", "Caught exception: File error"}}, VORNIC_FILE_ERROR);
 }
 
+TEST_F(Parser, AHandleComputedForACallIsHeldByItsArgumentAlone)
+{
+    // Once a call goes straight to the engine, the value that a call gives hands its count over to
+    // the engine's argument (a first run holds its arguments in a list as well), and the argument
+    // lets it go when the call is done.
+    static const Ref<PField> watched = makeRef<ConstPField>(3);
+    static std::vector<int> counted;
+    addFunctions({
+        {"watched", +[](Args) { return fieldHandle(watched); }},
+        {"count",
+         +[](Args args) -> double {
+             counted.push_back(args[0].handle()->references());
+             return 0;
+         }},
+    });
+    ASSERT_EQ(host.parse("for (i = 0; i < 3; i += 1) count(watched())"), 0);
+    ASSERT_EQ(counted.size(), 3u);
+    EXPECT_EQ(counted[1], 1);
+    EXPECT_EQ(counted[2], 1);
+    EXPECT_EQ(watched->references(), 1);  // the test's own: every handle is gone
+}
+
 TEST_F(Parser, ACallThatRunsAgainPassesItsArgumentsAsAtFirst)
 {
     // The first run of a call asks the built-ins for the name; the later ones go straight to the
@@ -127,6 +149,7 @@ TEST_F(Parser, FieldArithmetic)
         EXPECT_EQ(host.eval(expression), value) << expression;
     expectRefused({
         {"x = note() + 1", "Illegal handle type for this operation"},
+        {"x = -note()", "Illegal handle type for this operation"},
         {"x = field(1) + note()", "Illegal handle type(s) for this operation"},
         {"h = field(1) while 1 h = h + 1", "too complex"},
     });

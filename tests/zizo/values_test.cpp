@@ -178,6 +178,7 @@ TEST_F(Values, SenselessOperands)
         warns("s - f", "operator -: a struct cannot be used for this operation", "(void)"),
         warns("type(h + 1)", "Null handle in binary operation", "\"handle\""),
         warns("type(h + h)", "Null handle(s) in binary operation", "\"handle\""),
+        warns("type(-h)", "Null handle in binary operation", "\"handle\""),
         warns("x *= 'a'", "can only use '*=' with numbers", "1"),
         warns("x -= h", "can only use '-=' with numbers", "1"),
         warns("--m", "can only use '--' with numbers", "NULL"),
