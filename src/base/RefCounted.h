@@ -53,14 +53,6 @@ public:
     Ref(Ref&& other) noexcept : _object(std::exchange(other._object, nullptr)) {}
     ~Ref() { RefCounted::unref(_object); }
 
-    /// Takes over a reference that the caller has counted already, with no change of count.
-    static Ref adopt(T* object)
-    {
-        Ref adopted;
-        adopted._object = object;
-        return adopted;
-    }
-
     template <class Derived>
     Ref(const Ref<Derived>& other) requires std::convertible_to<Derived*, T*> : Ref(other.get())
     {
@@ -79,7 +71,8 @@ public:
     /// moves them freely: its reference goes with the pointer, until adopt() takes it back.
     [[nodiscard]] T* release() noexcept { return std::exchange(_object, nullptr); }
 
-    /// Holds the reference that release() let go of, with no change of count.
+    /// Holds a reference that is counted already (one that release() let go of, say), with no
+    /// change of count.
     [[nodiscard]] static Ref adopt(T* released) noexcept
     {
         Ref held;
