@@ -2,6 +2,7 @@
 
 #include "engine/BusSlot.h"
 #include "engine/NoteBuffers.h"
+#include "engine/NoteMemory.h"
 #include "engine/NoteQueue.h"
 #include "fields/PFieldSet.h"
 
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -39,6 +41,22 @@ public:
     const float SR;
     const int NCHANS;
     const int RTBUFSAMPS;  // the most frames that one run() is asked for
+
+    // A note's memory is cut from the notes' slabs (see noteMemory), on whichever thread makes or
+    // frees it; one of a greater alignment than usual is the system's.
+    static void* operator new(size_t bytes) { return noteMemory::take(bytes); }
+    static void operator delete(void* memory, size_t bytes) noexcept
+    {
+        noteMemory::giveBack(memory, bytes);
+    }
+    static void* operator new(size_t bytes, std::align_val_t alignment)
+    {
+        return ::operator new(bytes, alignment);
+    }
+    static void operator delete(void* memory, size_t bytes, std::align_val_t alignment) noexcept
+    {
+        ::operator delete(memory, bytes, alignment);
+    }
 
     // ---- What an instrument asks about itself ----
 
