@@ -211,7 +211,14 @@ public:
     {
         return channel < _links.size() ? _links[channel] : _moreLinks[channel - _links.size()];
     }
-    void makeQueueLinks();
+    void makeQueueLinks()
+    {
+        // The usual note needs no more than its own links, and no call into the vector for them.
+        // Its slot never changes, so no links that it made before are ever too many.
+        const size_t channels = _busSlot->outputs().size();
+        if (channels > _links.size())
+            _moreLinks.resize(channels - _links.size());
+    }
 
     /// Makes another note's buffer this one's input. 0, or -1 after a fatal error.
     int setChainedInputBuffer(const float* buffer, int channels);
@@ -249,7 +256,11 @@ protected:
     int rtsetinput(float inskip);
 
     /// Lets go of the input.
-    void gone();
+    void gone()
+    {
+        if (_input)
+            releaseInput();
+    }
 
     /// Append one frame, or several interleaved ones, to this run's output.
     int rtaddout(const float* frame) { return rtbaddout(frame, 1); }
@@ -317,6 +328,7 @@ private:
     /// letGo(), with the note buffer given back by `later` if there is one.
     void letGo(HandBackEndedNotes* later);
     void stopLending(HandBackEndedNotes* later = nullptr);
+    void releaseInput();
     void followLink();
     void readBuses(std::span<float> in, int frames) const;
     // What runs a note in a tick stays within the library, so that play() and exec() can take it
