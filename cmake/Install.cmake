@@ -11,7 +11,7 @@ install(DIRECTORY src/base src/dsp src/fields DESTINATION ${headers} FILES_MATCH
 install(FILES include/vornic/vornic.h DESTINATION ${headers})
 install(DIRECTORY src/instruments/common DESTINATION ${headers}/instruments
         FILES_MATCHING PATTERN *.h)
-foreach(header BusSlot FunctionTable Instrument InstrumentList NoteBuffers NoteQueue Registry commands dso hostEvents)
+foreach(header BusSlot FunctionTable Instrument InstrumentList NoteBuffers NoteMemory NoteQueue Registry commands dso hostEvents)
   install(FILES src/engine/${header}.h DESTINATION ${headers}/engine)
 endforeach()
 

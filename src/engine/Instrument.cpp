@@ -140,6 +140,16 @@ Instrument::Instrument()
 
 Instrument::~Instrument() = default;
 
+// Taken into dispose(), the way that every note that a tick ends goes.
+[[gnu::always_inline]] inline void Instrument::letGo(HandBackEndedNotes* later)
+{
+    if (std::exchange(_letGo, true))
+        return;
+    gone();
+    stopLending(later);
+    released();
+}
+
 void Instrument::dispose() const
 {
     Instrument& note = const_cast<Instrument&>(*this);  // nobody else can reach it now
@@ -156,15 +166,6 @@ void Instrument::letGo()
     letGo(nullptr);
 }
 
-void Instrument::letGo(HandBackEndedNotes* later)
-{
-    if (std::exchange(_letGo, true))
-        return;
-    gone();
-    stopLending(later);
-    released();
-}
-
 void Instrument::freeMemory()
 {
     if (!_library)  // anything built in
@@ -172,16 +173,6 @@ void Instrument::freeMemory()
     // The library may close only when its destructor has returned.
     const std::shared_ptr<void> library = std::move(_library);
     RefCounted::dispose();
-}
-
-void Instrument::makeQueueLinks()
-{
-    // The usual note needs no more than its own links, and no call into the vector for them.
-    const size_t channels = _busSlot->outputs().size();
-    if (channels > _links.size())
-        _moreLinks.resize(channels - _links.size());
-    else
-        _moreLinks.clear();
 }
 
 void Instrument::set_bus_config(const char* instrumentName)
@@ -430,7 +421,7 @@ int Instrument::rtsetinput(float inskip)
     return 0;
 }
 
-void Instrument::gone()
+void Instrument::releaseInput()
 {
     if (const Ref<InputFile> input = std::move(_input))
         inputTable().release(*input);

@@ -2,6 +2,7 @@
 
 #include "engine/BusSlot.h"
 #include "engine/NoteBuffers.h"
+#include "engine/NoteMemory.h"
 #include "engine/NoteQueue.h"
 #include "fields/PFieldSet.h"
 
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -39,6 +41,22 @@ public:
     const float SR;
     const int NCHANS;
     const int RTBUFSAMPS;  // the most frames that one run() is asked for
+
+    // A note's memory is cut from the notes' slabs (see noteMemory), on whichever thread makes or
+    // frees it; one of a greater alignment than usual is the system's.
+    static void* operator new(size_t bytes) { return noteMemory::take(bytes); }
+    static void operator delete(void* memory, size_t bytes) noexcept
+    {
+        noteMemory::giveBack(memory, bytes);
+    }
+    static void* operator new(size_t bytes, std::align_val_t alignment)
+    {
+        return ::operator new(bytes, alignment);
+    }
+    static void operator delete(void* memory, size_t bytes, std::align_val_t alignment) noexcept
+    {
+        ::operator delete(memory, bytes, alignment);
+    }
 
     // ---- What an instrument asks about itself ----
 
@@ -193,7 +211,14 @@ public:
     {
         return channel < _links.size() ? _links[channel] : _moreLinks[channel - _links.size()];
     }
-    void makeQueueLinks();
+    void makeQueueLinks()
+    {
+        // The usual note needs no more than its own links, and no call into the vector for them.
+        // Its slot never changes, so no links that it made before are ever too many.
+        const size_t channels = _busSlot->outputs().size();
+        if (channels > _links.size())
+            _moreLinks.resize(channels - _links.size());
+    }
 
     /// Makes another note's buffer this one's input. 0, or -1 after a fatal error.
     int setChainedInputBuffer(const float* buffer, int channels);
@@ -231,7 +256,11 @@ protected:
     int rtsetinput(float inskip);
 
     /// Lets go of the input.
-    void gone();
+    void gone()
+    {
+        if (_input)
+            releaseInput();
+    }
 
     /// Append one frame, or several interleaved ones, to this run's output.
     int rtaddout(const float* frame) { return rtbaddout(frame, 1); }
@@ -299,6 +328,7 @@ private:
     /// letGo(), with the note buffer given back by `later` if there is one.
     void letGo(HandBackEndedNotes* later);
     void stopLending(HandBackEndedNotes* later = nullptr);
+    void releaseInput();
     void followLink();
     void readBuses(std::span<float> in, int frames) const;
     // What runs a note in a tick stays within the library, so that play() and exec() can take it

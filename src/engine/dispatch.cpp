@@ -57,18 +57,13 @@ struct LastInstrument {
     }
 };
 
-LastInstrument& lastInstrument()
-{
-    static LastInstrument last;
-    return last;
-}
+constinit LastInstrument sLast;
 
-/// The functions first, then the instruments.
-int call(const char* name, Args args, Arg& result)
+/// What call() does for a name that the last call did not find among the instruments: kept apart,
+/// so that a call of the same instrument again saves nothing that only this needs.
+[[gnu::noinline]] int callAnew(const char* name, Args args, Arg& result)
 {
-    LastInstrument& last = lastInstrument();
-    if (const InstrumentRow* row = last.find(name))
-        return checkInsts(name, *row, args, result, &last.buses);
+    LastInstrument& last = sLast;
     if (const int status = checkfunc(name, args, result); status != VORNIC_NOT_FOUND)
         return status;
     const InstrumentRow* const row = findInstrument(name);
@@ -78,6 +73,14 @@ int call(const char* name, Args args, Arg& result)
         return checkInsts(name, *row, args, result);
     last = {name, row, registryChanges, {}};
     return checkInsts(name, *row, args, result, &last.buses);
+}
+
+/// The functions first, then the instruments.
+int call(const char* name, Args args, Arg& result)
+{
+    if (const InstrumentRow* row = sLast.find(name))
+        return checkInsts(name, *row, args, result, &sLast.buses);
+    return callAnew(name, args, result);
 }
 
 }  // namespace

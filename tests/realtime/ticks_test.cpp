@@ -2,6 +2,7 @@
 // malloc, free, new and delete on the audio thread around each tick after the first, in
 // interactive mode, for a usual note of every instrument and for many notes at once.
 #include "engine/InstrumentList.h"
+#include "engine/NoteMemory.h"
 #include "instruments/lpc/lpcTestFiles.h"
 #include "support/TempDir.h"
 #include "support/allocator.h"
@@ -140,10 +141,14 @@ TEST(Ticks, NeitherAllocateNorFreeForManyNotesThatStartEndAndOverlapTogether)
     EXPECT_EQ(calls.allocations, 0);
     EXPECT_EQ(calls.frees, 0);
 
-    // The notes that ended are freed when the score is next parsed, on the thread that parses.
+    // The notes that ended are freed when the score is next parsed, on the thread that parses,
+    // and with them their slabs: all but the one being cut and the one that holds the note kept.
+    const size_t slabs = noteMemory::slabsHeld();
+    EXPECT_GT(slabs, 2u);
     const CountAllocatorCalls counting;
     ASSERT_EQ(host.parse("x = 1"), 0);
-    EXPECT_GE(counting.calls().frees, kNotes - 1);
+    EXPECT_LE(noteMemory::slabsHeld(), 2u);
+    EXPECT_GE(counting.calls().frees, static_cast<long>(slabs - noteMemory::slabsHeld()));
 }
 
 // The workloads of the benchmarks, each as long as it plays, on ten seconds of a tone as input.
