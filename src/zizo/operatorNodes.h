@@ -251,8 +251,12 @@ private:
     // Where an operand read in place holds no number, the operands are read again as values, out
     // of the way of numbers.
     [[gnu::noinline]] ZizoValue valueAgain(Context& context) const { return valueOfAny(context); }
+
+public:
+    /// What test() gives where numbers() has found an operand that holds no number.
     [[gnu::noinline]] bool testAgain(Context& context) const { return testOfAny(context); }
 
+private:
     ZizoValue doExct(Context& context) const override { return value(context); }
     bool doIsTrue(Context& context) const override { return test(context); }
 

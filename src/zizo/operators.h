@@ -78,7 +78,7 @@ public:
             _magnitude = magnitude(_whole);
             // For a magnitude of 1 it wraps to 0, which gives every remainder as 0, as it is.
             _multiplier = UINT64_MAX / _magnitude + 1;
-            _reach = 0x1p31f;
+            _reach = 0x1p31;
         }
 #endif
     }
@@ -113,7 +113,7 @@ private:
 
     int64_t _whole;
     uint32_t _magnitude = 0;  // of a divisor that fits 32 bits, else 0
-    float _reach = 0;         // the magnitude of the dividends below which multiplication serves
+    double _reach = 0;        // the magnitude of the dividends below which multiplication serves
     uint64_t _multiplier = 0;
 };
 
