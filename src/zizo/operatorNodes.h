@@ -116,10 +116,10 @@ public:
     }
     [[gnu::always_inline]] bool numberFirst(Context& context, double& number, bool = false) const
     {
-        const ZizoValue* value = _variable.slot(context);
-        if (!value || !value->isFloat()) [[unlikely]]
+        const Symbol* variable = _variable.place(context);
+        if (!variable || !variable->value.isFloat()) [[unlikely]]
             return false;
-        number = value->number();
+        number = variable->value.number();
         return true;
     }
 
@@ -359,9 +359,11 @@ private:
             if constexpr (kAdds)
                 number = _addend;
             // A number written in the score needs no asking.
-            variable = _variable.slot(context);
-            if (variable && variable->isFloat()) [[likely]]
+            if (Symbol* found = _variable.place(context); found && found->value.isFloat())
+                [[likely]] {
+                variable = &found->value;
                 return true;
+            }
             variable = &_variable.declared(context).value;
             _operand.get(context);
             return false;
