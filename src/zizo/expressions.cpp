@@ -77,6 +77,12 @@ private:
             variable.value.changeNumber(value.number());
             return;
         }
+        give(variable, std::move(value));
+    }
+
+    /// Out of the way of numbers, so that assigning one saves and restores less around the value.
+    [[gnu::noinline]] static void give(Symbol& variable, ZizoValue&& value)
+    {
         variable.moveValue(std::move(value));
     }
     bool exct(Context& context, ZizoValue&) const override
