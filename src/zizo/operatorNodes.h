@@ -145,7 +145,7 @@ class NodeOp final : public Expression {
 public:
     NodeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
         : _op(op), _sides(sidesOf(op)), _left(adopt(std::move(left))),
-          _right(adopt(std::move(right))), _against(against(_right))
+          _right(adopt(std::move(right))), _against(against(_right, _sides))
     {
     }
 
@@ -219,10 +219,10 @@ private:
 
     struct NoComparison {};
     using Against = std::conditional_t<kAgainstNumber, ComparisonWith, NoComparison>;
-    static Against against(const Right& right)
+    static Against against(const Right& right, unsigned sides)
     {
         if constexpr (kAgainstNumber)
-            return Against(right.value());
+            return Against(right.value(), sides);
         else
             return {};
     }
@@ -264,7 +264,7 @@ private:
     {
         // A comparison with a number written in the score places the left operand by its bounds.
         if constexpr (kAgainstNumber)
-            return onSide(_sides, _against.side(a));
+            return _against.holds(a);
         if constexpr (kFixed == kAnyComparison)
             return compareNumbers(_sides, a, b);
         // A divisor written in the score is made whole once.

@@ -165,24 +165,27 @@ constexpr unsigned sidesOf(OpKind op)
 /// A comparison with a number that does not change, such as one written in the score. Since a - b
 /// only grows with a, the numbers that lie below b by sideOf() are those less than one bound, and
 /// those that lie above it those greater than another: a number is placed by two comparisons, with
-/// no difference taken, on the side where sideOf() would place it, NaN and infinities too.
+/// no difference taken, on the side where sideOf() would place it, NaN and infinities too. What the
+/// comparison gives on each side is worked out once, with onSide().
 class ComparisonWith {
 public:
-    explicit ComparisonWith(double b);
+    /// `sides` as sidesOf() gives them.
+    ComparisonWith(double b, unsigned sides);
 
-    /// What sideOf(a, b) gives.
-    [[gnu::always_inline]] int side(double a) const
+    /// What compareNumbers(sides, a, b) gives.
+    [[gnu::always_inline]] bool holds(double a) const
     {
         if (a < _below)
-            return 0;
+            return _onBelow;
         if (a > _above)
-            return 2;
-        return 1;
+            return _onAbove;
+        return _onWithin;
     }
 
 private:
     double _below;  // the least number that does not lie below b
     double _above;  // the greatest that does not lie above it
+    bool _onBelow, _onWithin, _onAbove;
 };
 
 /// Arithmetic and comparison of two numbers.
