@@ -337,12 +337,12 @@ StatementPtr makeSeq(Statements statements)
     return std::make_unique<NodeSeq>(std::move(statements));
 }
 
-StatementPtr makeBlock(Statements statements, bool inFunction)
+StatementPtr makeBlock(Statements statements, bool mayDeclare)
 {
     int use = Node::kLeavesScope;
     for (const StatementPtr& statement : statements)
         use |= statement->scopeUse();
-    if ((use & Node::kUsesScope) || ((use & Node::kAutodeclares) && inFunction))
+    if ((use & Node::kUsesScope) || ((use & Node::kAutodeclares) && mayDeclare))
         return std::make_unique<NodeBlock>(std::move(statements));
     // A scope that nothing adds to or asks about closes just as it was opened.
     if (statements.size() != 1)
