@@ -139,13 +139,14 @@ VariableRead* toBind(Operand& operand)
 }
 
 /// Arithmetic or a comparison. Where `kFixed` names the operator, numbers take no detour through
-/// the choice of it; where it is kAnyComparison, the node holds the sides of the comparison.
+/// the choice of it; where it is kAnyComparison, the node holds what the comparison gives on each
+/// side.
 template <class Left, class Right, OpKind kFixed = kAnyOp>
 class NodeOp final : public Expression {
 public:
     NodeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
-        : _op(op), _sides(sidesOf(op)), _left(adopt(std::move(left))),
-          _right(adopt(std::move(right))), _against(against(_right, _sides))
+        : _op(op), _outcomes(sidesOf(op)), _left(adopt(std::move(left))),
+          _right(adopt(std::move(right))), _against(against(_right, sidesOf(op)))
     {
     }
 
@@ -266,7 +267,7 @@ private:
         if constexpr (kAgainstNumber)
             return _against.holds(a);
         if constexpr (kFixed == kAnyComparison)
-            return compareNumbers(_sides, a, b);
+            return _outcomes.on(sideOf(a, b));
         // A divisor written in the score is made whole once.
         if constexpr (std::is_same_v<Right, NumberOperand>)
             if (op() == OpKind::kMod)
@@ -275,8 +276,8 @@ private:
     }
 
     const OpKind _op;
-    const unsigned _sides;  // of a comparison
-    Left _left;             // not const, for binding alone
+    const Outcomes _outcomes;  // of a comparison
+    Left _left;                // not const, for binding alone
     Right _right;
     [[no_unique_address]] const Against _against;  // of a comparison with a number
 };

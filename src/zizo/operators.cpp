@@ -245,8 +245,7 @@ double leastWhere(auto&& holds)
 // -0 and +0 lie on the same side of every number, so neither bound falls between them.
 ComparisonWith::ComparisonWith(double b, unsigned sides)
     : _below(leastWhere([b](double a) { return sideOf(a, b) != 0; })),
-      _above(-leastWhere([b](double a) { return sideOf(-a, b) != 2; })), _onBelow(onSide(sides, 0)),
-      _onWithin(onSide(sides, 1)), _onAbove(onSide(sides, 2))
+      _above(-leastWhere([b](double a) { return sideOf(-a, b) != 2; })), _outcomes(sides)
 {
 }
 

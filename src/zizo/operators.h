@@ -155,6 +155,28 @@ constexpr unsigned sidesOf(OpKind op)
     // clang-format on
 }
 
+/// What a comparison gives on each side of sideOf(), as onSide() tells it from the comparison's
+/// sides, kept by a node that compares often: its answer is then read where the side is found.
+struct Outcomes {
+    explicit Outcomes(unsigned sides)
+        : below(onSide(sides, 0)), within(onSide(sides, 1)), above(onSide(sides, 2))
+    {
+    }
+
+    [[gnu::always_inline]] bool on(int side) const
+    {
+        // clang-format off
+        switch (side) {
+        case 0:  return below;
+        case 2:  return above;
+        default: return within;
+        }
+        // clang-format on
+    }
+
+    bool below, within, above;
+};
+
 /// Whether `a` lies against `b` on one of `sides`, as sidesOf() gives them: every comparison of
 /// two numbers, read without a branch on which one it is.
 [[gnu::always_inline]] inline bool compareNumbers(unsigned sides, double a, double b)
@@ -165,8 +187,7 @@ constexpr unsigned sidesOf(OpKind op)
 /// A comparison with a number that does not change, such as one written in the score. Since a - b
 /// only grows with a, the numbers that lie below b by sideOf() are those less than one bound, and
 /// those that lie above it those greater than another: a number is placed by two comparisons, with
-/// no difference taken, on the side where sideOf() would place it, NaN and infinities too. What the
-/// comparison gives on each side is worked out once, with onSide().
+/// no difference taken, on the side where sideOf() would place it, NaN and infinities too.
 class ComparisonWith {
 public:
     /// `sides` as sidesOf() gives them.
@@ -176,16 +197,16 @@ public:
     [[gnu::always_inline]] bool holds(double a) const
     {
         if (a < _below)
-            return _onBelow;
+            return _outcomes.below;
         if (a > _above)
-            return _onAbove;
-        return _onWithin;
+            return _outcomes.above;
+        return _outcomes.within;
     }
 
 private:
     double _below;  // the least number that does not lie below b
     double _above;  // the greatest that does not lie above it
-    bool _onBelow, _onWithin, _onAbove;
+    Outcomes _outcomes;
 };
 
 /// Arithmetic and comparison of two numbers.
