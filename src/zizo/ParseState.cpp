@@ -26,9 +26,31 @@ ExpressionPtr ParseState::bindLater(ExpressionPtr expression)
 
 Name* ParseState::assigning(Name* name)
 {
-    if (_function >= 0)  // outside functions an assignment declares a global
-        _functions[_function].assigned.insert(name);
+    if (_function >= 0) {  // outside functions an assignment declares a global
+        Names& names = _functions[_function];
+        names.assigned.insert(name);
+        // An assignment at the top of the body runs before any later statement, which then finds
+        // the variable, a local of the body's scope or a global; no expression holds a block.
+        if (_level == names.top)
+            names.settled.insert(name);
+        else if (!names.settled.contains(name))
+            ++_unsettled;
+    }
     return name;
+}
+
+void ParseState::openBlock()
+{
+    open();
+    _blocks.push_back(_unsettled);
+}
+
+bool ParseState::closeBlock()
+{
+    close();
+    const bool mayDeclare = _unsettled != _blocks.back();
+    _blocks.pop_back();
+    return mayDeclare;
 }
 
 std::vector<Name*> ParseState::declaring(std::vector<Name*> names)
@@ -72,7 +94,7 @@ Name* ParseState::beginFunction(Name* name)
         zizo_die("nested function decls not allowed");
     open();
     _function = static_cast<int>(_functions.size());
-    _functions.emplace_back();
+    _functions.emplace_back().top = _level;
     return name;
 }
 

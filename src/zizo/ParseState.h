@@ -15,6 +15,12 @@ public:
     void open() { ++_level; }
     void close() { --_level; }
 
+    /// Brackets a block of statements. closeBlock() tells whether an assignment in the block may
+    /// declare a local, and so needs the block's own scope: one in a function, of a name that no
+    /// assignment at the top of the body has given a variable before the block.
+    void openBlock();
+    bool closeBlock();
+
     bool inFunction() const { return _inFunction; }
 
     /// Runs a complete statement of the main score and is done with it. An inner one is given back.
@@ -43,6 +49,11 @@ private:
     struct Names {
         std::vector<const Name*> parameters;
         std::unordered_set<const Name*> declared, assigned;
+        // Of a function: the names that an assignment at the top of its body has given a local or
+        // found a global for, which every later statement of the body finds as it runs, and the
+        // level of that top.
+        std::unordered_set<const Name*> settled;
+        int top = 0;
         bool framed = false;  // the parameters are read from the frame of the call
     };
 
@@ -71,6 +82,11 @@ private:
     std::vector<Names> _functions;
     int _function = -1;
     std::vector<Read> _reads;
+
+    // The assignments so far in functions of names not settled, and their count where each open
+    // block began.
+    int _unsettled = 0;
+    std::vector<int> _blocks;
 };
 
 }  // namespace vornic

@@ -3,6 +3,7 @@
 #include "zizo/operatorNodes.h"
 #include "zizo/subscripts.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -12,6 +13,16 @@ namespace {
 class NodeConstant final : public Expression {
 public:
     explicit NodeConstant(ZizoValue value) : _value(std::move(value)), _number(_value.number()) {}
+
+    /// A number that an operator on numbers written in the score gives, which stands for the
+    /// operator's node: it enters the line that the operator's right operand would leave, and
+    /// counts the levels of the operator's tree.
+    NodeConstant(double number, const Expression& left, const Expression& right)
+        : Expression(right.line()), _value(number), _number(number)
+    {
+        for (int level = std::max(left.height(), right.height()); level > 0; --level)
+            addLevel();
+    }
 
     const double* constantNumber() const override { return _value.isFloat() ? &_number : nullptr; }
 
@@ -77,6 +88,12 @@ private:
             variable.value.changeNumber(value.number());
             return;
         }
+        give(variable, std::move(value));
+    }
+
+    /// Out of the way of numbers, so that assigning one saves and restores less around the value.
+    [[gnu::noinline]] static void give(Symbol& variable, ZizoValue&& value)
+    {
         variable.moveValue(std::move(value));
     }
     bool exct(Context& context, ZizoValue&) const override
@@ -375,19 +392,24 @@ ExpressionPtr makeOpAssign(OpKind op, Name* variable, ExpressionPtr operand)
 
 ExpressionPtr makeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
 {
-    // A number written with a minus is that number, such as a step of minus one, and is read in
-    // place as any other. It counts the level of the negation that it stands for.
-    if (op == OpKind::kNeg)
-        if (const double* number = left->constantNumber()) {
-            ExpressionPtr negated = makeConstant(-*number);
-            negated->addLevel();
-            return negated;
-        }
+    // An operator on numbers written in the score, such as a step of minus one or a bound less
+    // one, is the number that it gives, and is read in place as any other: it can give no message,
+    // but for a remainder by a divisor without a whole part, which is left to run and refuse it.
+    if (const double* a = left->constantNumber())
+        if (const double* b = right->constantNumber())
+            if (op != OpKind::kMod || saturate<int64_t>(*b) != 0)
+                return std::make_unique<NodeConstant>(operateOnNumbers(op, *a, *b), *left, *right);
     if (ExpressionPtr fused = makeOpOnNested(op, left, right))
         return fused;
     return byReading(left, [&]<class Left>() {
         return byReading(right, [&]<class Right>() {
-            return newOp<Left, Right>(op, std::move(left), std::move(right));
+            // The left one of two numbers runs, which sets its line only before the right one
+            // sets its own.
+            if constexpr (std::is_same_v<Left, NumberOperand> &&
+                          std::is_same_v<Right, NumberOperand>)
+                return newOp<AnyOperand, Right>(op, std::move(left), std::move(right));
+            else
+                return newOp<Left, Right>(op, std::move(left), std::move(right));
         });
     });
 }

@@ -44,17 +44,28 @@ public:
         refuseUndeclared();
     }
 
-    /// Where the variable's value is kept, or null where a look-up finds none, for a reader of a
-    /// number that reads it again by declared() where the slot holds none. The slot of a global
-    /// that is not declared holds no value, so one that holds a number needs no asking whether
-    /// the global is declared.
-    [[gnu::always_inline]] ZizoValue* slot(Context& context) const
+    /// Where the variable is kept, or null where a look-up finds none, for a reader of a number
+    /// that reads it again by declared() where it holds none. A global that is not declared holds
+    /// no value, so one that holds a number needs no asking whether the global is declared. The
+    /// reader finds the value within the symbol, and so works out no address of its own for it.
+    [[gnu::always_inline]] Symbol* place(Context& context) const
     {
         if (_global) [[likely]]
-            return &_global->value;
-        if (_position >= 0)
-            return &context.frame[_position].value;
-        Symbol* found = context.symbols.lookupSymbol(_name);
+            return _global;
+        if (_position >= 0) {
+            Symbol* framed = &context.frame[_position];
+            // A parameter's place in the frame of the running call, which no test need ask about.
+            if (!framed)
+                __builtin_unreachable();
+            return framed;
+        }
+        return context.symbols.lookupSymbol(_name);
+    }
+
+    /// The value of place(), or null.
+    [[gnu::always_inline]] ZizoValue* slot(Context& context) const
+    {
+        Symbol* found = place(context);
         return found ? &found->value : nullptr;
     }
 

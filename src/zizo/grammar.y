@@ -157,8 +157,8 @@ level
     ;
 
 bstml
-    : '{' { state.open(); } stml '}'  { state.close(); $$ = makeBlock($3, state.inFunction()); }
-    | '{' '}'                         { $$ = makeBlock({}, state.inFunction()); }
+    : '{' { state.openBlock(); } stml '}'  { $$ = makeBlock($3, state.closeBlock()); }
+    | '{' '}'                              { $$ = makeBlock({}, false); }
     ;
 
 ret

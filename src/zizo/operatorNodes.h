@@ -116,10 +116,10 @@ public:
     }
     [[gnu::always_inline]] bool numberFirst(Context& context, double& number, bool = false) const
     {
-        const ZizoValue* value = _variable.slot(context);
-        if (!value || !value->isFloat()) [[unlikely]]
+        const Symbol* variable = _variable.place(context);
+        if (!variable || !variable->value.isFloat()) [[unlikely]]
             return false;
-        number = value->number();
+        number = variable->value.number();
         return true;
     }
 
@@ -139,13 +139,14 @@ VariableRead* toBind(Operand& operand)
 }
 
 /// Arithmetic or a comparison. Where `kFixed` names the operator, numbers take no detour through
-/// the choice of it; where it is kAnyComparison, the node holds the sides of the comparison.
+/// the choice of it; where it is kAnyComparison, the node holds what the comparison gives on each
+/// side.
 template <class Left, class Right, OpKind kFixed = kAnyOp>
 class NodeOp final : public Expression {
 public:
     NodeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
-        : _op(op), _sides(sidesOf(op)), _left(adopt(std::move(left))),
-          _right(adopt(std::move(right))), _against(against(_right))
+        : _op(op), _outcomes(sidesOf(op)), _left(adopt(std::move(left))),
+          _right(adopt(std::move(right))), _against(against(_right, sidesOf(op)))
     {
     }
 
@@ -219,10 +220,10 @@ private:
 
     struct NoComparison {};
     using Against = std::conditional_t<kAgainstNumber, ComparisonWith, NoComparison>;
-    static Against against(const Right& right)
+    static Against against(const Right& right, unsigned sides)
     {
         if constexpr (kAgainstNumber)
-            return Against(right.value());
+            return Against(right.value(), sides);
         else
             return {};
     }
@@ -251,8 +252,12 @@ private:
     // Where an operand read in place holds no number, the operands are read again as values, out
     // of the way of numbers.
     [[gnu::noinline]] ZizoValue valueAgain(Context& context) const { return valueOfAny(context); }
+
+public:
+    /// What test() gives where numbers() has found an operand that holds no number.
     [[gnu::noinline]] bool testAgain(Context& context) const { return testOfAny(context); }
 
+private:
     ZizoValue doExct(Context& context) const override { return value(context); }
     bool doIsTrue(Context& context) const override { return test(context); }
 
@@ -260,9 +265,9 @@ private:
     {
         // A comparison with a number written in the score places the left operand by its bounds.
         if constexpr (kAgainstNumber)
-            return onSide(_sides, _against.side(a));
+            return _against.holds(a);
         if constexpr (kFixed == kAnyComparison)
-            return compareNumbers(_sides, a, b);
+            return _outcomes.on(sideOf(a, b));
         // A divisor written in the score is made whole once.
         if constexpr (std::is_same_v<Right, NumberOperand>)
             if (op() == OpKind::kMod)
@@ -271,8 +276,8 @@ private:
     }
 
     const OpKind _op;
-    const unsigned _sides;  // of a comparison
-    Left _left;             // not const, for binding alone
+    const Outcomes _outcomes;  // of a comparison
+    Left _left;                // not const, for binding alone
     Right _right;
     [[no_unique_address]] const Against _against;  // of a comparison with a number
 };
@@ -355,9 +360,11 @@ private:
             if constexpr (kAdds)
                 number = _addend;
             // A number written in the score needs no asking.
-            variable = _variable.slot(context);
-            if (variable && variable->isFloat()) [[likely]]
+            if (Symbol* found = _variable.place(context); found && found->value.isFloat())
+                [[likely]] {
+                variable = &found->value;
                 return true;
+            }
             variable = &_variable.declared(context).value;
             _operand.get(context);
             return false;

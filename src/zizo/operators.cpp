@@ -302,9 +302,9 @@ double leastWhere(auto&& holds)
 }  // namespace
 
 // -0 and +0 lie on the same side of every number, so neither bound falls between them.
-ComparisonWith::ComparisonWith(double b)
+ComparisonWith::ComparisonWith(double b, unsigned sides)
     : _below(leastWhere([b](double a) { return sideOf(a, b) != 0; })),
-      _above(-leastWhere([b](double a) { return sideOf(-a, b) != 2; }))
+      _above(-leastWhere([b](double a) { return sideOf(-a, b) != 2; })), _outcomes(sides)
 {
 }
 

@@ -78,7 +78,7 @@ public:
             _magnitude = magnitude(_whole);
             // For a magnitude of 1 it wraps to 0, which gives every remainder as 0, as it is.
             _multiplier = UINT64_MAX / _magnitude + 1;
-            _reach = 0x1p31f;
+            _reach = 0x1p31;
         }
 #endif
     }
@@ -113,7 +113,7 @@ private:
 
     int64_t _whole;
     uint32_t _magnitude = 0;  // of a divisor that fits 32 bits, else 0
-    float _reach = 0;         // the magnitude of the dividends below which multiplication serves
+    double _reach = 0;        // the magnitude of the dividends below which multiplication serves
     uint64_t _multiplier = 0;
 };
 
@@ -155,6 +155,28 @@ constexpr unsigned sidesOf(OpKind op)
     // clang-format on
 }
 
+/// What a comparison gives on each side of sideOf(), as onSide() tells it from the comparison's
+/// sides, kept by a node that compares often: its answer is then read where the side is found.
+struct Outcomes {
+    explicit Outcomes(unsigned sides)
+        : below(onSide(sides, 0)), within(onSide(sides, 1)), above(onSide(sides, 2))
+    {
+    }
+
+    [[gnu::always_inline]] bool on(int side) const
+    {
+        // clang-format off
+        switch (side) {
+        case 0:  return below;
+        case 2:  return above;
+        default: return within;
+        }
+        // clang-format on
+    }
+
+    bool below, within, above;
+};
+
 /// Whether `a` lies against `b` on one of `sides`, as sidesOf() gives them: every comparison of
 /// two numbers, read without a branch on which one it is.
 [[gnu::always_inline]] inline bool compareNumbers(unsigned sides, double a, double b)
@@ -168,21 +190,23 @@ constexpr unsigned sidesOf(OpKind op)
 /// no difference taken, on the side where sideOf() would place it, NaN and infinities too.
 class ComparisonWith {
 public:
-    explicit ComparisonWith(double b);
+    /// `sides` as sidesOf() gives them.
+    ComparisonWith(double b, unsigned sides);
 
-    /// What sideOf(a, b) gives.
-    [[gnu::always_inline]] int side(double a) const
+    /// What compareNumbers(sides, a, b) gives.
+    [[gnu::always_inline]] bool holds(double a) const
     {
         if (a < _below)
-            return 0;
+            return _outcomes.below;
         if (a > _above)
-            return 2;
-        return 1;
+            return _outcomes.above;
+        return _outcomes.within;
     }
 
 private:
     double _below;  // the least number that does not lie below b
     double _above;  // the greatest that does not lie above it
+    Outcomes _outcomes;
 };
 
 /// Arithmetic and comparison of two numbers.

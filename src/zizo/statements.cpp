@@ -143,12 +143,31 @@ public:
 
     bool exct(Context& context, ZizoValue& result) const override
     {
-        if (holds(_test, context))
+        if constexpr (std::is_same_v<Condition, Expression>) {
+            return branch(_test.isTrue(context), context, result);
+        } else {
+            double truth;
+            if (!_test.numbers(context, truth, true, true)) [[unlikely]]
+                return exctAgain(context, result);
+            return branch(truth != 0, context, result);
+        }
+    }
+
+private:
+    [[gnu::always_inline]] bool branch(bool holds, Context& context, ZizoValue& result) const
+    {
+        if (holds)
             return _then->exct(context, result);
         return advance(_otherwise, context, result);
     }
 
-private:
+    /// Where an operand of the condition holds no number, it is tested again as values, out of
+    /// the way of numbers, so that the statement calls nothing but the branch that it takes.
+    [[gnu::noinline]] bool exctAgain(Context& context, ZizoValue& result) const
+    {
+        return branch(_test.testAgain(context), context, result);
+    }
+
     const ExpressionPtr _condition;
     const StatementPtr _then, _else;
     const Condition& _test;
@@ -318,12 +337,12 @@ StatementPtr makeSeq(Statements statements)
     return std::make_unique<NodeSeq>(std::move(statements));
 }
 
-StatementPtr makeBlock(Statements statements, bool inFunction)
+StatementPtr makeBlock(Statements statements, bool mayDeclare)
 {
     int use = Node::kLeavesScope;
     for (const StatementPtr& statement : statements)
         use |= statement->scopeUse();
-    if ((use & Node::kUsesScope) || ((use & Node::kAutodeclares) && inFunction))
+    if ((use & Node::kUsesScope) || ((use & Node::kAutodeclares) && mayDeclare))
         return std::make_unique<NodeBlock>(std::move(statements));
     // A scope that nothing adds to or asks about closes just as it was opened.
     if (statements.size() != 1)

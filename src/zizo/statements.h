@@ -10,9 +10,10 @@ StatementPtr makeEvaluation(ExpressionPtr expression);
 
 StatementPtr makeSeq(Statements statements);
 
-/// A sequence with a scope of its own, where anything in it could tell. Outside functions an
-/// assignment declares a global, and needs none.
-StatementPtr makeBlock(Statements statements, bool inFunction);
+/// A sequence with a scope of its own, where anything in it could tell: a declaration, or an
+/// assignment that `mayDeclare` a local, as one in a function may where the name has no variable
+/// yet. Outside functions an assignment declares a global, and needs none.
+StatementPtr makeBlock(Statements statements, bool mayDeclare);
 
 StatementPtr makeIf(ExpressionPtr condition, StatementPtr then, StatementPtr otherwise = nullptr);
 

@@ -301,7 +301,7 @@ TEST(ZizoValue, OperatorsRefuseTheWrongTypes)
     EXPECT_EQ(ZizoTypeName(3), nullptr);
 }
 
-TEST(ComparisonWith, PlacesANumberOnTheSideThatTheDifferenceWould)
+TEST(ComparisonWith, HoldsWhereTheDifferenceWouldPlaceTheNumber)
 {
     constexpr double kInf = INFINITY, kTolerance = 0x1p-52;
     const double nan = std::nan("");
@@ -325,10 +325,9 @@ TEST(ComparisonWith, PlacesANumberOnTheSideThatTheDifferenceWould)
             }
         }
         for (OpKind op : kOps) {
-            const ComparisonWith comparison(b);
+            const ComparisonWith comparison(b, sidesOf(op));
             for (double a : numbers)
-                ASSERT_EQ(onSide(sidesOf(op), comparison.side(a)),
-                          compareNumbers(sidesOf(op), a, b))
+                ASSERT_EQ(comparison.holds(a), compareNumbers(sidesOf(op), a, b))
                     << a << " " << opName(op) << " " << b;
         }
     }

@@ -120,3 +120,65 @@ float f(float x) {
     return 0
 }
 f(1)
+//== a block of a function closes what an assignment in it declares, unless the body's top has given the name a variable first
+float tally(float n) {
+    total = 0
+    for (k = 0; k < n; k += 1) {
+        total += k
+        {
+            total = total + 1
+            step = k * 2
+        }
+        total = total + step
+    }
+    return total
+}
+print(tally(3))
+//== and where an assignment at the top comes after the block, the block's variable is its own
+float later() {
+    {
+        v = 1
+        print(v)
+    }
+    v = "after"
+    {
+        v = 2
+    }
+    print(v)
+    return v
+}
+print(later())
+//== a block of a function whose name the top gave a global assigns the global
+shared = 1
+float bump() {
+    shared = 5
+    for (j = 0; j < 2; j += 1) {
+        shared = shared + 1
+    }
+    return shared
+}
+print(bump(), shared)
+//== a block inside a branch, and in a function defined in a block, declares its own
+float branch(float c) {
+    if (c) {
+        inner = 3
+    } else {
+        inner = 4
+    }
+    inner = 9
+    {
+        inner = inner + 1
+    }
+    return inner
+}
+print(branch(1), branch(0))
+{
+    float nested() {
+        q = 1
+        {
+            q = 2
+            r = 3
+        }
+        return q + r
+    }
+}

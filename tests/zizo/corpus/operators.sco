@@ -168,3 +168,25 @@ if (l * 2 > 1) print("list") else print("list else")
 for (j = 0; j < 2; j += 1) { if (j == 1) j = "q" }
 print(j)
 print(s + 1 < 2, s % 3 == 0, s * 2 + m, s < n, n < s, n % s, s % n == 1, m - s)
+//== arithmetic and comparisons of written numbers, over lines, in values, conditions and steps
+x = 2000000 -
+    1
+print(x, 2 * 3 + 4 / 8 - 2 ^ 3, 1 < 2, 2 <= 1, 3 == 3, 7 % 3, -(2 - 5), - -4, 7.5 % -2)
+n = 0
+for (i = 0; i <= 4 -
+         1; i += 2 * 1) n += 10 -
+    1
+print(n, i)
+if (1 + 1 == 2) print("yes") else print("no")
+while (n < 3 * 10) n += 1 + 0
+print(n, 5 % 2.5 + 1, "a" + (1 + 2), 1 / 0, 0 / 0 == 1)
+print("x" - (1 +
+             2))
+print({1, 2} * (3 -
+                1))
+print(1 +
+      2 + undeclaredHere)
+//== a remainder of written numbers by a divisor without a whole part names the divisor's line
+z = 1 + 1
+w = 7 %
+    0.5
