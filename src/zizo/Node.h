@@ -246,11 +246,19 @@ struct ZizoFunction final : RefCounted {
     void start() const { ++_running; }
     void stop() const
     {
-        if (--_running == 0 && _orphaned && references() == 0)
-            RefCounted::dispose();
+        if (--_running == 0 && _orphaned) [[unlikely]]
+            disposeOrphaned();
     }
 
 private:
+    /// Frees a function that lost its last reference while it ran, once no reference is left;
+    /// out of line, as a call seldom ends so.
+    [[gnu::noinline, gnu::cold]] void disposeOrphaned() const
+    {
+        if (references() == 0)
+            RefCounted::dispose();
+    }
+
     void dispose() const override
     {
         if (_running > 0)

@@ -619,6 +619,14 @@ private:
     {
         if (function.keepsNumbers)
             return callInPlace<kInFunction, true>(context, function);
+        return callAnyInPlace<kInFunction>(context, function);
+    }
+
+    /// What callInPlace() does for a function that need not keep numbers, out of line, so that
+    /// the usual call keeps fewer registers.
+    template <bool kInFunction>
+    [[gnu::noinline]] ZizoValue callAnyInPlace(Context& context, const ZizoFunction& function) const
+    {
         return callInPlace<kInFunction, false>(context, function);
     }
 
