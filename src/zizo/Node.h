@@ -24,7 +24,6 @@ struct Context {
     // place of a look-up by name.
     Symbol* frame = nullptr;
     int pending = 0;
-    int runningHeight = 0;  // of the bodies of all running functions together
 };
 
 class Node {

@@ -154,11 +154,15 @@ private:
 };
 
 /// Runs the body of a function, and gives what it returns. A body that is a `return` alone has its
-/// expression run in its place, which makes the value where the caller takes it.
-[[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function)
+/// expression run in its place, which makes the value where the caller takes it and enters its own
+/// line first; any other body is given `line` first, unless it is kNoLine.
+[[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function,
+                                                int line = ZizoFunction::kNoLine)
 {
     if (function.returned)
         return function.returned->exct(context);
+    if (line != ZizoFunction::kNoLine)
+        scorePosition.executedLine = line;
     ZizoValue result;
     function.body->exct(context, result);
     return result;
@@ -223,8 +227,7 @@ public:
             _context.frame = _callerFrame;
         }
         scorePosition.executedLine = _callerLine;
-        scorePosition.callDepth = _callerDepth;
-        _context.runningHeight = _callerHeight;
+        scorePosition.runningHeight = _callerHeight;
     }
 
     void handleThis(const ZizoValue& object)
@@ -294,10 +297,9 @@ public:
     ZizoValue execute()
     {
         // Fifteen of the tallest trees on top of each other would overrun a small thread's stack.
-        _context.runningHeight += _function.bodyHeight;
-        if (_context.runningHeight > 2 * Node::kMaxHeight)
+        scorePosition.runningHeight += _function.bodyHeight;
+        if (scorePosition.runningHeight > 2 * Node::kMaxHeight)
             stackOverflow();
-        ++scorePosition.callDepth;
         if (_frame)
             _context.frame = _frame;
         return runBody(_context, _function);
@@ -346,17 +348,16 @@ private:
 
     std::optional<OpenScope> _scope;
     const int _callerLine = scorePosition.executedLine;
-    const int _callerDepth = scorePosition.callDepth;
-    const int _callerHeight = _context.runningHeight;
+    const int _callerHeight = scorePosition.runningHeight;
 };
 
 /// One call of a framed function whose body opens no scope, which is what an activation does for
-/// it with less to keep: the depth and the height of the running bodies are given back by
-/// counting down, and the frame is the one in the context, as every call inside gives it back.
-/// A function of numbers alone (`kNumbers`, its `keepsNumbers`) leaves its frame as it is. A call
-/// in the main score (`kInFunction` false) runs where no body runs and no frame is held, and where
-/// messages name the scanner's line: the caller's line is left as the callee leaves it, the
-/// callee's body alone can be no taller than a tree may be, and nothing is held to give back.
+/// it with less to keep: the height of the running bodies is given back by counting down, and the
+/// frame is the one in the context, as every call inside gives it back. A function of numbers alone
+/// (`kNumbers`, its `keepsNumbers`) leaves its frame as it is. A call in the main score
+/// (`kInFunction` false) runs where no body runs and no frame is held, and where messages name the
+/// scanner's line: the caller's line is left as the callee leaves it, the callee's body alone can
+/// be no taller than a tree may be, and nothing is held to give back.
 template <bool kNumbers, bool kInFunction>
 class FramedCall {
 public:
@@ -365,18 +366,15 @@ public:
     FramedCall(Context& context, const ZizoFunction& function, Symbol* frame, int callerLine)
         : _context(context), _function(function), _callerLine(callerLine)
     {
-        if (function.framedLine != ZizoFunction::kNoLine)
-            scorePosition.executedLine = function.framedLine;
         if constexpr (kInFunction) {
             // Fifteen of the tallest trees on top of each other would overrun a small thread's
             // stack.
-            context.runningHeight += function.bodyHeight;
-            if (context.runningHeight > 2 * Node::kMaxHeight) [[unlikely]]
-                refuse(context, function, frame, callerLine);
+            scorePosition.runningHeight += function.bodyHeight;
+            if (scorePosition.runningHeight > 2 * Node::kMaxHeight) [[unlikely]]
+                refuse(function, frame, callerLine);
         } else {
-            context.runningHeight = function.bodyHeight;  // no taller than kMaxHeight
+            scorePosition.runningHeight = function.bodyHeight;  // no taller than kMaxHeight
         }
-        ++scorePosition.callDepth;
         context.frame = frame;
     }
     FramedCall(const FramedCall&) = delete;
@@ -385,15 +383,14 @@ public:
     // Inlined on the way out of an error too, so that the call is kept in registers.
     [[gnu::always_inline]] ~FramedCall()
     {
-        giveBack(_context, _function, _context.frame, _callerLine);
+        giveBack(_function, _context.frame, _callerLine);
         _context.frame = kInFunction ? _callerFrame : nullptr;
-        --scorePosition.callDepth;
     }
 
 private:
     /// Complains of the height, and gives back what the call took, as no destructor runs.
-    [[noreturn, gnu::cold, gnu::noinline]] static void
-    refuse(Context& context, const ZizoFunction& function, Symbol* frame, int callerLine)
+    [[noreturn, gnu::cold, gnu::noinline]] static void refuse(const ZizoFunction& function,
+                                                              Symbol* frame, int callerLine)
     {
         // The message names the line that binding the arguments leaves, as the body has set none.
         if (function.boundLine != ZizoFunction::kNoLine)
@@ -401,23 +398,23 @@ private:
         try {
             stackOverflow();
         } catch (...) {
-            giveBack(context, function, frame, callerLine);
+            giveBack(function, frame, callerLine);
             throw;
         }
     }
 
     /// Gives back the frame's values, the caller's line and the height of the body, which the
     /// call takes before it can be refused.
-    [[gnu::always_inline]] static void giveBack(Context& context, const ZizoFunction& function,
-                                                Symbol* frame, int callerLine)
+    [[gnu::always_inline]] static void giveBack(const ZizoFunction& function, Symbol* frame,
+                                                int callerLine)
     {
         if constexpr (!kNumbers)
             emptyFrame(frame, function.frameCount);
         if constexpr (kInFunction) {
             scorePosition.executedLine = callerLine;
-            context.runningHeight -= function.bodyHeight;
+            scorePosition.runningHeight -= function.bodyHeight;
         } else {
-            context.runningHeight = 0;
+            scorePosition.runningHeight = 0;
         }
     }
 
@@ -663,7 +660,8 @@ private:
                                 int callerLine)
     {
         const FramedCall<kNumbers, kInFunction> call(context, function, frame, callerLine);
-        return runBody(context, function);
+        // Nothing that the call does before the body can give a message of its own.
+        return runBody(context, function, function.framedLine);
     }
 
     /// Puts the arguments into the frame, and tells whether their types agree; the frame is left

@@ -97,7 +97,7 @@ private:
         }
         if (const int position = _variable.framePosition(); position >= 0)
             return context.frame[position];
-        return context.symbols.lookupOrAutodeclare(_variable.name(), scorePosition.callDepth > 0);
+        return context.symbols.lookupOrAutodeclare(_variable.name(), scorePosition.inFunction());
     }
 
     VariableRead _variable;
