@@ -181,8 +181,8 @@ struct ZizoFunction final : RefCounted {
     ZizoFunction(std::vector<Parameter> declared, StatementPtr statements, bool framed, bool scoped,
                  bool keepsNumbers, const Expression* returned)
         : parameters(std::move(declared)), body(std::move(statements)), returned(returned),
-          scoped(scoped), keepsNumbers(keepsNumbers),
-          frameCount(framed ? static_cast<int>(parameters.size()) : -1), bodyHeight(body->height()),
+          scoped(scoped), frameCount(framed ? static_cast<int>(parameters.size()) : -1),
+          numbersCount(keepsNumbers ? frameCount : -1), bodyHeight(body->height()),
           boundLine(parameters.empty() ? kNoLine : parameters.back().line),
           framedLine(body->entersFirst() ? kNoLine : boundLine)
     {
@@ -203,10 +203,11 @@ struct ZizoFunction final : RefCounted {
     const Expression* const returned;
 
     const bool scoped;
-    /// A frame of a call that binds numbers of the parameters' types holds only numbers at its end,
-    /// and so has nothing to let go of.
-    const bool keepsNumbers;
     const int frameCount;  // the number of parameters where they are framed, or else -1
+    /// The frame count of a function that keeps numbers, or else -1: a frame of a call that binds
+    /// numbers of the parameters' types holds only numbers at its end, and so has nothing to let go
+    /// of. A call of as many plain variables finds so with one comparison.
+    const int numbersCount;
     const int bodyHeight;  // the body's, which a call counts while it runs
 
     /// The line that binding the arguments leaves, that of the last parameter, or else kNoLine.

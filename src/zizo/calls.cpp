@@ -354,7 +354,7 @@ private:
 /// One call of a framed function whose body opens no scope, which is what an activation does for
 /// it with less to keep: the height of the running bodies is given back by counting down, and the
 /// frame is the one in the context, as every call inside gives it back. A function of numbers alone
-/// (`kNumbers`, its `keepsNumbers`) leaves its frame as it is. A call in the main score
+/// (`kNumbers`, its `numbersCount`) leaves its frame as it is. A call in the main score
 /// (`kInFunction` false) runs where no body runs and no frame is held, and where messages name the
 /// scanner's line: the caller's line is left as the callee leaves it, the callee's body alone can
 /// be no taller than a tree may be, and nothing is held to give back.
@@ -549,8 +549,9 @@ protected:
             return callName(context, wanted);
         if (symbol->value.dataType() == ZizoFunctionType) [[likely]] {
             const ZizoFunction* function = symbol->value.as<ZizoFunction>();
-            if (function && bindsInPlace(*function)) [[likely]]
-                return callInPlace<kInFunction>(context, *function);
+            if (function) [[likely]]
+                if (const InPlace way = inPlace(*function); way != InPlace::kNot) [[likely]]
+                    return callInPlace<kInFunction>(context, *function, way);
         }
         return call<kInFunction>(context);
     }
@@ -571,8 +572,8 @@ private:
         const Symbol* const method = isMethod ? symbol : nullptr;
         if (!function)
             return callListed(context, nullptr, method, holder);
-        if (!isMethod && bindsInPlace(*function))
-            return callInPlace<kInFunction>(context, *function);
+        if (const InPlace way = inPlace(*function); !isMethod && way != InPlace::kNot)
+            return callInPlace<kInFunction>(context, *function, way);
         // The arguments or the body may overwrite the variable, and with it the last reference.
         const Running running(*function);
         return callListed(context, function, method, holder);
@@ -600,21 +601,27 @@ private:
         return activation.execute();
     }
 
-    /// Whether the arguments can go straight into the parameters: reading a variable runs no
-    /// code, and so cannot make a call that would use the same locals meanwhile.
-    bool bindsInPlace(const ZizoFunction& function) const
+    /// Whether the arguments can go straight into the parameters, and as what: reading a
+    /// variable runs no code, and so cannot make a call that would use the same locals meanwhile.
+    /// The parameters of a function that keeps numbers take them as numbers.
+    enum class InPlace { kNot, kNumbers, kAny };
+    [[gnu::always_inline]] InPlace inPlace(const ZizoFunction& function) const
     {
-        return function.frameCount == _variablesCount && printLevel < kPrintScoreOutput;
+        if (printLevel >= kPrintScoreOutput)
+            return InPlace::kNot;
+        if (function.numbersCount == _variablesCount) [[likely]]
+            return InPlace::kNumbers;
+        return function.frameCount == _variablesCount ? InPlace::kAny : InPlace::kNot;
     }
 
     /// A call as above, without the list of arguments in between. Where a type does not agree,
     /// the call is left to callListed(), which reads the arguments again, as reading a variable
     /// changes nothing, and refuses them.
     template <bool kInFunction>
-    [[gnu::always_inline]] ZizoValue callInPlace(Context& context,
-                                                 const ZizoFunction& function) const
+    [[gnu::always_inline]] ZizoValue callInPlace(Context& context, const ZizoFunction& function,
+                                                 InPlace way) const
     {
-        if (function.keepsNumbers)
+        if (way == InPlace::kNumbers)
             return callInPlace<kInFunction, true>(context, function);
         return callAnyInPlace<kInFunction>(context, function);
     }
