@@ -76,7 +76,8 @@ public:
     PendingCall(const PendingCall&) = delete;
     PendingCall& operator=(const PendingCall&) = delete;
 
-    ~PendingCall() { --_context.pending; }
+    // Inlined on the way out of an error too, so that the call needs no copy of it in memory.
+    [[gnu::always_inline]] ~PendingCall() { --_context.pending; }
 
 private:
     Context& _context;
