@@ -52,8 +52,13 @@ public:
     {
         if (_global) [[likely]]
             return &_global->value;
-        if (_position >= 0)
-            return &context.frame[_position].value;
+        if (_position >= 0) {
+            ZizoValue* const value = &context.frame[_position].value;
+            // A read bound to a frame runs only in the body of its function, which has one.
+            if (!value)
+                __builtin_unreachable();
+            return value;
+        }
         Symbol* found = context.symbols.lookupSymbol(_name);
         return found ? &found->value : nullptr;
     }
