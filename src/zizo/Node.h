@@ -20,9 +20,6 @@ struct Context {
     SymbolTable symbols;
     Name& thisName = symbols.strsave("this");
     std::array<std::vector<ZizoValue>, kMaxPending> listStack;  // their items so far
-    // The parameters of the running function, where it is framed, which its reads of them find in
-    // place of a look-up by name.
-    Symbol* frame = nullptr;
     int pending = 0;
 };
 
@@ -187,12 +184,10 @@ struct ZizoFunction final : RefCounted {
           framedLine(body->entersFirst() ? kNoLine : boundLine)
     {
         if (frameCount > 0) {
-            _frames = std::make_unique<Symbol[]>(Context::kMaxPending * parameters.size());
-            for (int call = 0; call < Context::kMaxPending; ++call) {
-                _frameStarts[call] = &_frames[call * parameters.size()];
-                for (size_t i = 0; i < parameters.size(); ++i)
-                    _frameStarts[call][i].name = parameters[i].name;
-            }
+            _frame = std::make_unique<Symbol[]>(parameters.size());
+            for (size_t i = 0; i < parameters.size(); ++i)
+                _frame[i].name = parameters[i].name;
+            _kept = std::make_unique<ZizoValue[]>((Context::kMaxPending - 1) * parameters.size());
         }
     }
 
@@ -236,10 +231,32 @@ struct ZizoFunction final : RefCounted {
         return true;
     }
 
-    /// The frame of the call that start() counted last, which is the innermost call in progress
-    /// that has not yet taken its frame: one for each call, as every call holds one of the pending.
-    /// A frame that waits to be used again holds nothing to let go of.
-    Symbol* frame() const { return _frameStarts[_running - 1]; }
+    /// The frame of a framed function, null where it has no parameters: the symbols of its
+    /// parameters, to which the body's reads of them are bound, for the activation that holds it.
+    /// A frame that no activation holds has nothing to let go of.
+    Symbol* frame() const { return _frame.get(); }
+
+    /// Whether an activation holds the frame, which then holds its parameters.
+    bool frameHeld() const { return _holders > 0; }
+
+    /// Takes the frame for a new activation, which writes its arguments there: the values of the
+    /// activation that held it are kept aside until it is given back. Every activation is one of
+    /// the calls pending, so no more than kMaxPending hold it at once.
+    void holdFrame() const
+    {
+        if (_holders++ > 0) [[unlikely]]
+            for (int i = 0; i < frameCount; ++i)
+                keptFor(_holders - 1)[i] = std::move(_frame[i].value);
+    }
+
+    /// Gives the frame back, after the activation has let go of its values there, to the
+    /// activation that held it before, with its values.
+    void releaseFrame() const
+    {
+        if (--_holders > 0) [[unlikely]]
+            for (int i = 0; i < frameCount; ++i)
+                _frame[i].value = std::move(keptFor(_holders)[i]);
+    }
 
     // A running call keeps the body alive without a counted reference: the function is freed
     // when the last reference and the last call are gone, whichever goes later.
@@ -267,12 +284,14 @@ private:
             RefCounted::dispose();
     }
 
+    /// The values that the activation which held the frame after `holders` others had there.
+    ZizoValue* keptFor(int holders) const { return &_kept[(holders - 1) * frameCount]; }
+
     mutable int _running = 0;
     mutable bool _orphaned = false;
-    std::unique_ptr<Symbol[]> _frames;  // of a framed function, by the number of calls before
-    // Where each frame starts, so that a call finds its own without working it out; null where a
-    // framed function has no parameters.
-    std::array<Symbol*, Context::kMaxPending> _frameStarts{};
+    mutable int _holders = 0;          // the activations that hold the frame, the outer ones aside
+    std::unique_ptr<Symbol[]> _frame;  // of a framed function with parameters
+    std::unique_ptr<ZizoValue[]> _kept;  // for the activations that hold the frame, but the last
 };
 
 }  // namespace vornic

@@ -213,6 +213,8 @@ public:
     Activation(Context& context, const ZizoFunction& function, Symbol* frame, bool isMethod = false)
         : _context(context), _function(function), _frame(frame)
     {
+        if (frame)
+            function.holdFrame();
         if (function.scoped || isMethod)
             _scope.emplace(context.symbols);
     }
@@ -225,7 +227,7 @@ public:
             if (_scope)
                 _context.symbols.closeLocals(_scope->start + (_scope->hasThis ? 1 : 0));
             emptyFrame(_frame, _function.frameCount);
-            _context.frame = _callerFrame;
+            _function.releaseFrame();
         }
         scorePosition.executedLine = _callerLine;
         scorePosition.runningHeight = _callerHeight;
@@ -301,8 +303,6 @@ public:
         scorePosition.runningHeight += _function.bodyHeight;
         if (scorePosition.runningHeight > 2 * Node::kMaxHeight)
             stackOverflow();
-        if (_frame)
-            _context.frame = _frame;
         return runBody(_context, _function);
     }
 
@@ -334,7 +334,6 @@ private:
     Context& _context;
     const ZizoFunction& _function;
     Symbol* const _frame;  // of a framed function, else null
-    Symbol* const _callerFrame = _context.frame;
     /// The scope of a call that opens one, with the number of locals that were there before.
     struct OpenScope {
         explicit OpenScope(SymbolTable& symbols)
@@ -354,44 +353,39 @@ private:
 
 /// One call of a framed function whose body opens no scope, which is what an activation does for
 /// it with less to keep: the height of the running bodies is given back by counting down, and the
-/// frame is the one in the context, as every call inside gives it back. A function of numbers alone
-/// (`kNumbers`, its `numbersCount`) leaves its frame as it is. A call in the main score
-/// (`kInFunction` false) runs where no body runs and no frame is held, and where messages name the
-/// scanner's line: the caller's line is left as the callee leaves it, the callee's body alone can
-/// be no taller than a tree may be, and nothing is held to give back.
+/// frame, found free, is held for the call. A function of numbers alone (`kNumbers`, its
+/// `numbersCount`) leaves its frame as it is. A call in the main score (`kInFunction` false) runs
+/// where no body runs, and where messages name the scanner's line: the caller's line is left as
+/// the callee leaves it, and the callee's body alone can be no taller than a tree may be.
 template <bool kNumbers, bool kInFunction>
 class FramedCall {
 public:
-    /// The arguments are in `frame` already, which the call empties at the end; in a function,
+    /// The arguments are in the frame already, which the call empties at the end; in a function,
     /// the caller's line is the one given back at the end.
-    FramedCall(Context& context, const ZizoFunction& function, Symbol* frame, int callerLine)
-        : _context(context), _function(function), _callerLine(callerLine)
+    FramedCall(const ZizoFunction& function, int callerLine)
+        : _function(function), _callerLine(callerLine)
     {
+        function.holdFrame();
         if constexpr (kInFunction) {
             // Fifteen of the tallest trees on top of each other would overrun a small thread's
             // stack.
             scorePosition.runningHeight += function.bodyHeight;
             if (scorePosition.runningHeight > 2 * Node::kMaxHeight) [[unlikely]]
-                refuse(function, frame, callerLine);
+                refuse(function, callerLine);
         } else {
             scorePosition.runningHeight = function.bodyHeight;  // no taller than kMaxHeight
         }
-        context.frame = frame;
     }
     FramedCall(const FramedCall&) = delete;
     FramedCall& operator=(const FramedCall&) = delete;
 
     // Inlined on the way out of an error too, so that the call is kept in registers.
-    [[gnu::always_inline]] ~FramedCall()
-    {
-        giveBack(_function, _context.frame, _callerLine);
-        _context.frame = kInFunction ? _callerFrame : nullptr;
-    }
+    [[gnu::always_inline]] ~FramedCall() { giveBack(_function, _callerLine); }
 
 private:
     /// Complains of the height, and gives back what the call took, as no destructor runs.
     [[noreturn, gnu::cold, gnu::noinline]] static void refuse(const ZizoFunction& function,
-                                                              Symbol* frame, int callerLine)
+                                                              int callerLine)
     {
         // The message names the line that binding the arguments leaves, as the body has set none.
         if (function.boundLine != ZizoFunction::kNoLine)
@@ -399,18 +393,18 @@ private:
         try {
             stackOverflow();
         } catch (...) {
-            giveBack(function, frame, callerLine);
+            giveBack(function, callerLine);
             throw;
         }
     }
 
-    /// Gives back the frame's values, the caller's line and the height of the body, which the
-    /// call takes before it can be refused.
-    [[gnu::always_inline]] static void giveBack(const ZizoFunction& function, Symbol* frame,
-                                                int callerLine)
+    /// Gives back the frame with its values let go of, the caller's line and the height of the
+    /// body, which the call takes before it can be refused.
+    [[gnu::always_inline]] static void giveBack(const ZizoFunction& function, int callerLine)
     {
         if constexpr (!kNumbers)
-            emptyFrame(frame, function.frameCount);
+            emptyFrame(function.frame(), function.frameCount);
+        function.releaseFrame();
         if constexpr (kInFunction) {
             scorePosition.executedLine = callerLine;
             scorePosition.runningHeight -= function.bodyHeight;
@@ -419,9 +413,7 @@ private:
         }
     }
 
-    Context& _context;
     const ZizoFunction& _function;
-    Symbol* const _callerFrame = kInFunction ? _context.frame : nullptr;
     const int _callerLine;
 };
 
@@ -645,12 +637,15 @@ private:
         {
             const PendingCall pending(context);
             Symbol* const frame = function.frame();
-            if (frameArguments<kNumbers>(context, function, frame)) [[likely]] {
+            // A call within the function's own body takes the list, as its arguments may be
+            // read from the frame that it is to write.
+            if (!function.frameHeld() && frameArguments<kNumbers>(context, function, frame))
+                [[likely]] {
                 if constexpr (!kNumbers)  // a function of numbers alone needs no scope
                     if (function.scoped) [[unlikely]]
                         return callScoped(context, function, frame, argumentsLine());
                 // The main score has no use for the line, which messages there do not name.
-                return callFramed<kInFunction, kNumbers>(context, function, frame,
+                return callFramed<kInFunction, kNumbers>(context, function,
                                                          kInFunction ? argumentsLine() : 0);
             }
         }
@@ -664,10 +659,9 @@ private:
     }
 
     template <bool kInFunction, bool kNumbers>
-    static ZizoValue callFramed(Context& context, const ZizoFunction& function, Symbol* frame,
-                                int callerLine)
+    static ZizoValue callFramed(Context& context, const ZizoFunction& function, int callerLine)
     {
-        const FramedCall<kNumbers, kInFunction> call(context, function, frame, callerLine);
+        const FramedCall<kNumbers, kInFunction> call(function, callerLine);
         // Nothing that the call does before the body can give a message of its own.
         return runBody(context, function, function.framedLine);
     }

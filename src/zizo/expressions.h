@@ -7,8 +7,9 @@
 namespace vornic {
 
 /// A variable that must have been declared. Once the statement around it is complete, a read
-/// that can only mean a global is bound to where the global is kept, declared or not; any other
-/// is looked up as the score runs. A read has one home in the tree, and others refer to it.
+/// that can only mean a global is bound to where the global is kept, declared or not, and one of
+/// a framed function's parameter to its symbol in the function's frame; any other is looked up
+/// as the score runs. A read has one home in the tree, and others refer to it.
 class VariableRead {
 public:
     VariableRead(Name& name, int line) : _name(name), _line(line) {}
@@ -18,16 +19,14 @@ public:
     Name& name() const { return _name; }
     int line() const { return _line; }
 
-    void bindToGlobal() { _global = &SymbolTable::globalSlot(_name); }
+    void bindToGlobal() { _slot = &SymbolTable::globalSlot(_name); }
 
-    /// Binds a read of the running function's parameter to its place in the call's frame.
-    void bindToFrame(int position) { _position = position; }
+    /// Binds a read of a function's parameter to its symbol in the function's frame.
+    void bindToFrame(Symbol& parameter) { _slot = &parameter; }
 
-    /// The parameter's place in the frame, for a read that is bound to one; else -1.
-    int framePosition() const { return _position; }
-
-    /// Where the global is kept, declared or not, for a read that is bound to it; else null.
-    Symbol* boundGlobal() const { return _global; }
+    /// Where the global or the parameter is kept, declared or not, for a read that is bound to
+    /// it; else null.
+    Symbol* boundSlot() const { return _slot; }
 
     Symbol& symbol(Context& context) const
     {
@@ -50,15 +49,8 @@ public:
     /// the global is declared.
     [[gnu::always_inline]] ZizoValue* slot(Context& context) const
     {
-        if (_global) [[likely]]
-            return &_global->value;
-        if (_position >= 0) {
-            ZizoValue* const value = &context.frame[_position].value;
-            // A read bound to a frame runs only in the body of its function, which has one.
-            if (!value)
-                __builtin_unreachable();
-            return value;
-        }
+        if (_slot) [[likely]]
+            return &_slot->value;
         Symbol* found = context.symbols.lookupSymbol(_name);
         return found ? &found->value : nullptr;
     }
@@ -66,10 +58,8 @@ public:
     /// The variable, or null where none is declared.
     Symbol* find(Context& context) const
     {
-        if (_global)
-            return _global->name ? _global : nullptr;
-        if (_position >= 0)
-            return &context.frame[_position];
+        if (_slot)
+            return _slot->name ? _slot : nullptr;
         return context.symbols.lookupSymbol(_name);
     }
 
@@ -79,8 +69,7 @@ private:
 
     Name& _name;
     const int _line;
-    Symbol* _global = nullptr;  // where the read is bound to a global
-    int _position = -1;         // where the read is bound to a parameter
+    Symbol* _slot = nullptr;  // where the read is bound to a global or a parameter
 };
 
 ExpressionPtr makeConstant(ZizoValue value);
