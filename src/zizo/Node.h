@@ -212,7 +212,7 @@ struct ZizoFunction final : RefCounted {
     /// where the body sets its own before any message can name one.
     const int framedLine;
 
-    /// The parameters are kept in the frame of the call, where the body finds them without their
+    /// The parameters are kept in the function's frame, where the body finds them without their
     /// names: none of them names a struct type, none is called `this`, no two share a name, and
     /// the body declares none of them again, so that binding arguments of the declared types can
     /// fail in no way and nothing in the body asks for a parameter by its name.
