@@ -258,6 +258,10 @@ struct ZizoFunction final : RefCounted {
                 _frame[i].value = std::move(keptFor(_holders)[i]);
     }
 
+    /// What releaseFrame() does for an activation that found the frame free, which has nothing
+    /// to give back, as every activation within it has given back its own.
+    void releaseFreeFrame() const { --_holders; }
+
     // A running call keeps the body alive without a counted reference: the function is freed
     // when the last reference and the last call are gone, whichever goes later.
     void start() const { ++_running; }

@@ -404,7 +404,7 @@ private:
     {
         if constexpr (!kNumbers)
             emptyFrame(function.frame(), function.frameCount);
-        function.releaseFrame();
+        function.releaseFreeFrame();
         if constexpr (kInFunction) {
             scorePosition.executedLine = callerLine;
             scorePosition.runningHeight -= function.bodyHeight;
