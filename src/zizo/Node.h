@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <memory>
 
 namespace vornic {
@@ -244,6 +245,7 @@ struct ZizoFunction final : RefCounted {
     /// the calls pending, so no more than kMaxPending hold it at once.
     void holdFrame() const
     {
+        assert(_holders < Context::kMaxPending);
         if (_holders++ > 0) [[unlikely]]
             for (int i = 0; i < frameCount; ++i)
                 keptFor(_holders - 1)[i] = std::move(_frame[i].value);
