@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <memory>
 
 namespace vornic {
@@ -20,11 +21,7 @@ struct Context {
     SymbolTable symbols;
     Name& thisName = symbols.strsave("this");
     std::array<std::vector<ZizoValue>, kMaxPending> listStack;  // their items so far
-    // The parameters of the running function, where it is framed, which its reads of them find in
-    // place of a look-up by name.
-    Symbol* frame = nullptr;
     int pending = 0;
-    int runningHeight = 0;  // of the bodies of all running functions together
 };
 
 class Node {
@@ -182,18 +179,16 @@ struct ZizoFunction final : RefCounted {
     ZizoFunction(std::vector<Parameter> declared, StatementPtr statements, bool framed, bool scoped,
                  bool keepsNumbers, const Expression* returned)
         : parameters(std::move(declared)), body(std::move(statements)), returned(returned),
-          scoped(scoped), keepsNumbers(keepsNumbers),
-          frameCount(framed ? static_cast<int>(parameters.size()) : -1), bodyHeight(body->height()),
+          scoped(scoped), frameCount(framed ? static_cast<int>(parameters.size()) : -1),
+          numbersCount(keepsNumbers ? frameCount : -1), bodyHeight(body->height()),
           boundLine(parameters.empty() ? kNoLine : parameters.back().line),
           framedLine(body->entersFirst() ? kNoLine : boundLine)
     {
         if (frameCount > 0) {
-            _frames = std::make_unique<Symbol[]>(Context::kMaxPending * parameters.size());
-            for (int call = 0; call < Context::kMaxPending; ++call) {
-                _frameStarts[call] = &_frames[call * parameters.size()];
-                for (size_t i = 0; i < parameters.size(); ++i)
-                    _frameStarts[call][i].name = parameters[i].name;
-            }
+            _frame = std::make_unique<Symbol[]>(parameters.size());
+            for (size_t i = 0; i < parameters.size(); ++i)
+                _frame[i].name = parameters[i].name;
+            _kept = std::make_unique<ZizoValue[]>((Context::kMaxPending - 1) * parameters.size());
         }
     }
 
@@ -204,10 +199,11 @@ struct ZizoFunction final : RefCounted {
     const Expression* const returned;
 
     const bool scoped;
-    /// A frame of a call that binds numbers of the parameters' types holds only numbers at its end,
-    /// and so has nothing to let go of.
-    const bool keepsNumbers;
     const int frameCount;  // the number of parameters where they are framed, or else -1
+    /// The frame count of a function that keeps numbers, or else -1: a frame of a call that binds
+    /// numbers of the parameters' types holds only numbers at its end, and so has nothing to let go
+    /// of. A call of as many plain variables finds so with one comparison.
+    const int numbersCount;
     const int bodyHeight;  // the body's, which a call counts while it runs
 
     /// The line that binding the arguments leaves, that of the last parameter, or else kNoLine.
@@ -217,7 +213,7 @@ struct ZizoFunction final : RefCounted {
     /// where the body sets its own before any message can name one.
     const int framedLine;
 
-    /// The parameters are kept in the frame of the call, where the body finds them without their
+    /// The parameters are kept in the function's frame, where the body finds them without their
     /// names: none of them names a struct type, none is called `this`, no two share a name, and
     /// the body declares none of them again, so that binding arguments of the declared types can
     /// fail in no way and nothing in the body asks for a parameter by its name.
@@ -236,21 +232,56 @@ struct ZizoFunction final : RefCounted {
         return true;
     }
 
-    /// The frame of the call that start() counted last, which is the innermost call in progress
-    /// that has not yet taken its frame: one for each call, as every call holds one of the pending.
-    /// A frame that waits to be used again holds nothing to let go of.
-    Symbol* frame() const { return _frameStarts[_running - 1]; }
+    /// The frame of a framed function, null where it has no parameters: the symbols of its
+    /// parameters, to which the body's reads of them are bound, for the activation that holds it.
+    /// A frame that no activation holds has nothing to let go of.
+    Symbol* frame() const { return _frame.get(); }
+
+    /// Whether an activation holds the frame, which then holds its parameters.
+    bool frameHeld() const { return _holders > 0; }
+
+    /// Takes the frame for a new activation, which writes its arguments there: the values of the
+    /// activation that held it are kept aside until it is given back. Every activation is one of
+    /// the calls pending, so no more than kMaxPending hold it at once.
+    void holdFrame() const
+    {
+        assert(_holders < Context::kMaxPending);
+        if (_holders++ > 0) [[unlikely]]
+            for (int i = 0; i < frameCount; ++i)
+                keptFor(_holders - 1)[i] = std::move(_frame[i].value);
+    }
+
+    /// Gives the frame back, after the activation has let go of its values there, to the
+    /// activation that held it before, with its values.
+    void releaseFrame() const
+    {
+        if (--_holders > 0) [[unlikely]]
+            for (int i = 0; i < frameCount; ++i)
+                _frame[i].value = std::move(keptFor(_holders)[i]);
+    }
+
+    /// What releaseFrame() does for an activation that found the frame free, which has nothing
+    /// to give back, as every activation within it has given back its own.
+    void releaseFreeFrame() const { --_holders; }
 
     // A running call keeps the body alive without a counted reference: the function is freed
     // when the last reference and the last call are gone, whichever goes later.
     void start() const { ++_running; }
     void stop() const
     {
-        if (--_running == 0 && _orphaned && references() == 0)
-            RefCounted::dispose();
+        if (--_running == 0 && _orphaned) [[unlikely]]
+            disposeOrphaned();
     }
 
 private:
+    /// Frees a function that lost its last reference while it ran, once no reference is left;
+    /// out of line, as a call seldom ends so.
+    [[gnu::noinline, gnu::cold]] void disposeOrphaned() const
+    {
+        if (references() == 0)
+            RefCounted::dispose();
+    }
+
     void dispose() const override
     {
         if (_running > 0)
@@ -259,12 +290,14 @@ private:
             RefCounted::dispose();
     }
 
+    /// The values that the activation which held the frame after `holders` others had there.
+    ZizoValue* keptFor(int holders) const { return &_kept[(holders - 1) * frameCount]; }
+
     mutable int _running = 0;
     mutable bool _orphaned = false;
-    std::unique_ptr<Symbol[]> _frames;  // of a framed function, by the number of calls before
-    // Where each frame starts, so that a call finds its own without working it out; null where a
-    // framed function has no parameters.
-    std::array<Symbol*, Context::kMaxPending> _frameStarts{};
+    mutable int _holders = 0;          // the activations that hold the frame, the outer ones aside
+    std::unique_ptr<Symbol[]> _frame;  // of a framed function with parameters
+    std::unique_ptr<ZizoValue[]> _kept;  // for the activations that hold the frame, but the last
 };
 
 }  // namespace vornic

@@ -77,11 +77,11 @@ int ParseState::placeOf(const Name& name, const Names& names) const
 void ParseState::bindReads()
 {
     for (const auto [variable, function] : _reads) {
-        const int place = placeOf(variable->name(), function < 0 ? _main : _functions[function]);
+        const int place = placeOf(variable->name(), names(function));
         if (place == kGlobal)
             variable->bindToGlobal();
         else if (place != kByName)
-            variable->bindToFrame(place);
+            variable->bindToFrame(names(function).frame[place]);
     }
     _reads.clear();
     _main = {};
@@ -141,8 +141,10 @@ StatementPtr ParseState::endFunction(Name* name, std::vector<ZizoFunction::Param
             return parameter.type == ZizoFloatType && !names.assigned.contains(parameter.name);
         });
     const Expression* const returned = returnedAlone(*statements);
-    return makeFuncDef(name, makeRef<ZizoFunction>(std::move(parameters), std::move(statements),
-                                                   framed, scoped, keepsNumbers, returned));
+    auto function = makeRef<ZizoFunction>(std::move(parameters), std::move(statements), framed,
+                                          scoped, keepsNumbers, returned);
+    names.frame = function->frame();
+    return makeFuncDef(name, std::move(function));
 }
 
 StatementPtr ParseState::returnStatement(ExpressionPtr value) const

@@ -54,7 +54,8 @@ private:
         // level of that top.
         std::unordered_set<const Name*> settled;
         int top = 0;
-        bool framed = false;  // the parameters are read from the frame of the call
+        bool framed = false;      // the parameters are read from the function's frame
+        Symbol* frame = nullptr;  // that frame, once the function is made
     };
 
     struct Read {
@@ -62,7 +63,8 @@ private:
         int function;  // where it is in _functions, or -1 in the main score
     };
 
-    Names& current() { return _function < 0 ? _main : _functions[_function]; }
+    Names& current() { return names(_function); }
+    Names& names(int function) { return function < 0 ? _main : _functions[function]; }
 
     /// Where a read of `name` is bound: to a parameter's position in the frame, or else as below.
     static constexpr int kGlobal = -1, kByName = -2;

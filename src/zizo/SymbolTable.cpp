@@ -22,7 +22,7 @@ ZizoValue StructType::instantiate(const ZizoValue& initializer) const
         }
         if (member.structName)
             member.structName->lookupStructType();
-        object->members.push_back({member.name, std::move(value)});
+        object->members.push_back({std::move(value), member.name});
     }
     return object;
 }

@@ -213,10 +213,11 @@ private:
 
 using ZizoValues = std::span<const ZizoValue>;
 
-/// A variable, or a member of a struct.
+/// A variable, or a member of a struct. The value comes first, where a reader of the value finds
+/// it at the symbol's own address.
 struct Symbol {
-    Name* name = nullptr;
     ZizoValue value;
+    Name* name = nullptr;
 
     /// Assigns as a score does: void changes nothing, and a change of type is reported.
     void copyValue(const ZizoValue& source, bool allowTypeChange = true)

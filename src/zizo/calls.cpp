@@ -76,7 +76,8 @@ public:
     PendingCall(const PendingCall&) = delete;
     PendingCall& operator=(const PendingCall&) = delete;
 
-    ~PendingCall() { --_context.pending; }
+    // Inlined on the way out of an error too, so that the call needs no copy of it in memory.
+    [[gnu::always_inline]] ~PendingCall() { --_context.pending; }
 
 private:
     Context& _context;
@@ -187,11 +188,15 @@ private:
 };
 
 /// Runs the body of a function, and gives what it returns. A body that is a `return` alone has its
-/// expression run in its place, which makes the value where the caller takes it.
-[[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function)
+/// expression run in its place, which makes the value where the caller takes it and enters its own
+/// line first; any other body is given `line` first, unless it is kNoLine.
+[[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function,
+                                                int line = ZizoFunction::kNoLine)
 {
     if (function.returned)
         return function.returned->exct(context);
+    if (line != ZizoFunction::kNoLine)
+        scorePosition.executedLine = line;
     ZizoValue result;
     function.body->exct(context, result);
     return result;
@@ -241,6 +246,8 @@ public:
     Activation(Context& context, const ZizoFunction& function, Symbol* frame, bool isMethod = false)
         : _context(context), _function(function), _frame(frame)
     {
+        if (frame)
+            function.holdFrame();
         if (function.scoped || isMethod)
             _scope.emplace(context.symbols);
     }
@@ -253,11 +260,10 @@ public:
             if (_scope)
                 _context.symbols.closeLocals(_scope->start + (_scope->hasThis ? 1 : 0));
             emptyFrame(_frame, _function.frameCount);
-            _context.frame = _callerFrame;
+            _function.releaseFrame();
         }
         scorePosition.executedLine = _callerLine;
-        scorePosition.callDepth = _callerDepth;
-        _context.runningHeight = _callerHeight;
+        scorePosition.runningHeight = _callerHeight;
     }
 
     void handleThis(const ZizoValue& object)
@@ -327,12 +333,9 @@ public:
     ZizoValue execute()
     {
         // Fifteen of the tallest trees on top of each other would overrun a small thread's stack.
-        _context.runningHeight += _function.bodyHeight;
-        if (_context.runningHeight > 2 * Node::kMaxHeight)
+        scorePosition.runningHeight += _function.bodyHeight;
+        if (scorePosition.runningHeight > 2 * Node::kMaxHeight)
             stackOverflow();
-        ++scorePosition.callDepth;
-        if (_frame)
-            _context.frame = _frame;
         return runBody(_context, _function);
     }
 
@@ -364,7 +367,6 @@ private:
     Context& _context;
     const ZizoFunction& _function;
     Symbol* const _frame;  // of a framed function, else null
-    Symbol* const _callerFrame = _context.frame;
     /// The scope of a call that opens one, with the number of locals that were there before.
     struct OpenScope {
         explicit OpenScope(SymbolTable& symbols)
@@ -379,54 +381,44 @@ private:
 
     std::optional<OpenScope> _scope;
     const int _callerLine = scorePosition.executedLine;
-    const int _callerDepth = scorePosition.callDepth;
-    const int _callerHeight = _context.runningHeight;
+    const int _callerHeight = scorePosition.runningHeight;
 };
 
 /// One call of a framed function whose body opens no scope, which is what an activation does for
-/// it with less to keep: the depth and the height of the running bodies are given back by
-/// counting down, and the frame is the one in the context, as every call inside gives it back.
-/// A function of numbers alone (`kNumbers`, its `keepsNumbers`) leaves its frame as it is. A call
-/// in the main score (`kInFunction` false) runs where no body runs and no frame is held, and where
-/// messages name the scanner's line: the caller's line is left as the callee leaves it, the
-/// callee's body alone can be no taller than a tree may be, and nothing is held to give back.
+/// it with less to keep: the height of the running bodies is given back by counting down, and the
+/// frame, found free, is held for the call. A function of numbers alone (`kNumbers`, its
+/// `numbersCount`) leaves its frame as it is. A call in the main score (`kInFunction` false) runs
+/// where no body runs, and where messages name the scanner's line: the caller's line is left as
+/// the callee leaves it, and the callee's body alone can be no taller than a tree may be.
 template <bool kNumbers, bool kInFunction>
 class FramedCall {
 public:
-    /// The arguments are in `frame` already, which the call empties at the end; in a function,
+    /// The arguments are in the frame already, which the call empties at the end; in a function,
     /// the caller's line is the one given back at the end.
-    FramedCall(Context& context, const ZizoFunction& function, Symbol* frame, int callerLine)
-        : _context(context), _function(function), _callerLine(callerLine)
+    FramedCall(const ZizoFunction& function, int callerLine)
+        : _function(function), _callerLine(callerLine)
     {
-        if (function.framedLine != ZizoFunction::kNoLine)
-            scorePosition.executedLine = function.framedLine;
+        function.holdFrame();
         if constexpr (kInFunction) {
             // Fifteen of the tallest trees on top of each other would overrun a small thread's
             // stack.
-            context.runningHeight += function.bodyHeight;
-            if (context.runningHeight > 2 * Node::kMaxHeight) [[unlikely]]
-                refuse(context, function, frame, callerLine);
+            scorePosition.runningHeight += function.bodyHeight;
+            if (scorePosition.runningHeight > 2 * Node::kMaxHeight) [[unlikely]]
+                refuse(function, callerLine);
         } else {
-            context.runningHeight = function.bodyHeight;  // no taller than kMaxHeight
+            scorePosition.runningHeight = function.bodyHeight;  // no taller than kMaxHeight
         }
-        ++scorePosition.callDepth;
-        context.frame = frame;
     }
     FramedCall(const FramedCall&) = delete;
     FramedCall& operator=(const FramedCall&) = delete;
 
     // Inlined on the way out of an error too, so that the call is kept in registers.
-    [[gnu::always_inline]] ~FramedCall()
-    {
-        giveBack(_context, _function, _context.frame, _callerLine);
-        _context.frame = kInFunction ? _callerFrame : nullptr;
-        --scorePosition.callDepth;
-    }
+    [[gnu::always_inline]] ~FramedCall() { giveBack(_function, _callerLine); }
 
 private:
     /// Complains of the height, and gives back what the call took, as no destructor runs.
-    [[noreturn, gnu::cold, gnu::noinline]] static void
-    refuse(Context& context, const ZizoFunction& function, Symbol* frame, int callerLine)
+    [[noreturn, gnu::cold, gnu::noinline]] static void refuse(const ZizoFunction& function,
+                                                              int callerLine)
     {
         // The message names the line that binding the arguments leaves, as the body has set none.
         if (function.boundLine != ZizoFunction::kNoLine)
@@ -434,29 +426,27 @@ private:
         try {
             stackOverflow();
         } catch (...) {
-            giveBack(context, function, frame, callerLine);
+            giveBack(function, callerLine);
             throw;
         }
     }
 
-    /// Gives back the frame's values, the caller's line and the height of the body, which the
-    /// call takes before it can be refused.
-    [[gnu::always_inline]] static void giveBack(Context& context, const ZizoFunction& function,
-                                                Symbol* frame, int callerLine)
+    /// Gives back the frame with its values let go of, the caller's line and the height of the
+    /// body, which the call takes before it can be refused.
+    [[gnu::always_inline]] static void giveBack(const ZizoFunction& function, int callerLine)
     {
         if constexpr (!kNumbers)
-            emptyFrame(frame, function.frameCount);
+            emptyFrame(function.frame(), function.frameCount);
+        function.releaseFreeFrame();
         if constexpr (kInFunction) {
             scorePosition.executedLine = callerLine;
-            context.runningHeight -= function.bodyHeight;
+            scorePosition.runningHeight -= function.bodyHeight;
         } else {
-            context.runningHeight = 0;
+            scorePosition.runningHeight = 0;
         }
     }
 
-    Context& _context;
     const ZizoFunction& _function;
-    Symbol* const _callerFrame = kInFunction ? _context.frame : nullptr;
     const int _callerLine;
 };
 
@@ -585,8 +575,9 @@ protected:
             return callName(context, wanted);
         if (symbol->value.dataType() == ZizoFunctionType) [[likely]] {
             const ZizoFunction* function = symbol->value.as<ZizoFunction>();
-            if (function && bindsInPlace(*function)) [[likely]]
-                return callInPlace<kInFunction>(context, *function);
+            if (function) [[likely]]
+                if (const InPlace way = inPlace(*function); way != InPlace::kNot) [[likely]]
+                    return callInPlace<kInFunction>(context, *function, way);
         }
         return call<kInFunction>(context);
     }
@@ -607,8 +598,8 @@ private:
         const Symbol* const method = isMethod ? symbol : nullptr;
         if (!function)
             return callListed(context, nullptr, method, holder);
-        if (!isMethod && bindsInPlace(*function))
-            return callInPlace<kInFunction>(context, *function);
+        if (const InPlace way = inPlace(*function); !isMethod && way != InPlace::kNot)
+            return callInPlace<kInFunction>(context, *function, way);
         // The arguments or the body may overwrite the variable, and with it the last reference.
         const Running running(*function);
         return callListed(context, function, method, holder);
@@ -636,22 +627,36 @@ private:
         return activation.execute();
     }
 
-    /// Whether the arguments can go straight into the parameters: reading a variable runs no
-    /// code, and so cannot make a call that would use the same locals meanwhile.
-    bool bindsInPlace(const ZizoFunction& function) const
+    /// Whether the arguments can go straight into the parameters, and as what: reading a
+    /// variable runs no code, and so cannot make a call that would use the same locals meanwhile.
+    /// The parameters of a function that keeps numbers take them as numbers.
+    enum class InPlace { kNot, kNumbers, kAny };
+    [[gnu::always_inline]] InPlace inPlace(const ZizoFunction& function) const
     {
-        return function.frameCount == _variablesCount && printLevel < kPrintScoreOutput;
+        if (printLevel >= kPrintScoreOutput)
+            return InPlace::kNot;
+        if (function.numbersCount == _variablesCount) [[likely]]
+            return InPlace::kNumbers;
+        return function.frameCount == _variablesCount ? InPlace::kAny : InPlace::kNot;
     }
 
     /// A call as above, without the list of arguments in between. Where a type does not agree,
     /// the call is left to callListed(), which reads the arguments again, as reading a variable
     /// changes nothing, and refuses them.
     template <bool kInFunction>
-    [[gnu::always_inline]] ZizoValue callInPlace(Context& context,
-                                                 const ZizoFunction& function) const
+    [[gnu::always_inline]] ZizoValue callInPlace(Context& context, const ZizoFunction& function,
+                                                 InPlace way) const
     {
-        if (function.keepsNumbers)
+        if (way == InPlace::kNumbers)
             return callInPlace<kInFunction, true>(context, function);
+        return callAnyInPlace<kInFunction>(context, function);
+    }
+
+    /// What callInPlace() does for a function that need not keep numbers, out of line, so that
+    /// the usual call keeps fewer registers.
+    template <bool kInFunction>
+    [[gnu::noinline]] ZizoValue callAnyInPlace(Context& context, const ZizoFunction& function) const
+    {
         return callInPlace<kInFunction, false>(context, function);
     }
 
@@ -665,12 +670,15 @@ private:
         {
             const PendingCall pending(context);
             Symbol* const frame = function.frame();
-            if (frameArguments<kNumbers>(context, function, frame)) [[likely]] {
+            // A call within the function's own body takes the list, as its arguments may be
+            // read from the frame that it is to write.
+            if (!function.frameHeld() && frameArguments<kNumbers>(context, function, frame))
+                [[likely]] {
                 if constexpr (!kNumbers)  // a function of numbers alone needs no scope
                     if (function.scoped) [[unlikely]]
                         return callScoped(context, function, frame, argumentsLine());
                 // The main score has no use for the line, which messages there do not name.
-                return callFramed<kInFunction, kNumbers>(context, function, frame,
+                return callFramed<kInFunction, kNumbers>(context, function,
                                                          kInFunction ? argumentsLine() : 0);
             }
         }
@@ -684,11 +692,11 @@ private:
     }
 
     template <bool kInFunction, bool kNumbers>
-    static ZizoValue callFramed(Context& context, const ZizoFunction& function, Symbol* frame,
-                                int callerLine)
+    static ZizoValue callFramed(Context& context, const ZizoFunction& function, int callerLine)
     {
-        const FramedCall<kNumbers, kInFunction> call(context, function, frame, callerLine);
-        return runBody(context, function);
+        const FramedCall<kNumbers, kInFunction> call(function, callerLine);
+        // Nothing that the call does before the body can give a message of its own.
+        return runBody(context, function, function.framedLine);
     }
 
     /// Puts the arguments into the frame, and tells whether their types agree; the frame is left

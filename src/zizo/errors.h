@@ -22,11 +22,15 @@ struct NonmatchingTypeException : RTException {};
 struct ScorePosition {
     int scannedLine = 1;
     int executedLine = 1;  // of the node that started last
-    int callDepth = 0;     // how many bodies of script functions are running
+    // The heights of the bodies of the running script functions together, which a call counts
+    // while its body runs: none where no body runs, as every body is at least one high.
+    int runningHeight = 0;
+
+    bool inFunction() const { return runningHeight > 0; }
 
     /// The line that messages name. Outside functions it is the scanner's, so an error in a loop
     /// is reported where the loop ends.
-    int line() const { return callDepth > 0 ? executedLine : scannedLine; }
+    int line() const { return inFunction() ? executedLine : scannedLine; }
 };
 
 inline constinit ScorePosition scorePosition;

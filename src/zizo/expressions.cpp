@@ -108,13 +108,11 @@ private:
     {
         if constexpr (kInFunction)
             enter();
-        if (Symbol* global = _variable.boundGlobal()) [[likely]] {
-            global->name = &_variable.name();
-            return *global;
+        if (Symbol* bound = _variable.boundSlot()) [[likely]] {
+            bound->name = &_variable.name();  // which declares a global
+            return *bound;
         }
-        if (const int position = _variable.framePosition(); position >= 0)
-            return context.frame[position];
-        return context.symbols.lookupOrAutodeclare(_variable.name(), scorePosition.callDepth > 0);
+        return context.symbols.lookupOrAutodeclare(_variable.name(), scorePosition.inFunction());
     }
 
     VariableRead _variable;

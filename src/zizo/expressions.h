@@ -7,8 +7,9 @@
 namespace vornic {
 
 /// A variable that must have been declared. Once the statement around it is complete, a read
-/// that can only mean a global is bound to where the global is kept, declared or not; any other
-/// is looked up as the score runs. A read has one home in the tree, and others refer to it.
+/// that can only mean a global is bound to where the global is kept, declared or not, and one of
+/// a framed function's parameter to its symbol in the function's frame; any other is looked up
+/// as the score runs. A read has one home in the tree, and others refer to it.
 class VariableRead {
 public:
     VariableRead(Name& name, int line) : _name(name), _line(line) {}
@@ -18,16 +19,14 @@ public:
     Name& name() const { return _name; }
     int line() const { return _line; }
 
-    void bindToGlobal() { _global = &SymbolTable::globalSlot(_name); }
+    void bindToGlobal() { _slot = &SymbolTable::globalSlot(_name); }
 
-    /// Binds a read of the running function's parameter to its place in the call's frame.
-    void bindToFrame(int position) { _position = position; }
+    /// Binds a read of a function's parameter to its symbol in the function's frame.
+    void bindToFrame(Symbol& parameter) { _slot = &parameter; }
 
-    /// The parameter's place in the frame, for a read that is bound to one; else -1.
-    int framePosition() const { return _position; }
-
-    /// Where the global is kept, declared or not, for a read that is bound to it; else null.
-    Symbol* boundGlobal() const { return _global; }
+    /// Where the global or the parameter is kept, declared or not, for a read that is bound to
+    /// it; else null.
+    Symbol* boundSlot() const { return _slot; }
 
     Symbol& symbol(Context& context) const
     {
@@ -50,15 +49,8 @@ public:
     /// reader finds the value within the symbol, and so works out no address of its own for it.
     [[gnu::always_inline]] Symbol* place(Context& context) const
     {
-        if (_global) [[likely]]
-            return _global;
-        if (_position >= 0) {
-            Symbol* framed = &context.frame[_position];
-            // A parameter's place in the frame of the running call, which no test need ask about.
-            if (!framed)
-                __builtin_unreachable();
-            return framed;
-        }
+        if (_slot) [[likely]]
+            return _slot;
         return context.symbols.lookupSymbol(_name);
     }
 
@@ -72,10 +64,8 @@ public:
     /// The variable, or null where none is declared.
     Symbol* find(Context& context) const
     {
-        if (_global)
-            return _global->name ? _global : nullptr;
-        if (_position >= 0)
-            return &context.frame[_position];
+        if (_slot)
+            return _slot->name ? _slot : nullptr;
         return context.symbols.lookupSymbol(_name);
     }
 
@@ -85,8 +75,7 @@ private:
 
     Name& _name;
     const int _line;
-    Symbol* _global = nullptr;  // where the read is bound to a global
-    int _position = -1;         // where the read is bound to a parameter
+    Symbol* _slot = nullptr;  // where the read is bound to a global or a parameter
 };
 
 ExpressionPtr makeConstant(ZizoValue value);

@@ -309,7 +309,7 @@ Symbol* declareVariable(SymbolTable& symbols, Name& name)
         zizo_warn("variable '%s' redefined - using existing one", name.c_str());
         return nullptr;
     }
-    if (scorePosition.callDepth == 0 && symbols.lookupSymbol(name))
+    if (!scorePosition.inFunction() && symbols.lookupSymbol(name))
         zizo_warn("variable '%s' also defined at enclosing scope", name.c_str());
     return &symbols.installSymbol(name, false);
 }

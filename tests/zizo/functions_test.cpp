@@ -71,6 +71,32 @@ TEST_F(Functions, RecursionKeepsEachCallsValues)
                     "stack overflow: too many nested function calls"}});
 }
 
+TEST(TallBodies, RunTogetherNoTallerThanTwoTrees)
+{
+    // A body some 700 high, which can run twice inside itself but not three times. The third call
+    // is refused before its body runs, on the line of the last parameter, whether it takes a plain
+    // variable in place, a list of what its arguments make, or is traced.
+    const auto tall = [](int calls, const std::string& call) {
+        return "k = " + std::to_string(calls) +
+               "\nfloat tall(\n float n) {\n k -= 1\n if k < 1 return 0\n return " + call +
+               repeated(" + 1", 690) + "\n}\nr = tall(k)";
+    };
+    for (const int level : {kPrintWarnings, kPrintDebug}) {
+        Host host({.printLevel = level});
+        for (const std::string call : {"tall(k)", "tall(n - 1)"}) {
+            destroy_parser();
+            ASSERT_EQ(host.parse(tall(2, call)), 0) << call << " at " << level;
+            EXPECT_EQ(host.eval("r"), 690) << call << " at " << level;
+            destroy_parser();
+            EXPECT_EQ(host.parse(tall(3, call)), -2) << call << " at " << level;
+            EXPECT_THAT(
+                host.messages(),
+                testing::HasSubstr("stack overflow: too many nested function calls (near line 3)"))
+                << call << " at " << level;
+        }
+    }
+}
+
 TEST_F(Functions, Calls)
 {
     const std::string add = "float f(float a, float b) { return a + b } ";

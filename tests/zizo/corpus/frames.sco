@@ -295,3 +295,31 @@ float misses(float x) { return keep(x,
                                     missing) }
 x = 1
 misses(x)
+//== a function that calls itself with its own parameters as plain variables, and keeps each call's values
+float swap(float a, float b) {
+    if (a > b) return a * 10 + b
+    return swap(b, a)
+}
+print(swap(1, 2))
+x = 3
+y = 4
+print(swap(x, y), x, y)
+string join(string s, float n) {
+    if (n < 1) return s
+    m = n - 1
+    t = join(s, m)
+    return s + "(" + t + ")" + n
+}
+print(join("a", 3))
+float turn(float a, float n) {
+    if (n < 1) return a
+    m = n - 1
+    r = turn(a, m)
+    a = "was " + a
+    print(a, n, r)
+    return r + n
+}
+print(turn(5, 2))
+r = swap(x, y)
+r2 = turn(x, y)
+//-> {r, r2, x, y}
