@@ -200,8 +200,8 @@ void PrintTo(const CorpusCase& corpusCase, std::ostream* out)
 std::vector<CorpusCase> corpusCases()
 {
     std::vector<CorpusCase> all;
-    for (const char* program :
-         {"statements", "operators", "calls", "builtins", "errors", "names", "lines", "frames"})
+    for (const char* program : {"statements", "operators", "calls", "builtins", "errors", "names",
+                                "lines", "frames", "locals"})
         for (Example& example : casesIn(corpusFolder() / (std::string(program) + ".sco")))
             all.push_back({program, std::move(example)});
     return all;
