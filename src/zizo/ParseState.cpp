@@ -30,7 +30,8 @@ Name* ParseState::assigning(Name* name)
         Names& names = _functions[_function];
         names.assigned.insert(name);
         // An assignment at the top of the body runs before any later statement, which then finds
-        // the variable, a local of the body's scope or a global; no expression holds a block.
+        // the variable, a local of the body's scope or a global; no expression holds a block. The
+        // right operand of `&&` or `||`, which may not run, lies a level deeper.
         if (_level == names.top)
             names.settled.insert(name);
         else if (!names.settled.contains(name))

@@ -237,8 +237,8 @@ expl
 bexp
     : exp                  { $$ = $1; }
     | TOK_NOT bexp         { $$ = makeNot($2); }
-    | bexp TOK_AND bexp    { $$ = makeAnd($1, $3); }
-    | bexp TOK_OR bexp     { $$ = makeOr($1, $3); }
+    | bexp TOK_AND level bexp  { state.close(); $$ = makeAnd($1, $4); }
+    | bexp TOK_OR level bexp   { state.close(); $$ = makeOr($1, $4); }
     | bexp TOK_EQU bexp    { $$ = state.bindLater(makeOp(kEqual, $1, $3)); }
     | exp TOK_UNEQU exp    { $$ = state.bindLater(makeOp(kNotEqual, $1, $3)); }
     | exp '<' exp          { $$ = state.bindLater(makeOp(kLess, $1, $3)); }

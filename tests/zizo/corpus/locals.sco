@@ -149,3 +149,13 @@ float early(float a) {
     return b
 }
 early(1)
+//== an assignment at the top of the body that a condition passes over declares nothing there
+float skip(float k) {
+    c = (k > 0 && (s = k))
+    {
+        s = 2
+    }
+    return s
+}
+print(skip(1))
+skip(-1)
