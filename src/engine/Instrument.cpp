@@ -316,60 +316,67 @@ FrameTime Instrument::configureEndSamp()
 
 void Instrument::runChunk(int offset, int frames)
 {
-    runRuns(offset, frames);
+    runRuns(offset, frames, nullptr);
 }
 
-// Taken into each of its callers, so that play() reaches the note's run() with no other call.
-[[gnu::always_inline]] inline void Instrument::runRuns(int offset, int frames)
+// Taken into each of its callers, so that play() reaches the note's run() with no other call, and
+// so that the buses to mix into, or none, are known where it is taken in: play() passes its own,
+// which run() cannot change, so nothing of them is read again after run().
+[[gnu::always_inline]] inline void Instrument::runRuns(int offset, int frames, BusBuffers* mixInto)
 {
     _chunkOffset = offset;
     _chunkFrames = frames;
     _chunkDone = 0;
+    if (!mixInto)
+        _directBuses = {};  // a run that is not played into buses mixes none of itself
     // One run, unless the host has enlarged its buffers since the note sized its own.
     do {
         _framesToRun = std::min(frames - _chunkDone, RTBUFSAMPS);
         _outPtr = _outbuf = _buffer.data() + static_cast<size_t>(_chunkDone) * _outputChannels;
         _framesMixed = 0;
-        if (_mixInto)
-            findDirectBuses();
+        if (mixInto)
+            findDirectBuses(*mixInto);
         run();
-        if (_mixInto && _framesMixed < _framesToRun)  // a run that mixed all of itself is done
-            mixRestOfRun();
+        if (mixInto && _framesMixed < _framesToRun)  // a run that mixed all of itself is done
+            mixRestOfRun(*mixInto);
         _chunkDone += _framesToRun;
     } while (_chunkDone < frames);
 }
 
-void Instrument::findDirectBuses()
+void Instrument::findDirectBuses(const BusBuffers& mixInto)
 {
     const std::vector<int>& buses = _busSlot->outputs();
-    if (buses.size() > _directBuses.size() || std::ssize(buses) != _outputChannels)
+    if (buses.size() > _directBuses.size() || std::ssize(buses) != _outputChannels) {
+        _directBuses = {};
         return;
+    }
     for (size_t channel = 0; channel < buses.size(); ++channel)
-        _directBuses[channel] = (*_mixInto)[buses[channel]].data() + outputOffset();
+        _directBuses[channel] = mixInto[buses[channel]].data() + outputOffset();
 }
 
-void Instrument::mixRestOfRun()
+void Instrument::mixRestOfRun(const BusBuffers& mixInto)
 {
     const std::vector<int>& buses = _busSlot->outputs();
     const int frames = _framesToRun - _framesMixed;
     const float* const rest = _outbuf + static_cast<size_t>(_framesMixed) * _outputChannels;
     for (size_t channel = 0; channel < buses.size(); ++channel)
-        addToBus((*_mixInto)[buses[channel]].subspan(outputOffset() + _framesMixed, frames),
+        addToBus(mixInto[buses[channel]].subspan(outputOffset() + _framesMixed, frames),
                  rest + channel, _outputChannels);
 }
 
-[[gnu::always_inline]] inline void Instrument::runBuffer(FrameTime bufferStart, FrameTime bufferEnd)
+[[gnu::always_inline]] inline void Instrument::runBuffer(FrameTime bufferStart, FrameTime bufferEnd,
+                                                         BusBuffers* mixInto)
 {
     const FrameTime from = std::max(_endSamp - _nSamps, bufferStart);
     const FrameTime to = std::clamp(_endSamp, from, bufferEnd);
-    runRuns(static_cast<int>(from - bufferStart), static_cast<int>(to - from));
+    runRuns(static_cast<int>(from - bufferStart), static_cast<int>(to - from), mixInto);
 }
 
 bool Instrument::exec(int bus, std::span<float> buffer, FrameTime bufferStart)
 {
     const FrameTime bufferEnd = bufferStart + std::ssize(buffer);
     if (_busesToMix == 0) {
-        runBuffer(bufferStart, bufferEnd);
+        runBuffer(bufferStart, bufferEnd, nullptr);
         _busesToMix = _outputChannels;
     }
     --_busesToMix;
@@ -382,10 +389,7 @@ bool Instrument::exec(int bus, std::span<float> buffer, FrameTime bufferStart)
 bool Instrument::play(BusBuffers& buffers, FrameTime bufferStart)
 {
     const FrameTime bufferEnd = bufferStart + static_cast<FrameTime>(buffers.frames());
-    _mixInto = &buffers;
-    runBuffer(bufferStart, bufferEnd);
-    _mixInto = nullptr;
-    _directBuses = {};
+    runBuffer(bufferStart, bufferEnd, &buffers);
     return _endSamp > bufferEnd;
 }
 

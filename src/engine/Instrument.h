@@ -333,10 +333,11 @@ private:
     void readBuses(std::span<float> in, int frames) const;
     // What runs a note in a tick stays within the library, so that play() and exec() can take it
     // in, with no call between them and the note's run().
-    [[gnu::visibility("hidden")]] void runBuffer(FrameTime bufferStart, FrameTime bufferEnd);
-    [[gnu::visibility("hidden")]] void runRuns(int offset, int frames);
-    [[gnu::visibility("hidden")]] void findDirectBuses();
-    void mixRestOfRun();
+    [[gnu::visibility("hidden")]] void runBuffer(FrameTime bufferStart, FrameTime bufferEnd,
+                                                 BusBuffers* mixInto);
+    [[gnu::visibility("hidden")]] void runRuns(int offset, int frames, BusBuffers* mixInto);
+    [[gnu::visibility("hidden")]] void findDirectBuses(const BusBuffers& mixInto);
+    void mixRestOfRun(const BusBuffers& mixInto);
 
     PFieldSet _pfields;
     Ref<BusSlot> _busSlot;
@@ -358,8 +359,7 @@ private:
     int _chunkOffset = 0, _chunkFrames = 0;  // the stretch of this tick that the note covers
     int _chunkDone = 0;                      // how much of it earlier runs have rendered
     int _busesToMix = 0;                     // in this tick
-    BusBuffers* _mixInto = nullptr;          // the buses that play() mixes into
-    std::array<float*, 2> _directBuses{};    // for this run, from play()
+    std::array<float*, 2> _directBuses{};    // for this run, from play(); none for another run
     int _framesMixed = 0;                    // of this run, by the run itself
     bool _configured = false, _claimed = false, _letGo = false;
 
