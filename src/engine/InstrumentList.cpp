@@ -158,17 +158,16 @@ const Row* findInstrument(const char* name)
     return row && row->callable ? row : nullptr;
 }
 
-int checkInsts(const char* name, const Row& row, Args args, Arg& result, KnownBusSlot* known)
+int checkInsts(const char* name, const Row& row, Args args, Arg* result, KnownBusSlot* known)
 {
     // A call that makes no note, or throws, answers an empty handle; one that does is given its
     // handle once.
     struct EmptyUnlessGiven {
-        Arg& result;
-        bool given = false;
+        Arg* result;
         ~EmptyUnlessGiven()
         {
-            if (!given)
-                result = Handle();
+            if (result)
+                *result = Handle();
         }
     } answer{result};
 
@@ -184,10 +183,13 @@ int checkInsts(const char* name, const Row& row, Args args, Arg& result, KnownBu
         if (const int status = note->configure(Vornic::sBufferFrameCount, scheduler.noteBuffers()))
             return status < 0 ? status : VORNIC_OTHER_ERROR;
 
-    // A new note has its own handle to give, unless its init() asked for it already.
-    _handle* const own = note->giveHandle();
-    result = Handle(own ? own : createInstHandle(note.get()));
-    answer.given = true;
+    // A new note has its own handle to give, unless its init() asked for it already. Where the
+    // answer is dropped, the handle inside the note stays ungiven, as nothing could tell it was.
+    if (result) {
+        _handle* const own = note->giveHandle();
+        *result = Handle(own ? own : createInstHandle(note.get()));
+        answer.result = nullptr;  // given
+    }
     note->claim();
     scheduler.schedule(std::move(note));
     return VORNIC_SUCCESS;

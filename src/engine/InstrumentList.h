@@ -37,8 +37,9 @@ struct KnownBusSlot;
 
 /// Makes a note of the instrument of that name, found in `row`, and schedules it. Returns a
 /// VornicStatus. A caller that makes note after note of the row may keep what the last one found
-/// of its buses in `known`, which it forgets with the row.
-int checkInsts(const char* name, const InstrumentRow& row, Args args, Arg& result,
+/// of its buses in `known`, which it forgets with the row. Where `result` is null, nothing can read
+/// the note's handle, so none is given.
+int checkInsts(const char* name, const InstrumentRow& row, Args args, Arg* result,
                KnownBusSlot* known = nullptr);
 
 /// The score function that makes a note without scheduling it, for a CHAIN to play.

@@ -40,8 +40,13 @@ public:
     static inline std::atomic<OutputState> rtfileit = OutputState::kNone;
 
     /// Runs the score function, or plays the instrument, of that name. Returns a VornicStatus, or
-    /// throws one. The parsing thread.
-    static int dispatch(const char* name, Args args, Arg& result);
+    /// throws one. The parsing thread. Where `result` is null nothing reads what the call gives, so
+    /// a note is given no handle.
+    static int dispatch(const char* name, Args args, Arg* result);
+    static int dispatch(const char* name, Args args, Arg& result)
+    {
+        return dispatch(name, args, &result);
+    }
 
     /// Prints a call, at print level 5 and up. No field advances.
     static void printargs(const char* name, Args args);

@@ -61,10 +61,12 @@ constinit LastInstrument sLast;
 
 /// What call() does for a name that the last call did not find among the instruments: kept apart,
 /// so that a call of the same instrument again saves nothing that only this needs.
-[[gnu::noinline]] int callAnew(const char* name, Args args, Arg& result)
+[[gnu::noinline]] int callAnew(const char* name, Args args, Arg* result)
 {
     LastInstrument& last = sLast;
-    if (const int status = checkfunc(name, args, result); status != VORNIC_NOT_FOUND)
+    Arg dropped;  // a function's answer that nothing reads
+    if (const int status = checkfunc(name, args, result ? *result : dropped);
+        status != VORNIC_NOT_FOUND)
         return status;
     const InstrumentRow* const row = findInstrument(name);
     if (!row)
@@ -76,7 +78,7 @@ constinit LastInstrument sLast;
 }
 
 /// The functions first, then the instruments.
-int call(const char* name, Args args, Arg& result)
+int call(const char* name, Args args, Arg* result)
 {
     if (const InstrumentRow* row = sLast.find(name))
         return checkInsts(name, *row, args, result, &sLast.buses);
@@ -96,7 +98,7 @@ void Vornic::printargs(const char* name, Args args)
     postMessage(line + "\n");
 }
 
-int Vornic::dispatch(const char* name, Args args, Arg& result)
+int Vornic::dispatch(const char* name, Args args, Arg* result)
 {
     freeEndedNotes();
     try {

@@ -50,13 +50,14 @@ public:
     void add(const ZizoValue& value, bool last);
 
     /// Calls the engine with the arguments, puts what it returns in `result` unless that is null,
-    /// and returns the dispatcher's status.
+    /// where the engine is asked for no answer, and returns the dispatcher's status.
     [[gnu::always_inline]] int call(ZizoValue* result)
     {
+        if (!result)  // nothing reads the answer, so the engine makes none
+            return Vornic::dispatch(_function, _args, nullptr);
         Arg returned;
-        const int status = Vornic::dispatch(_function, _args, returned);
-        if (result)
-            give(returned, *result);
+        const int status = Vornic::dispatch(_function, _args, &returned);
+        give(returned, *result);
         return status;
     }
 

@@ -6,6 +6,8 @@
 #include "engine/Vornic.h"
 #include "engine/dso.h"
 #include "support/Host.h"
+#include "support/measure.h"
+#include "support/scores.h"
 
 #include <gmock/gmock.h>
 
@@ -105,6 +107,30 @@ TEST(Dispatch, FindsAnInstrumentCalledAgainAnewAfterAnyChangeOfTheNames)
     EXPECT_TRUE(makesANote(name));
     clearRtInstList();
     EXPECT_EQ(Vornic::dispatch(name, args, result), VORNIC_NOT_FOUND);
+}
+
+TEST(Dispatch, ACallWhoseAnswerNobodyReadsStillDoesAllItsWork)
+{
+    // A note made as a statement is given no handle, and one kept in a variable is; both play
+    // their level, at half of it on each side, over their frames.
+    for (const char* kept : {"", "n = "}) {
+        Host host;
+        const Sound sound = host.play(kept + level(100, 1000, 8));
+        const std::vector<int> sounding = indicesAbove(sound[0]);
+        ASSERT_EQ(sounding.size(), 1000) << kept;
+        EXPECT_EQ(sounding.front(), 100) << kept;
+        EXPECT_EQ(peak(sound[1]), 4) << kept;
+    }
+    // A function called with no answer wanted runs, and a name that nothing has is told so.
+    Host host;
+    const Arg args[] = {0.0, 0.5, 1000.0, 440.0};
+    addLegacyfunc("older", older);
+    seen = {};
+    EXPECT_EQ(Vornic::dispatch("older", args, nullptr), VORNIC_SUCCESS);
+    EXPECT_EQ(seen.count, 4);
+    EXPECT_EQ(Vornic::dispatch("nothing", args, nullptr), VORNIC_NOT_FOUND);
+    EXPECT_THAT(host.messages(), HasSubstr("\"nothing\" is an undefined function"));
+    freefuncs();
 }
 
 TEST(Dispatch, PrintsACallFromLevelFive)
