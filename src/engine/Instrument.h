@@ -53,9 +53,9 @@ public:
     {
         return ::operator new(bytes, alignment);
     }
-    static void operator delete(void* memory, size_t bytes, std::align_val_t alignment) noexcept
+    static void operator delete(void* memory, size_t, std::align_val_t alignment) noexcept
     {
-        ::operator delete(memory, bytes, alignment);
+        ::operator delete(memory, alignment);
     }
 
     // ---- What an instrument asks about itself ----

@@ -89,7 +89,8 @@ bool Scheduler::enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferS
     auto& queues = _queues[phase];
     // Each link holds a reference, of which the last is the one that this call was handed.
     for (size_t channel = 0; channel < channels.size(); ++channel) {
-        NoteQueue::Link& link = note->queueLink(channel);
+        // The last turn alone moves the note.
+        NoteQueue::Link& link = note->queueLink(channel);  // NOLINT(bugprone-use-after-move)
         queues[channels[channel]].push(link,
                                        channel + 1 < channels.size() ? note : std::move(note));
     }

@@ -57,7 +57,7 @@ struct LastInstrument {
     }
 };
 
-constinit LastInstrument sLast;
+LastInstrument sLast;
 
 /// What call() does for a name that the last call did not find among the instruments: kept apart,
 /// so that a call of the same instrument again saves nothing that only this needs.

@@ -159,7 +159,8 @@ public:
             ZizoValue value = _node->exct(context);
             if (call.take(std::move(value))) [[likely]]
                 return true;
-            waiting.values().push_back(std::move(value));
+            // take() leaves a value that it refuses as it was.
+            waiting.values().push_back(std::move(value));  // NOLINT(bugprone-use-after-move)
         }
         return false;
     }
