@@ -179,12 +179,23 @@ public:
     [[gnu::always_inline]] bool test(Context& context, bool quiet = false) const
     {
         if constexpr (kInPlace) {
-            double number;
-            if (numbers(context, number, quiet, quiet)) [[likely]]
-                return number != 0;
+            bool truth;
+            if (truthOfNumbers(context, truth, quiet)) [[likely]]
+                return truth;
             return testAgain(context);
         }
         return testOfAny(context);
+    }
+
+    /// What test() gives where both operands hold numbers, in `truth`; false where one does not,
+    /// and testAgain() tells. For a statement that tests the node and takes the other way itself.
+    [[gnu::always_inline]] bool truthOfNumbers(Context& context, bool& truth, bool quiet) const
+    {
+        double number;
+        if (!numbers(context, number, quiet, quiet))
+            return false;
+        truth = number != 0;
+        return true;
     }
 
     /// Where both operands are read in place: the result, where both are numbers. Otherwise it

@@ -146,10 +146,10 @@ public:
         if constexpr (std::is_same_v<Condition, Expression>) {
             return branch(_test.isTrue(context), context, result);
         } else {
-            double truth;
-            if (!_test.numbers(context, truth, true, true)) [[unlikely]]
+            bool truth;
+            if (!_test.truthOfNumbers(context, truth, true)) [[unlikely]]
                 return exctAgain(context, result);
-            return branch(truth != 0, context, result);
+            return branch(truth, context, result);
         }
     }
 
