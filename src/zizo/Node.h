@@ -175,20 +175,28 @@ struct ZizoFunction final : RefCounted {
     /// `scoped` that it needs a scope of its own, as it finds a name by a look-up or adds to it,
     /// and `keepsNumbers` that its parameters are numbers which the body never assigns to, and
     /// that it needs no scope;
-    /// `returned` is the expression of a body that is a `return` alone, or else null.
+    /// `returned` is the expression of a body that is a `return` alone, or else null;
+    /// `locals` the number of cells for the locals of a framed body (see cells()).
     ZizoFunction(std::vector<Parameter> declared, StatementPtr statements, bool framed, bool scoped,
-                 bool keepsNumbers, const Expression* returned)
+                 bool keepsNumbers, const Expression* returned, int locals)
         : parameters(std::move(declared)), body(std::move(statements)), returned(returned),
           scoped(scoped), frameCount(framed ? static_cast<int>(parameters.size()) : -1),
-          numbersCount(keepsNumbers ? frameCount : -1), bodyHeight(body->height()),
+          numbersCount(keepsNumbers ? frameCount : -1), cellCount(locals),
+          bodyHeight(body->height()),
           boundLine(parameters.empty() ? kNoLine : parameters.back().line),
           framedLine(body->entersFirst() ? kNoLine : boundLine)
     {
+        assert(framed || cellCount == 0);
         if (frameCount > 0) {
             _frame = std::make_unique<Symbol[]>(parameters.size());
             for (size_t i = 0; i < parameters.size(); ++i)
                 _frame[i].name = parameters[i].name;
             _kept = std::make_unique<ZizoValue[]>((Context::kMaxPending - 1) * parameters.size());
+        }
+        if (cellCount > 0) {
+            _cells = std::make_unique<Symbol*[]>(cellCount);
+            std::fill_n(_cells.get(), cellCount, &unfilled());
+            _keptCells = std::make_unique<Symbol*[]>((Context::kMaxPending - 1) * cellCount);
         }
     }
 
@@ -204,6 +212,7 @@ struct ZizoFunction final : RefCounted {
     /// numbers of the parameters' types holds only numbers at its end, and so has nothing to let go
     /// of. A call of as many plain variables finds so with one comparison.
     const int numbersCount;
+    const int cellCount;   // the cells of the body's own locals, none but in a framed function
     const int bodyHeight;  // the body's, which a call counts while it runs
 
     /// The line that binding the arguments leaves, that of the last parameter, or else kNoLine.
@@ -237,27 +246,47 @@ struct ZizoFunction final : RefCounted {
     /// A frame that no activation holds has nothing to let go of.
     Symbol* frame() const { return _frame.get(); }
 
+    /// The cells of a framed function's own locals, null where it has none. Each is filled by an
+    /// assignment at the top of the body, which runs before any later statement: a name that it
+    /// finds no variable for is declared a local, and one that a global has then means the global
+    /// for the rest of the call, so what a cell holds is fixed for each activation, not when the
+    /// tree is built. The body's later reads of the name are bound to the cell. The locals stay
+    /// where the scope keeps them, so a read by name finds the same variable.
+    /// Until the first activation fills it, a cell holds a symbol of no variable, which no read
+    /// bound to it can meet, so that a cell is never null.
+    Symbol** cells() const { return _cells.get(); }
+
+    /// Whether an activation takes the frame, which it does where there are parameters or cells.
+    bool hasFrame() const { return frameCount > 0 || cellCount > 0; }
+
     /// Whether an activation holds the frame, which then holds its parameters.
     bool frameHeld() const { return _holders > 0; }
 
-    /// Takes the frame for a new activation, which writes its arguments there: the values of the
-    /// activation that held it are kept aside until it is given back. Every activation is one of
-    /// the calls pending, so no more than kMaxPending hold it at once.
+    /// Takes the frame for a new activation, which writes its arguments and fills its cells there:
+    /// the values and the cells of the activation that held it are kept aside until it is given
+    /// back. Every activation is one of the calls pending, so no more than kMaxPending hold it at
+    /// once.
     void holdFrame() const
     {
         assert(_holders < Context::kMaxPending);
-        if (_holders++ > 0) [[unlikely]]
+        if (_holders++ > 0) [[unlikely]] {
             for (int i = 0; i < frameCount; ++i)
                 keptFor(_holders - 1)[i] = std::move(_frame[i].value);
+            for (int i = 0; i < cellCount; ++i)
+                cellsKeptFor(_holders - 1)[i] = _cells[i];
+        }
     }
 
     /// Gives the frame back, after the activation has let go of its values there, to the
-    /// activation that held it before, with its values.
+    /// activation that held it before, with its values and its cells.
     void releaseFrame() const
     {
-        if (--_holders > 0) [[unlikely]]
+        if (--_holders > 0) [[unlikely]] {
             for (int i = 0; i < frameCount; ++i)
                 _frame[i].value = std::move(keptFor(_holders)[i]);
+            for (int i = 0; i < cellCount; ++i)
+                _cells[i] = cellsKeptFor(_holders)[i];
+        }
     }
 
     /// What releaseFrame() does for an activation that found the frame free, which has nothing
@@ -274,6 +303,13 @@ struct ZizoFunction final : RefCounted {
     }
 
 private:
+    /// What a cell holds before an activation fills it: a symbol without a name.
+    static Symbol& unfilled()
+    {
+        static Symbol none;
+        return none;
+    }
+
     /// Frees a function that lost its last reference while it ran, once no reference is left;
     /// out of line, as a call seldom ends so.
     [[gnu::noinline, gnu::cold]] void disposeOrphaned() const
@@ -292,12 +328,15 @@ private:
 
     /// The values that the activation which held the frame after `holders` others had there.
     ZizoValue* keptFor(int holders) const { return &_kept[(holders - 1) * frameCount]; }
+    Symbol** cellsKeptFor(int holders) const { return &_keptCells[(holders - 1) * cellCount]; }
 
     mutable int _running = 0;
     mutable bool _orphaned = false;
     mutable int _holders = 0;          // the activations that hold the frame, the outer ones aside
     std::unique_ptr<Symbol[]> _frame;  // of a framed function with parameters
-    std::unique_ptr<ZizoValue[]> _kept;  // for the activations that hold the frame, but the last
+    std::unique_ptr<ZizoValue[]> _kept;     // for the activations that hold the frame, but the last
+    std::unique_ptr<Symbol*[]> _cells;      // of a framed function with locals
+    std::unique_ptr<Symbol*[]> _keptCells;  // as _kept
 };
 
 }  // namespace vornic

@@ -8,6 +8,10 @@ namespace vornic {
 
 StatementPtr ParseState::go(StatementPtr statement)
 {
+    // A statement at the top of a function's body is complete: the cells that its assignments
+    // fill are filled for every later one.
+    if (_function >= 0 && _level == current().top)
+        current().readable = current().cells.size();
     if (_level > 0)
         return statement;
     bindReads();
@@ -20,24 +24,67 @@ ExpressionPtr ParseState::bindLater(ExpressionPtr expression)
 {
     for (VariableRead* variable : expression->variablesToBind())
         if (variable)
-            _reads.push_back({variable, _function});
+            _reads.push_back({variable, _function, readableCell(variable->name())});
     return expression;
 }
 
-Name* ParseState::assigning(Name* name)
+ExpressionPtr ParseState::assignment(Name* name, ExpressionPtr value)
 {
-    if (_function >= 0) {  // outside functions an assignment declares a global
-        Names& names = _functions[_function];
-        names.assigned.insert(name);
-        // An assignment at the top of the body runs before any later statement, which then finds
-        // the variable, a local of the body's scope or a global; no expression holds a block. The
-        // right operand of `&&` or `||`, which may not run, lies a level deeper.
-        if (_level == names.top)
-            names.settled.insert(name);
-        else if (!names.settled.contains(name))
+    const int cell = assigning(*name);
+    ExpressionPtr node = bindLater(makeAssignment(name, std::move(value), inFunction()));
+    if (cell >= 0)
+        _reads.back() = {_reads.back().variable, _function, cell, true};
+    return node;
+}
+
+int ParseState::assigning(const Name& name)
+{
+    if (_function < 0)  // outside functions an assignment declares a global
+        return -1;
+    Names& names = _functions[_function];
+    names.assigned.insert(&name);
+    // An assignment at the top of the body runs before any later statement, which then finds the
+    // variable, a local of the body's scope or a global; no expression holds a block. The right
+    // operand of `&&` or `||`, which may not run, lies a level deeper. So does the first clause of
+    // a `for`, which runs first all the same.
+    if (_level != names.top && (_level != names.top + 1 || _forStart != _level)) {
+        if (!names.settled.contains(&name))
             ++_unsettled;
+        return -1;
     }
-    return name;
+    names.settled.insert(&name);
+    // Only an assignment in the statement that settles the name fills its cell.
+    const auto cell = std::ranges::find(names.cells, &name);
+    if (cell == names.cells.end()) {
+        names.cells.push_back(&name);
+        return static_cast<int>(names.cells.size() - 1);
+    }
+    const auto at = static_cast<size_t>(cell - names.cells.begin());
+    return at < names.readable ? -1 : static_cast<int>(at);
+}
+
+int ParseState::readableCell(const Name& name)
+{
+    if (_function < 0)
+        return -1;
+    const Names& names = current();
+    const auto end = names.cells.begin() + static_cast<std::ptrdiff_t>(names.readable);
+    const auto cell = std::find(names.cells.begin(), end, &name);
+    return cell == end ? -1 : static_cast<int>(cell - names.cells.begin());
+}
+
+void ParseState::openFor()
+{
+    open();
+    _forStart = _level;
+}
+
+void ParseState::startDone()
+{
+    // The first clause of a `for` at the top of a function's body runs before the rest of it.
+    if (_function >= 0 && _forStart == current().top + 1)
+        current().readable = current().cells.size();
+    _forStart = -1;
 }
 
 void ParseState::openBlock()
@@ -69,20 +116,28 @@ int ParseState::placeOf(const Name& name, const Names& names) const
     const auto parameter = std::ranges::find(names.parameters, &name);
     if (parameter != names.parameters.end())
         return names.framed ? static_cast<int>(parameter - names.parameters.begin()) : kByName;
-    if (&name == &_context.thisName || names.declared.contains(&name) ||
-        names.assigned.contains(&name))
+    if (&name == &_context.thisName || names.declared.contains(&name))
         return kByName;
-    return kGlobal;
+    return names.assigned.contains(&name) ? kLocal : kGlobal;
 }
 
 void ParseState::bindReads()
 {
-    for (const auto [variable, function] : _reads) {
-        const int place = placeOf(variable->name(), names(function));
-        if (place == kGlobal)
+    for (const auto [variable, function, cell, fills] : _reads) {
+        const Names& where = names(function);
+        const int place = placeOf(variable->name(), where);
+        if (place == kGlobal) {
             variable->bindToGlobal();
-        else if (place != kByName)
-            variable->bindToFrame(names(function).frame[place]);
+        } else if (place == kLocal) {
+            if (cell >= 0 && where.cellsMade) {
+                if (fills)
+                    variable->fillCell(where.cellsMade[cell]);
+                else
+                    variable->bindToCell(where.cellsMade[cell]);
+            }
+        } else if (place != kByName) {
+            variable->bindToFrame(where.frame[place]);
+        }
     }
     _reads.clear();
     _main = {};
@@ -120,8 +175,10 @@ StatementPtr ParseState::endFunction(Name* name, std::vector<ZizoFunction::Param
                        return names.declared.contains(parameter.name);
                    });
     const bool framed = names.framed;
+    // A local is looked up or declared by name where its cell is filled, as where it has none.
     const bool byName = std::ranges::any_of(_reads, [&](const Read& read) {
-        return read.function == _function && placeOf(read.variable->name(), names) == kByName;
+        const int place = placeOf(read.variable->name(), names);
+        return read.function == _function && (place == kByName || place == kLocal);
     });
     _function = -1;
     // A body of one statement needs no sequence around it, but still counts its level.
@@ -142,9 +199,12 @@ StatementPtr ParseState::endFunction(Name* name, std::vector<ZizoFunction::Param
             return parameter.type == ZizoFloatType && !names.assigned.contains(parameter.name);
         });
     const Expression* const returned = returnedAlone(*statements);
+    // Only a framed function's cells are kept, with its parameters.
+    const int cells = framed ? static_cast<int>(names.cells.size()) : 0;
     auto function = makeRef<ZizoFunction>(std::move(parameters), std::move(statements), framed,
-                                          scoped, keepsNumbers, returned);
+                                          scoped, keepsNumbers, returned, cells);
     names.frame = function->frame();
+    names.cellsMade = function->cells();
     return makeFuncDef(name, std::move(function));
 }
 

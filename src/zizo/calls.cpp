@@ -242,12 +242,14 @@ const char* functionName(const Name* name)
 /// One call of a script function, from the opening of its scope to the closing.
 class Activation {
 public:
-    /// A framed function keeps its parameters in `frame`, which the activation empties at the end.
-    /// A method's call declares its `this`, and so opens a scope whether or not the body needs one.
+    /// A framed function keeps its parameters in `frame`, which the activation empties at the end,
+    /// and its locals in its cells. A method's call declares its `this`, and so opens a scope
+    /// whether or not the body needs one.
     Activation(Context& context, const ZizoFunction& function, Symbol* frame, bool isMethod = false)
-        : _context(context), _function(function), _frame(frame)
+        : _context(context), _function(function), _frame(frame),
+          _holdsFrame(frame || function.cellCount > 0)
     {
-        if (frame)
+        if (_holdsFrame)
             function.holdFrame();
         if (function.scoped || isMethod)
             _scope.emplace(context.symbols);
@@ -261,8 +263,9 @@ public:
             if (_scope)
                 _context.symbols.closeLocals(_scope->start + (_scope->hasThis ? 1 : 0));
             emptyFrame(_frame, _function.frameCount);
-            _function.releaseFrame();
         }
+        if (_holdsFrame)
+            _function.releaseFrame();
         scorePosition.executedLine = _callerLine;
         scorePosition.runningHeight = _callerHeight;
     }
@@ -367,7 +370,8 @@ private:
 
     Context& _context;
     const ZizoFunction& _function;
-    Symbol* const _frame;  // of a framed function, else null
+    Symbol* const _frame;    // of a framed function, else null
+    const bool _holdsFrame;  // for its parameters or its cells
     /// The scope of a call that opens one, with the number of locals that were there before.
     struct OpenScope {
         explicit OpenScope(SymbolTable& symbols)

@@ -112,7 +112,16 @@ private:
             bound->name = &_variable.name();  // which declares a global
             return *bound;
         }
-        return context.symbols.lookupOrAutodeclare(_variable.name(), scorePosition.inFunction());
+        if (Symbol* local = _variable.inCell())
+            return *local;
+        return byName(context);
+    }
+
+    /// Out of the way of a bound variable, so that assigning one saves and restores less.
+    [[gnu::noinline]] Symbol& byName(Context& context) const
+    {
+        return _variable.found(
+            context.symbols.lookupOrAutodeclare(_variable.name(), scorePosition.inFunction()));
     }
 
     VariableRead _variable;

@@ -7,9 +7,11 @@
 namespace vornic {
 
 /// A variable that must have been declared. Once the statement around it is complete, a read
-/// that can only mean a global is bound to where the global is kept, declared or not, and one of
-/// a framed function's parameter to its symbol in the function's frame; any other is looked up
-/// as the score runs. A read has one home in the tree, and others refer to it.
+/// that can only mean a global is bound to where the global is kept, declared or not, one of a
+/// framed function's parameter to its symbol in the function's frame, and one of a framed
+/// function's own local, after the assignment at the top of the body that fills its cell, to that
+/// cell; any other is looked up as the score runs. A read has one home in the tree, and others
+/// refer to it.
 class VariableRead {
 public:
     VariableRead(Name& name, int line) : _name(name), _line(line) {}
@@ -24,9 +26,28 @@ public:
     /// Binds a read of a function's parameter to its symbol in the function's frame.
     void bindToFrame(Symbol& parameter) { _slot = &parameter; }
 
+    /// Binds a read of a function's own local to its cell, which an earlier statement has filled.
+    void bindToCell(Symbol* const& cell) { _cell = &cell; }
+
+    /// Makes an assignment at the top of a function's body, which looks its variable up or
+    /// declares it, the one that fills the cell of its name with that variable.
+    void fillCell(Symbol*& cell) { _filled = &cell; }
+
     /// Where the global or the parameter is kept, declared or not, for a read that is bound to
     /// it; else null.
     Symbol* boundSlot() const { return _slot; }
+
+    /// The variable of a read that is bound to a cell, or else null.
+    Symbol* inCell() const { return _cell ? filled(*_cell) : nullptr; }
+
+    /// What an assignment that is bound to nothing has found or declared, which fills a cell
+    /// where the read is to.
+    Symbol& found(Symbol& variable) const
+    {
+        if (_filled)
+            *_filled = &variable;
+        return variable;
+    }
 
     Symbol& symbol(Context& context) const
     {
@@ -51,6 +72,8 @@ public:
     {
         if (_slot) [[likely]]
             return _slot;
+        if (_cell)
+            return filled(*_cell);
         return context.symbols.lookupSymbol(_name);
     }
 
@@ -66,16 +89,29 @@ public:
     {
         if (_slot)
             return _slot->name ? _slot : nullptr;
+        if (_cell)  // which holds a variable that is declared
+            return filled(*_cell);
         return context.symbols.lookupSymbol(_name);
     }
 
 private:
+    /// What a cell holds, which is never null (see ZizoFunction::cells()), so that a reader asks
+    /// no more of it than of a bound slot.
+    static Symbol* filled(Symbol* cell)
+    {
+        if (!cell)
+            __builtin_unreachable();
+        return cell;
+    }
+
     /// Gives the message on the read's line.
     [[noreturn, gnu::cold]] void refuseUndeclared() const;
 
     Name& _name;
     const int _line;
-    Symbol* _slot = nullptr;  // where the read is bound to a global or a parameter
+    Symbol* _slot = nullptr;         // where the read is bound to a global or a parameter
+    Symbol* const* _cell = nullptr;  // where it is bound to a local
+    Symbol** _filled = nullptr;      // the cell that an assignment fills
 };
 
 ExpressionPtr makeConstant(ZizoValue value);

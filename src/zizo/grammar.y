@@ -144,8 +144,8 @@ stmt
                   { state.close(); $$ = state.go(makeIf($3, $4, $6)); }
     | TOK_WHILE level bexp stmt
                   { state.close(); $$ = state.go(makeLoop(nullptr, $3, nullptr, $4)); }
-    | TOK_FOR level '(' stmt ';' bexp ';' stmt ')' stmt
-                  { state.close(); $$ = state.go(makeLoop($4, $6, $8, $10)); }
+    | TOK_FOR forlevel '(' stmt ';' { state.startDone(); } bexp ';' stmt ')' stmt
+                  { state.close(); $$ = state.go(makeLoop($4, $7, $9, $11)); }
     | bstml       { $$ = state.go($1); }
     | funcdef     { $$ = state.go($1); }
     | ret         { $$ = $1; }
@@ -154,6 +154,10 @@ stmt
 
 level
     : %empty  { state.open(); }
+    ;
+
+forlevel
+    : %empty  { state.openFor(); }
     ;
 
 bstml
@@ -202,7 +206,7 @@ fexpl
     ;
 
 rstmt
-    : id '=' exp               { $$ = state.bindLater(makeAssignment(state.assigning($1), $3, state.inFunction())); }
+    : id '=' exp               { $$ = state.assignment($1, $3); }
     | id TOK_PLUSEQU exp       { $$ = state.bindLater(makeOpAssign(kPlus, $1, $3)); }
     | id TOK_MINUSEQU exp      { $$ = state.bindLater(makeOpAssign(kMinus, $1, $3)); }
     | id TOK_MULEQU exp        { $$ = state.bindLater(makeOpAssign(kMul, $1, $3)); }

@@ -159,3 +159,41 @@ float skip(float k) {
 }
 print(skip(1))
 skip(-1)
+//== locals of a function without parameters, of a method, and a loop's counter, through calls of themselves
+depth = 0
+float count() {
+    n = depth
+    depth += 1
+    got = 0
+    for (k = 0; k < 2; k += 1) {
+        if (depth < 3) got = got + count()
+        got += k
+    }
+    print(n, k, got)
+    return n + got
+}
+print(count())
+struct Walker {
+    float pace,
+    method float walk(float steps) {
+        far = 0
+        for (s = 0; s < steps; s += 1) far += this.pace
+        if (steps > 1) far = far + this.walk(steps - 1)
+        return far + s
+    }
+}
+struct Walker w = {2}
+print(w.walk(3))
+float twice(float x) { return x * 2 }
+float apply(float x) {
+    g = twice
+    y = g(x)
+    g = "text"
+    return y
+}
+print(apply(4))
+depth = 0
+r = count()
+r2 = w.walk(4)
+r3 = apply(5)
+//-> {r, r2, r3}
