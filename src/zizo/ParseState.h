@@ -89,8 +89,8 @@ private:
     static constexpr int kGlobal = -1, kByName = -2, kLocal = -3;
     int placeOf(const Name& name, const Names& names) const;
 
-    /// Binds each read of the statement that can only mean a global or a parameter, and forgets
-    /// the statement.
+    /// Binds each read of the statement that can only mean a global or a parameter, and each of a
+    /// local with a cell, and forgets the statement.
     void bindReads();
 
     Context& _context;

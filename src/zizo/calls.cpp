@@ -246,8 +246,7 @@ public:
     /// and its locals in its cells. A method's call declares its `this`, and so opens a scope
     /// whether or not the body needs one.
     Activation(Context& context, const ZizoFunction& function, Symbol* frame, bool isMethod = false)
-        : _context(context), _function(function), _frame(frame),
-          _holdsFrame(frame || function.cellCount > 0)
+        : _context(context), _function(function), _frame(frame), _holdsFrame(function.hasFrame())
     {
         if (_holdsFrame)
             function.holdFrame();

@@ -29,8 +29,8 @@ public:
     /// Binds a read of a function's own local to its cell, which an earlier statement has filled.
     void bindToCell(Symbol* const& cell) { _cell = &cell; }
 
-    /// Makes an assignment at the top of a function's body, which looks its variable up or
-    /// declares it, the one that fills the cell of its name with that variable.
+    /// Has an assignment at the top of a function's body, which looks its variable up or declares
+    /// it, keep that variable in the cell of its name.
     void fillCell(Symbol*& cell) { _filled = &cell; }
 
     /// Where the global or the parameter is kept, declared or not, for a read that is bound to
@@ -40,8 +40,8 @@ public:
     /// The variable of a read that is bound to a cell, or else null.
     Symbol* inCell() const { return _cell ? filled(*_cell) : nullptr; }
 
-    /// What an assignment that is bound to nothing has found or declared, which fills a cell
-    /// where the read is to.
+    /// Gives back the variable that an assignment bound to nothing has found or declared, once
+    /// it is kept in the cell that the assignment fills, if any.
     Symbol& found(Symbol& variable) const
     {
         if (_filled)
