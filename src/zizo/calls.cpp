@@ -787,7 +787,7 @@ private:
     ZizoValue callEngine(Context& context, const char* name, bool wanted) const
     {
         WaitingArguments waiting(context);
-        EngineCall call(context.symbols, name, _arguments.size());
+        EngineCall call(context.symbols, name, _arguments.size(), &_site);
         // Taken as they come up to the first that has to wait, then kept.
         auto argument = _arguments.begin();
         while (argument != _arguments.end() && (argument++)->addTo(call, waiting, context)) {
@@ -830,6 +830,8 @@ private:
     // The name's string, once a call of the name has asked for it: the name makes it once, and
     // keeps it for as long as the name lives.
     mutable const ZizoValue* _nameLiteral = nullptr;
+    // What the engine found for the name, which it keeps from one call to the next.
+    mutable CallSite _site;
 };
 
 /// A call in the body of a function or method (`kInFunction`), or in the main score.
