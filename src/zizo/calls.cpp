@@ -116,10 +116,14 @@ private:
     std::vector<ZizoValue>* _values = nullptr;
 };
 
-/// An argument of a call, which is read in place where it is a plain variable.
+/// An argument of a call, which is read in place where it is a plain variable or a number written
+/// in the score.
 class Argument {
 public:
-    explicit Argument(ExpressionPtr node) : _node(std::move(node)), _variable(_node->variable()) {}
+    explicit Argument(ExpressionPtr node)
+        : _node(std::move(node)), _variable(_node->variable()), _number(_node->constantNumber())
+    {
+    }
 
     bool isVariable() const { return _variable != nullptr; }
 
@@ -142,12 +146,14 @@ public:
     {
         if (_variable)
             values.push_back(_variable->symbol(context).value);
+        else if (_number)
+            values.push_back(number());
         else
             values.push_back(_node->exct(context));
     }
 
-    /// Hands the value to `call` where it takes it at once, read in place from a variable, and
-    /// says whether it did; or else adds it to `waiting`.
+    /// Hands the value to `call` where it takes it at once, read in place from a variable or a
+    /// number, and says whether it did; or else adds it to `waiting`.
     bool addTo(EngineCall& call, WaitingArguments& waiting, Context& context) const
     {
         if (_variable) {
@@ -155,6 +161,9 @@ public:
             if (call.take(value)) [[likely]]
                 return true;
             waiting.values().push_back(value);
+        } else if (_number) {
+            call.take(number());
+            return true;
         } else {
             ZizoValue value = _node->exct(context);
             if (call.take(std::move(value))) [[likely]]
@@ -166,8 +175,16 @@ public:
     }
 
 private:
+    /// The number of an argument that is one, which sets its line as its node would.
+    double number() const
+    {
+        scorePosition.executedLine = _node->line();
+        return *_number;
+    }
+
     ExpressionPtr _node;
     const VariableRead* _variable;  // the node's, where it is a plain variable
+    const double* _number;          // the node's, where it is a number written in the score
 };
 
 inline void ListLevel::add(const Argument& argument)

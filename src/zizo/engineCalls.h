@@ -36,7 +36,7 @@ public:
     [[gnu::always_inline]] bool take(Value&& value)
     {
         if (value.isFloat()) {  // most arguments, taken here without a call
-            _args.emplace_back(value.number());
+            take(value.number());
             return true;
         }
         if (_handle* const handle = value.template as<_handle>()) {
@@ -48,6 +48,9 @@ public:
         }
         return takeString(value);
     }
+
+    /// Takes a number.
+    [[gnu::always_inline]] void take(double number) { _args.emplace_back(number); }
 
     /// Adds any value, or refuses it; a list in `last` place is spread over the arguments.
     void add(const ZizoValue& value, bool last);
