@@ -158,14 +158,15 @@ public:
     [[gnu::always_inline]] bool addTo(EngineCall& call, WaitingArguments& waiting,
                                       Context& context) const
     {
+        if (_number) {
+            call.take(number());
+            return true;
+        }
         if (_variable) {
             const ZizoValue& value = _variable->symbol(context).value;
             if (call.take(value)) [[likely]]
                 return true;
             waiting.values().push_back(value);
-        } else if (_number) {
-            call.take(number());
-            return true;
         } else {
             ZizoValue value = _node->exct(context);
             if (call.take(std::move(value))) [[likely]]
