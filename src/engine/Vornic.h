@@ -8,6 +8,7 @@
 namespace vornic {
 
 class AudioDevice;
+struct CallSite;
 
 enum class RunStatus { kRunning = 0, kStop = 1, kPanic = 2, kFlush = 4, kError = 5 };
 enum class OutputState { kFailed = -1, kNone = 0, kOpen = 1 };
@@ -41,8 +42,9 @@ public:
 
     /// Runs the score function, or plays the instrument, of that name. Returns a VornicStatus, or
     /// throws one. The parsing thread. Where `result` is null nothing reads what the call gives, so
-    /// a note is given no handle.
-    static int dispatch(const char* name, Args args, Arg* result);
+    /// a note is given no handle. A caller that calls one name alone, again and again, may keep
+    /// what the last call found in a `site` of its own.
+    static int dispatch(const char* name, Args args, Arg* result, CallSite* site = nullptr);
     static int dispatch(const char* name, Args args, Arg& result)
     {
         return dispatch(name, args, &result);

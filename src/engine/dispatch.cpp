@@ -1,6 +1,7 @@
 // From a name and its arguments to the function or instrument that they mean.
 #include "base/Option.h"
 #include "base/messages.h"
+#include "engine/CallSite.h"
 #include "engine/FunctionTable.h"
 #include "engine/InstrumentList.h"
 #include "engine/Vornic.h"
@@ -41,29 +42,32 @@ std::string printInline(const Arg& arg)
     }
 }
 
-/// The name that the last call found among the instruments, having sought it among the score
-/// functions in vain. A score calls one instrument many times in a row, and until a registry
-/// changes, the same name finds the same again, so neither is searched for it; nor, until a bus
-/// configuration changes, are the buses of its notes. On the score thread.
-struct LastInstrument {
+/// What the last call without a site of its own found: a score calls one instrument many times in
+/// a row, and the same name finds the same again while the site is current, so its name is kept and
+/// compared. On the score thread.
+struct LastInstrument : CallSite {
     std::string name;
-    const InstrumentRow* row = nullptr;
-    unsigned changes = ~0u;  // registryChanges when it was found
-    KnownBusSlot buses;      // of the last note made of the row
 
     const InstrumentRow* find(const char* sought) const
     {
-        return changes == registryChanges && std::strcmp(name.c_str(), sought) == 0 ? row : nullptr;
+        const InstrumentRow* const found = current();
+        return found && std::strcmp(name.c_str(), sought) == 0 ? found : nullptr;
+    }
+
+    void remember(const char* sought, const InstrumentRow* found)
+    {
+        CallSite::remember(sought, found);
+        name = sought;
     }
 };
 
 LastInstrument sLast;
 
-/// What call() does for a name that the last call did not find among the instruments: kept apart,
-/// so that a call of the same instrument again saves nothing that only this needs.
-[[gnu::noinline]] int callAnew(const char* name, Args args, Arg* result)
+/// What call() does for a name that the site did not find among the instruments: kept apart, so
+/// that a call of the same instrument again saves nothing that only this needs.
+template <class Site>
+[[gnu::noinline]] int callAnew(const char* name, Args args, Arg* result, Site& site)
 {
-    LastInstrument& last = sLast;
     Arg dropped;  // a function's answer that nothing reads
     if (const int status = checkfunc(name, args, result ? *result : dropped);
         status != VORNIC_NOT_FOUND)
@@ -73,16 +77,21 @@ LastInstrument sLast;
         return VORNIC_NOT_FOUND;
     if (scoreFunctions().find(name))  // a function that answered so
         return checkInsts(name, *row, args, result);
-    last = {name, row, registryChanges, {}};
-    return checkInsts(name, *row, args, result, &last.buses);
+    site.remember(name, row);
+    return checkInsts(name, *row, args, result, &site.buses);
 }
 
 /// The functions first, then the instruments.
-int call(const char* name, Args args, Arg* result)
+int call(const char* name, Args args, Arg* result, CallSite* site)
 {
+    if (site) {
+        if (const InstrumentRow* row = site->current())
+            return checkInsts(name, *row, args, result, &site->buses);
+        return callAnew(name, args, result, *site);
+    }
     if (const InstrumentRow* row = sLast.find(name))
         return checkInsts(name, *row, args, result, &sLast.buses);
-    return callAnew(name, args, result);
+    return callAnew(name, args, result, sLast);
 }
 
 }  // namespace
@@ -98,11 +107,11 @@ void Vornic::printargs(const char* name, Args args)
     postMessage(line + "\n");
 }
 
-int Vornic::dispatch(const char* name, Args args, Arg* result)
+int Vornic::dispatch(const char* name, Args args, Arg* result, CallSite* site)
 {
     freeEndedNotes();
     try {
-        const int status = call(name, args, result);
+        const int status = call(name, args, result, site);
         if (status == VORNIC_NOT_FOUND)
             vornic_advise(nullptr, "Note: \"%s\" is an undefined function or instrument.", name);
         return status;

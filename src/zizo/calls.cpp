@@ -116,10 +116,14 @@ private:
     std::vector<ZizoValue>* _values = nullptr;
 };
 
-/// An argument of a call, which is read in place where it is a plain variable.
+/// An argument of a call, which is read in place where it is a plain variable or a number written
+/// in the score.
 class Argument {
 public:
-    explicit Argument(ExpressionPtr node) : _node(std::move(node)), _variable(_node->variable()) {}
+    explicit Argument(ExpressionPtr node)
+        : _node(std::move(node)), _variable(_node->variable()), _number(_node->constantNumber())
+    {
+    }
 
     bool isVariable() const { return _variable != nullptr; }
 
@@ -142,14 +146,22 @@ public:
     {
         if (_variable)
             values.push_back(_variable->symbol(context).value);
+        else if (_number)
+            values.push_back(number());
         else
             values.push_back(_node->exct(context));
     }
 
-    /// Hands the value to `call` where it takes it at once, read in place from a variable, and
-    /// says whether it did; or else adds it to `waiting`.
-    bool addTo(EngineCall& call, WaitingArguments& waiting, Context& context) const
+    /// Hands the value to `call` where it takes it at once, read in place from a variable or a
+    /// number, and says whether it did; or else adds it to `waiting`. Inlined into both kinds of
+    /// call into the engine, the one whose value is wanted and the one whose value is dropped.
+    [[gnu::always_inline]] bool addTo(EngineCall& call, WaitingArguments& waiting,
+                                      Context& context) const
     {
+        if (_number) {
+            call.take(number());
+            return true;
+        }
         if (_variable) {
             const ZizoValue& value = _variable->symbol(context).value;
             if (call.take(value)) [[likely]]
@@ -166,8 +178,16 @@ public:
     }
 
 private:
+    /// The number of an argument that is one, which sets its line as its node would.
+    double number() const
+    {
+        scorePosition.executedLine = _node->line();
+        return *_number;
+    }
+
     ExpressionPtr _node;
     const VariableRead* _variable;  // the node's, where it is a plain variable
+    const double* _number;          // the node's, where it is a number written in the score
 };
 
 inline void ListLevel::add(const Argument& argument)
@@ -564,26 +584,44 @@ protected:
     {
     }
 
+    /// What a call gives: its value where the caller uses it (`kWanted`), or else, for a call
+    /// made as a statement, false, as it met no return.
+    template <bool kWanted>
+    using Given = std::conditional_t<kWanted, ZizoValue, bool>;
+
+    /// What `run` gives, made in place where it is wanted.
+    template <bool kWanted, class Run>
+    [[gnu::always_inline]] static Given<kWanted> given(Run&& run)
+    {
+        if constexpr (kWanted) {
+            return run();
+        } else {
+            run();
+            return false;
+        }
+    }
+
     /// What running the call does, for a caller that says whether it uses the value; where it
     /// does not, a call into the engine leaves what the engine returns as it is (see
-    /// callEngine()).
-    template <bool kInFunction>
-    [[gnu::always_inline]] ZizoValue callAny(Context& context, bool wanted) const
+    /// callEngine()), and a call of a name that no variable has is the statement's last step.
+    template <bool kInFunction, bool kWanted>
+    [[gnu::always_inline]] Given<kWanted> callAny(Context& context) const
     {
         if (!_byName) [[unlikely]]
-            return call<kInFunction>(context);
+            return given<kWanted>([&] { return call<kInFunction>(context); });
         // The usual call: a name whose variable holds a function, of plain variables. A variable
         // found by the name has the name, and so is no method.
         const Symbol* symbol = _byName->lookUp(context);
         if (!symbol) [[unlikely]]
-            return callName(context, wanted);
+            return callName<kWanted>(context);
         if (symbol->value.dataType() == ZizoFunctionType) [[likely]] {
             const ZizoFunction* function = symbol->value.as<ZizoFunction>();
             if (function) [[likely]]
                 if (const InPlace way = inPlace(*function); way != InPlace::kNot) [[likely]]
-                    return callInPlace<kInFunction>(context, *function, way);
+                    return given<kWanted>(
+                        [&] { return callInPlace<kInFunction>(context, *function, way); });
         }
-        return call<kInFunction>(context);
+        return given<kWanted>([&] { return call<kInFunction>(context); });
     }
 
 private:
@@ -758,15 +796,17 @@ private:
     }
 
     /// A call of a name that no variable has: a built-in or a call into the engine, which the
-    /// call remembers once it is known. Unless the value is `wanted`, the call may leave it void.
-    [[gnu::noinline]] ZizoValue callName(Context& context, bool wanted = true) const
+    /// call remembers once it is known. Unless the value is `kWanted`, the call gives what a
+    /// statement gives, and the engine is asked for no value.
+    template <bool kWanted = true>
+    [[gnu::noinline]] Given<kWanted> callName(Context& context) const
     {
         // The engine is called by the name's own text, which lives as long as the name.
         if (_nameToEngine && _arguments.size() <= kMaxArguments) [[likely]]
-            return callEngine(context, _calleeName->c_str(), wanted);
+            return callEngine<kWanted>(context, _calleeName->c_str());
         if (!_nameLiteral) [[unlikely]]
             _nameLiteral = &_byName->literal();
-        return callOther(context, *_nameLiteral, &_nameToEngine);
+        return given<kWanted>([&] { return callOther(context, *_nameLiteral, &_nameToEngine); });
     }
 
     /// A call of `callee` with the arguments, where `toEngine` is the call's own knowledge that no
@@ -785,12 +825,13 @@ private:
     /// as they are computed, with no list of values in between. Once one is kept for later, the
     /// rest are kept too, and added in order when all are computed, as the engine's arguments
     /// are in the order of the call's. What the engine returns becomes a value only where it is
-    /// `wanted`: a note's handle that nothing keeps goes with the engine's arguments, as it would
+    /// `kWanted`: a note's handle that nothing keeps goes with the engine's arguments, as it would
     /// with the value, with nothing to say in between.
-    ZizoValue callEngine(Context& context, const char* name, bool wanted) const
+    template <bool kWanted>
+    Given<kWanted> callEngine(Context& context, const char* name) const
     {
         WaitingArguments waiting(context);
-        EngineCall call(context.symbols, name, _arguments.size());
+        EngineCall call(context.symbols, name, _arguments.size(), &_site);
         // Taken as they come up to the first that has to wait, then kept.
         auto argument = _arguments.begin();
         while (argument != _arguments.end() && (argument++)->addTo(call, waiting, context)) {
@@ -803,10 +844,13 @@ private:
                 call.add(value, &value == &values.back());
         }
         ZizoValue result;
-        if (const int status = call.call(wanted ? &result : nullptr);
+        if (const int status = call.call(kWanted ? &result : nullptr);
             status != VORNIC_SUCCESS && status != VORNIC_NOT_FOUND)
             throw status;
-        return result;
+        if constexpr (kWanted)
+            return result;
+        else
+            return false;
     }
 
     static std::vector<Argument> asArguments(Expressions nodes)
@@ -833,6 +877,8 @@ private:
     // The name's string, once a call of the name has asked for it: the name makes it once, and
     // keeps it for as long as the name lives.
     mutable const ZizoValue* _nameLiteral = nullptr;
+    // What the engine found for the name, which it keeps from one call to the next.
+    mutable CallSite _site;
 };
 
 /// A call in the body of a function or method (`kInFunction`), or in the main score.
@@ -849,14 +895,13 @@ public:
     bool exct(Context& context, ZizoValue&) const override
     {
         enter();
-        callAny<kInFunction>(context, false);
-        return false;
+        return callAny<kInFunction, false>(context);
     }
 
 private:
     ZizoValue doExct(Context& context) const override
     {
-        return callAny<kInFunction>(context, true);
+        return callAny<kInFunction, true>(context);
     }
 };
 

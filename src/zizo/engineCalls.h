@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CallSite.h"
 #include "engine/Vornic.h"
 #include "zizo/SymbolTable.h"
 
@@ -13,11 +14,13 @@ namespace vornic {
 /// number, a string or a handle is taken at once, as computed; any other value is added once all
 /// are computed, so that a refusal comes after every argument, as it always has. The array of
 /// arguments is one that the symbol table keeps for the next calls (see
-/// SymbolTable::EngineArguments), emptied at the end whether the call succeeds or is refused.
+/// SymbolTable::EngineArguments), emptied at the end whether the call succeeds or is refused. A
+/// place in the score that calls one name alone may give the engine a `site` of its own to keep
+/// what it finds there.
 class EngineCall {
 public:
-    EngineCall(SymbolTable& symbols, const char* function, size_t count)
-        : _symbols(symbols), _function(function), _array(symbols.engineArguments),
+    EngineCall(SymbolTable& symbols, const char* function, size_t count, CallSite* site = nullptr)
+        : _symbols(symbols), _function(function), _site(site), _array(symbols.engineArguments),
           _args(_array.args)
     {
         _args.reserve(count);
@@ -33,7 +36,7 @@ public:
     [[gnu::always_inline]] bool take(Value&& value)
     {
         if (value.isFloat()) {  // most arguments, taken here without a call
-            _args.emplace_back(value.number());
+            take(value.number());
             return true;
         }
         if (_handle* const handle = value.template as<_handle>()) {
@@ -46,6 +49,9 @@ public:
         return takeString(value);
     }
 
+    /// Takes a number.
+    [[gnu::always_inline]] void take(double number) { _args.emplace_back(number); }
+
     /// Adds any value, or refuses it; a list in `last` place is spread over the arguments.
     void add(const ZizoValue& value, bool last);
 
@@ -54,9 +60,9 @@ public:
     [[gnu::always_inline]] int call(ZizoValue* result)
     {
         if (!result)  // nothing reads the answer, so the engine makes none
-            return Vornic::dispatch(_function, _args, nullptr);
+            return Vornic::dispatch(_function, _args, nullptr, _site);
         Arg returned;
-        const int status = Vornic::dispatch(_function, _args, &returned);
+        const int status = Vornic::dispatch(_function, _args, &returned, _site);
         give(returned, *result);
         return status;
     }
@@ -98,6 +104,7 @@ private:
 
     SymbolTable& _symbols;
     const char* const _function;
+    CallSite* const _site;
     Array _array;
     std::vector<Arg>& _args;  // the array's
 };

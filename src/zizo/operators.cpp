@@ -133,6 +133,10 @@ struct SharedFields {
     };
     static constexpr size_t kEntries = 16;
     std::array<Entry, kEntries> entries;
+    // The entry that the last expression asked for, which a loop of notes asks for again. Only
+    // stateless operands are entered, and a field's shape never changes, so an entry that holds
+    // the operands asked for holds stateless ones.
+    Entry* last = nullptr;
 
     Entry& entryFor(OpKind op, const FieldOperand& left, const FieldOperand& right)
     {
@@ -167,11 +171,26 @@ ZizoValue handleValue(_handle* handle, OpKind op)
     return handleValue(fieldHandle(createBinopPField(left.make(), right.make(), op)).get(), op);
 }
 
-/// Gives the entry a new handle on its field, first making the field where the entry holds
-/// another, and a value that holds the handle.
-[[gnu::noinline]] ZizoValue newSharedHandle(SharedFields::Entry& entry, OpKind op,
-                                            const FieldOperand& left, const FieldOperand& right)
+/// Whether the entry holds the field of `left` `op` `right` and the handle that it gave last, which
+/// nothing else holds and so can be given again.
+bool givesAgain(const SharedFields::Entry& entry, OpKind op, const FieldOperand& left,
+                const FieldOperand& right)
 {
+    return entry.holds(op, left, right) && entry.handle &&
+           entry.handle->references() == 1;  // held by the entry alone
+}
+
+/// Finds the entry for stateless operands, and gives it a new handle on its field, first making
+/// the field where the entry holds another; or gives its last handle again, where it can. Gives a
+/// value that holds the handle.
+[[gnu::noinline]] ZizoValue sharedHandle(OpKind op, const FieldOperand& left,
+                                         const FieldOperand& right)
+{
+    SharedFields& shared = sharedFields();
+    SharedFields::Entry& entry = shared.entryFor(op, left, right);
+    shared.last = &entry;
+    if (givesAgain(entry, op, left, right))
+        return ZizoValue(entry.handle.get());
     if (!entry.holds(op, left, right))
         entry = {op, left, right, createBinopPField(left.make(), right.make(), op), nullptr};
     entry.handle = fieldHandle(entry.field);
@@ -179,16 +198,16 @@ ZizoValue handleValue(_handle* handle, OpKind op)
 }
 
 /// A handle on the field of `left` `op` `right`, shared with the expressions before that asked for
-/// it. The usual call finds the field and its last handle free to give again, with no call.
+/// it. The usual call asks for what the last one asked for, and finds the field and its last handle
+/// free to give again, with no call.
 ZizoValue binopHandle(OpKind op, const FieldOperand& left, const FieldOperand& right)
 {
+    if (const SharedFields::Entry* last = sharedFields().last;
+        last && givesAgain(*last, op, left, right)) [[likely]]
+        return ZizoValue(last->handle.get());
     if (!left.stateless() || !right.stateless()) [[unlikely]]
         return unsharedHandle(op, left, right);
-    SharedFields::Entry& entry = sharedFields().entryFor(op, left, right);
-    if (entry.holds(op, left, right) && entry.handle &&
-        entry.handle->references() == 1)  // held by the entry alone
-        return ZizoValue(entry.handle.get());
-    return newSharedHandle(entry, op, left, right);
+    return sharedHandle(op, left, right);
 }
 
 /// Reads `x` as an operand, and says whether it is one: a number, or a handle on a field.

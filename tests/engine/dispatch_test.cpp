@@ -1,6 +1,7 @@
 // Calls by name: score functions in their forms, and instruments that become notes.
 #include "base/LiveString.h"
 #include "base/Option.h"
+#include "engine/CallSite.h"
 #include "engine/FunctionTable.h"
 #include "engine/InstrumentList.h"
 #include "engine/Vornic.h"
@@ -107,6 +108,39 @@ TEST(Dispatch, FindsAnInstrumentCalledAgainAnewAfterAnyChangeOfTheNames)
     EXPECT_TRUE(makesANote(name));
     clearRtInstList();
     EXPECT_EQ(Vornic::dispatch(name, args, result), VORNIC_NOT_FOUND);
+}
+
+TEST(Dispatch, ACallSiteFindsItsInstrumentAnewAfterAnyChangeOfTheNames)
+{
+    // A site keeps what its name found, beside what the last call without a site found.
+    Host host;
+    Arg result;
+    const Arg args[] = {0.0, 0.01, 1000.0, 440.0};
+    CallSite site, another;
+    const auto call = [&](CallSite* from) {
+        result = Arg();
+        return Vornic::dispatch("WAVETABLE", args, &result, from);
+    };
+    const auto makesANote = [&](CallSite* from) {
+        return call(from) == VORNIC_SUCCESS && noteOf(result.handle());
+    };
+    for (int round = 0; round < 2; ++round)
+        EXPECT_TRUE(makesANote(&site)) << round;
+    EXPECT_EQ(Vornic::dispatch("WAVETABLEX", args, result), VORNIC_NOT_FOUND);
+    EXPECT_TRUE(makesANote(&site));
+    // A function of the name comes before the instrument, at every site, and after it the
+    // instrument again.
+    addLegacyfunc("WAVETABLE", other);
+    for (CallSite* from : {&site, &another, static_cast<CallSite*>(nullptr)}) {
+        ASSERT_EQ(call(from), 0);
+        EXPECT_EQ(result.number(), 8);
+    }
+    freefuncs();
+    EXPECT_TRUE(makesANote(&site));
+    EXPECT_TRUE(makesANote(&another));
+    clearRtInstList();
+    for (CallSite* from : {&site, &another})
+        EXPECT_EQ(call(from), VORNIC_NOT_FOUND);
 }
 
 TEST(Dispatch, ACallWhoseAnswerNobodyReadsStillDoesAllItsWork)

@@ -158,3 +158,18 @@ string g() { return f() }
 print("before")
 s = g()
 print("after")
+//== calls in a function, refused after their arguments, name the line of the last, a number
+float f() {
+    handle h
+    x = max(1,
+            h,
+            2)
+    return x
+}
+float g() {
+    n = len(1,
+            2)
+    return n
+}
+print(g())
+print(f())
