@@ -98,15 +98,17 @@ public:
 };
 
 /// An expression is also the statement that runs it for its effect and drops its value.
+///
+/// Running an expression, by exct(), isTrue(), run() or locate(), sets a line before it can give
+/// any message and before it is done: a node enters its own line where a message of its own, or
+/// the line that it leaves, needs it, and otherwise leaves the line to the children and the
+/// operands that it reads first. So a parent that runs a child before it can give a message of
+/// its own needs to set no line of its own first.
 class Expression : public Statement {
 public:
     using Statement::Statement;
 
-    ZizoValue exct(Context& context) const
-    {
-        enter();
-        return doExct(context);
-    }
+    ZizoValue exct(Context& context) const { return doExct(context); }
 
     /// A node that is often a statement overrides this too, to spare the second virtual call.
     bool exct(Context& context, ZizoValue&) const override
@@ -116,18 +118,10 @@ public:
     }
 
     /// The truth of the value, for a condition.
-    bool isTrue(Context& context) const
-    {
-        enter();
-        return doIsTrue(context);
-    }
+    bool isTrue(Context& context) const { return doIsTrue(context); }
 
     /// Executes the expression for its effect alone.
-    void run(Context& context) const
-    {
-        enter();
-        doRun(context);
-    }
+    void run(Context& context) const { doRun(context); }
 
     /// The variable or member that the expression names, or null if it names none.
     virtual const Name* name() const { return nullptr; }

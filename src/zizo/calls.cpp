@@ -189,8 +189,8 @@ private:
 };
 
 /// Runs the body of a function, and gives what it returns. A body that is a `return` alone has its
-/// expression run in its place, which makes the value where the caller takes it and enters its own
-/// line first; any other body is given `line` first, unless it is kNoLine.
+/// expression run in its place, which makes the value where the caller takes it and sets a line
+/// before it can give a message; any other body is given `line` first, unless it is kNoLine.
 [[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function,
                                                 int line = ZizoFunction::kNoLine)
 {
@@ -484,8 +484,10 @@ public:
     explicit NodeList(Expressions items) : _items(adopt(std::move(items))) {}
 
 private:
+    /// The list names its own line where the stack is full, and leaves it where it is empty.
     ZizoValue doExct(Context& context) const override
     {
+        enter();
         ListLevel level(context);
         const std::span<ZizoValue> values = level.fill(_items);
         const auto list = makeRef<ZizoList>(values.size());
@@ -534,7 +536,7 @@ public:
 private:
     ZizoValue doExct(Context& context) const override
     {
-        const Symbol* variable = _variable.find(context);
+        const Symbol* variable = findVariable(context);
         return variable ? variable->value : _name.literal();
     }
 
@@ -853,6 +855,7 @@ public:
 private:
     ZizoValue doExct(Context& context) const override
     {
+        enter();
         return callAny<kInFunction>(context, true);
     }
 };

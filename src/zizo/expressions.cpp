@@ -27,7 +27,13 @@ public:
     const double* constantNumber() const override { return _value.isFloat() ? &_number : nullptr; }
 
 private:
-    ZizoValue doExct(Context&) const override { return _value; }
+    /// The number leaves its line for what reads it, such as the call that it is the last
+    /// argument of.
+    ZizoValue doExct(Context&) const override
+    {
+        enter();
+        return _value;
+    }
 
     const ZizoValue _value;
     const double _number;

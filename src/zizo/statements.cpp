@@ -31,7 +31,7 @@ public:
         return true;
     }
 
-    /// The expression enters its line before it runs.
+    /// The expression sets a line before it can give any message.
     bool entersFirst() const override { return true; }
 
     const Expression& expression() const { return *_expression; }
