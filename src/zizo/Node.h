@@ -110,6 +110,12 @@ public:
 
     ZizoValue exct(Context& context) const { return doExct(context); }
 
+    /// What exct() gives, for a caller after which nothing reads the line that the expression
+    /// leaves: the value of a `return`, after which the call gives its caller's line back, or
+    /// leaves the main score, whose messages name the scanner's line. It sets a line where a
+    /// message of its own needs one all the same.
+    ZizoValue valueAtEnd(Context& context) const { return doValueAtEnd(context); }
+
     /// A node that is often a statement overrides this too, to spare the second virtual call.
     bool exct(Context& context, ZizoValue&) const override
     {
@@ -152,6 +158,7 @@ private:
     // a caller does not inline them on the guess that they are the ones that run.
     virtual bool doIsTrue(Context& context) const;
     virtual void doRun(Context& context) const;
+    virtual ZizoValue doValueAtEnd(Context& context) const;
 };
 
 using ExpressionPtr = std::unique_ptr<Expression>;

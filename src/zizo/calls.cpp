@@ -195,7 +195,7 @@ private:
                                                 int line = ZizoFunction::kNoLine)
 {
     if (function.returned)
-        return function.returned->exct(context);
+        return function.returned->valueAtEnd(context);
     if (line != ZizoFunction::kNoLine)
         scorePosition.executedLine = line;
     ZizoValue result;

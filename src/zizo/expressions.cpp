@@ -54,6 +54,10 @@ public:
 
 private:
     ZizoValue doExct(Context& context) const override { return _variable.symbol(context).value; }
+    ZizoValue doValueAtEnd(Context& context) const override
+    {
+        return _variable.declared(context).value;
+    }
 
     VariableRead _variable;
 };
@@ -333,6 +337,11 @@ bool Expression::doIsTrue(Context& context) const
 void Expression::doRun(Context& context) const
 {
     doExct(context);
+}
+
+ZizoValue Expression::doValueAtEnd(Context& context) const
+{
+    return doExct(context);
 }
 
 ExpressionPtr makeConstant(ZizoValue value)
