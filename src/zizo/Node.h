@@ -183,7 +183,9 @@ struct ZizoFunction final : RefCounted {
           scoped(scoped), frameCount(framed ? static_cast<int>(parameters.size()) : -1),
           numbersCount(keepsNumbers ? frameCount : -1), bodyHeight(body->height()),
           boundLine(parameters.empty() ? kNoLine : parameters.back().line),
-          framedLine(body->entersFirst() ? kNoLine : boundLine)
+          framedLine(body->entersFirst()  ? kNoLine
+                     : parameters.empty() ? kCallersLine
+                                          : boundLine)
     {
         if (frameCount > 0) {
             _frame = std::make_unique<Symbol[]>(parameters.size());
@@ -211,7 +213,9 @@ struct ZizoFunction final : RefCounted {
     static constexpr int kNoLine = -1;
     const int boundLine;
     /// The line that a call whose arguments are framed already sets before the body runs: none
-    /// where the body sets its own before any message can name one.
+    /// where the body sets its own before any message can name one, and the caller's, which the
+    /// call gives, where no parameter has one.
+    static constexpr int kCallersLine = -2;
     const int framedLine;
 
     /// The parameters are kept in the function's frame, where the body finds them without their

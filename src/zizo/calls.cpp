@@ -190,17 +190,25 @@ private:
 
 /// Runs the body of a function, and gives what it returns. A body that is a `return` alone has its
 /// expression run in its place, which makes the value where the caller takes it and sets a line
-/// before it can give a message; any other body is given `line` first, unless it is kNoLine.
+/// before it can give a message; any other body is given `line` first, unless it is kNoLine, or
+/// what `callerLine()` gives where it is kCallersLine.
+template <class CallerLine>
 [[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function,
-                                                int line = ZizoFunction::kNoLine)
+                                                int line, const CallerLine& callerLine)
 {
     if (function.returned)
         return function.returned->valueAtEnd(context);
     if (line != ZizoFunction::kNoLine)
-        scorePosition.executedLine = line;
+        scorePosition.executedLine = line == ZizoFunction::kCallersLine ? callerLine() : line;
     ZizoValue result;
     function.body->exct(context, result);
     return result;
+}
+
+/// What runBody() does for a body that is given no line.
+[[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function)
+{
+    return runBody(context, function, ZizoFunction::kNoLine, [] { return ZizoFunction::kNoLine; });
 }
 
 /// Lets go of what the first `count` symbols of a frame hold, the last first. A number is left
@@ -421,9 +429,10 @@ private:
     [[noreturn, gnu::cold, gnu::noinline]] static void refuse(const ZizoFunction& function,
                                                               int callerLine)
     {
-        // The message names the line that binding the arguments leaves, as the body has set none.
-        if (function.boundLine != ZizoFunction::kNoLine)
-            scorePosition.executedLine = function.boundLine;
+        // The message names the line that binding the arguments leaves, as the body has set none:
+        // the caller's where there are no parameters.
+        scorePosition.executedLine =
+            function.boundLine != ZizoFunction::kNoLine ? function.boundLine : callerLine;
         try {
             stackOverflow();
         } catch (...) {
@@ -565,7 +574,9 @@ protected:
 
     /// What running the call does, for a caller that says whether it uses the value; where it
     /// does not, a call into the engine leaves what the engine returns as it is (see
-    /// callEngine()).
+    /// callEngine()). A call enters its line where it may give a message before an argument sets
+    /// one, which a function called in place does not: its arguments give the line that their
+    /// reads would leave, and a refusal enters it.
     template <bool kInFunction>
     [[gnu::always_inline]] ZizoValue callAny(Context& context, bool wanted) const
     {
@@ -590,6 +601,7 @@ private:
     template <bool kInFunction>
     [[gnu::noinline]] ZizoValue call(Context& context) const
     {
+        enter();
         ZizoValue holder;
         const Symbol* symbol =
             _byName ? _byName->lookUp(context) : _callee->locate(context, holder);
@@ -671,6 +683,8 @@ private:
         // The body may overwrite the variable, and with it the last reference.
         const Running running(function);
         {
+            if (context.pending == Context::kMaxPending) [[unlikely]]
+                refuseInPlace();
             const PendingCall pending(context);
             Symbol* const frame = function.frame();
             // A call within the function's own body takes the list, as its arguments may be
@@ -680,11 +694,11 @@ private:
                 if constexpr (!kNumbers)  // a function of numbers alone needs no scope
                     if (function.scoped) [[unlikely]]
                         return callScoped(context, function, frame, argumentsLine());
-                // The main score has no use for the line, which messages there do not name.
-                return callFramed<kInFunction, kNumbers>(context, function,
-                                                         kInFunction ? argumentsLine() : 0);
+                return callFramed<kInFunction, kNumbers>(context, function);
             }
         }
+        // Read again from the line of the call, which reading them in place has left as it was.
+        enterByName();
         return callListed(context, &function, nullptr, ZizoValue());
     }
 
@@ -694,12 +708,29 @@ private:
         return _argumentsLine != kNoArguments ? _argumentsLine : scorePosition.executedLine;
     }
 
-    template <bool kInFunction, bool kNumbers>
-    static ZizoValue callFramed(Context& context, const ZizoFunction& function, int callerLine)
+    /// Enters the line of a call of a name, which a call in place has not entered; any other call
+    /// has, and has found its callee since, which leaves a line of its own.
+    void enterByName() const
     {
-        const FramedCall<kNumbers, kInFunction> call(function, callerLine);
+        if (_byName)
+            enter();
+    }
+
+    /// Refuses a call in place where the calls pending are as many as may be.
+    [[noreturn, gnu::cold, gnu::noinline]] void refuseInPlace() const
+    {
+        enterByName();
+        stackOverflow();
+    }
+
+    /// The main score has no use for the caller's line, which messages there do not name, but
+    /// for a body that needs it first.
+    template <bool kInFunction, bool kNumbers>
+    ZizoValue callFramed(Context& context, const ZizoFunction& function) const
+    {
+        const FramedCall<kNumbers, kInFunction> call(function, kInFunction ? argumentsLine() : 0);
         // Nothing that the call does before the body can give a message of its own.
-        return runBody(context, function, function.framedLine);
+        return runBody(context, function, function.framedLine, [this] { return argumentsLine(); });
     }
 
     /// Puts the arguments into the frame, and tells whether their types agree; the frame is left
@@ -760,6 +791,7 @@ private:
     /// call remembers once it is known. Unless the value is `wanted`, the call may leave it void.
     [[gnu::noinline]] ZizoValue callName(Context& context, bool wanted = true) const
     {
+        enter();
         // The engine is called by the name's own text, which lives as long as the name.
         if (_nameToEngine && _arguments.size() <= kMaxArguments) [[likely]]
             return callEngine(context, _calleeName->c_str(), wanted);
@@ -824,9 +856,13 @@ private:
     // The number of arguments where all are plain variables and a list holds them, or else -2,
     // which no function's count of plain parameters is.
     const int _variablesCount;
-    // The line of the last of such arguments, which reading them leaves, or else kNoArguments.
+    // The line of the last of such arguments, which reading them leaves, or that of a call of a
+    // name without arguments; or else kNoArguments, where the line that finding the callee left is
+    // the one.
     static constexpr int kNoArguments = -1;
-    const int _argumentsLine = _variablesCount > 0 ? _arguments.back().line() : kNoArguments;
+    const int _argumentsLine = _variablesCount > 0               ? _arguments.back().line()
+                               : _variablesCount == 0 && _byName ? line()
+                                                                 : kNoArguments;
     // Whether no built-in has the name that the call names, once a call has found so.
     mutable bool _nameToEngine = false;
     // The name's string, once a call of the name has asked for it: the name makes it once, and
@@ -847,7 +883,6 @@ public:
     // value.
     bool exct(Context& context, ZizoValue&) const override
     {
-        enter();
         callAny<kInFunction>(context, false);
         return false;
     }
@@ -855,7 +890,6 @@ public:
 private:
     ZizoValue doExct(Context& context) const override
     {
-        enter();
         return callAny<kInFunction>(context, true);
     }
 };
