@@ -327,3 +327,24 @@ float h(float x) {
 print(f(1, 2))
 print(g(5, 2))
 print(h(1))
+//== a call in place refused for the calls pending names its own line, not that of the list around it
+float z() { return 1 }
+float f() {
+    x = {{{{{{{{{{{{{{
+        z(
+        )}}}}}}}}}}}}}}
+    return 0
+}
+f()
+//== a call within its own body without arguments leaves its own line for what reads it after
+float z() {
+    if (k > 0) {
+        k -= 1
+        return "s" *
+               z(
+               )
+    }
+    return 1
+}
+k = 2
+z()
