@@ -892,6 +892,10 @@ private:
     {
         return callAny<kInFunction>(context, true);
     }
+    ZizoValue doValueAtEnd(Context& context) const override
+    {
+        return callAny<kInFunction>(context, true);
+    }
 };
 
 }  // namespace

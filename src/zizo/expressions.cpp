@@ -34,6 +34,7 @@ private:
         enter();
         return _value;
     }
+    ZizoValue doValueAtEnd(Context&) const override { return _value; }
 
     const ZizoValue _value;
     const double _number;
