@@ -98,15 +98,23 @@ public:
 };
 
 /// An expression is also the statement that runs it for its effect and drops its value.
+///
+/// Running an expression, by exct(), isTrue(), run() or locate(), sets a line before it can give
+/// any message and before it is done: a node enters its own line where a message of its own, or
+/// the line that it leaves, needs it, and otherwise leaves the line to the children and the
+/// operands that it reads first. So a parent that runs a child before it can give a message of
+/// its own needs to set no line of its own first.
 class Expression : public Statement {
 public:
     using Statement::Statement;
 
-    ZizoValue exct(Context& context) const
-    {
-        enter();
-        return doExct(context);
-    }
+    ZizoValue exct(Context& context) const { return doExct(context); }
+
+    /// What exct() gives, for a caller after which nothing reads the line that the expression
+    /// leaves: the value of a `return`, after which the call gives its caller's line back, or
+    /// leaves the main score, whose messages name the scanner's line. It sets a line where a
+    /// message of its own needs one all the same.
+    ZizoValue valueAtEnd(Context& context) const { return doValueAtEnd(context); }
 
     /// A node that is often a statement overrides this too, to spare the second virtual call.
     bool exct(Context& context, ZizoValue&) const override
@@ -116,18 +124,10 @@ public:
     }
 
     /// The truth of the value, for a condition.
-    bool isTrue(Context& context) const
-    {
-        enter();
-        return doIsTrue(context);
-    }
+    bool isTrue(Context& context) const { return doIsTrue(context); }
 
     /// Executes the expression for its effect alone.
-    void run(Context& context) const
-    {
-        enter();
-        doRun(context);
-    }
+    void run(Context& context) const { doRun(context); }
 
     /// The variable or member that the expression names, or null if it names none.
     virtual const Name* name() const { return nullptr; }
@@ -158,6 +158,7 @@ private:
     // a caller does not inline them on the guess that they are the ones that run.
     virtual bool doIsTrue(Context& context) const;
     virtual void doRun(Context& context) const;
+    virtual ZizoValue doValueAtEnd(Context& context) const;
 };
 
 using ExpressionPtr = std::unique_ptr<Expression>;
@@ -184,7 +185,9 @@ struct ZizoFunction final : RefCounted {
           numbersCount(keepsNumbers ? frameCount : -1), cellCount(locals),
           bodyHeight(body->height()),
           boundLine(parameters.empty() ? kNoLine : parameters.back().line),
-          framedLine(body->entersFirst() ? kNoLine : boundLine)
+          framedLine(body->entersFirst()  ? kNoLine
+                     : parameters.empty() ? kCallersLine
+                                          : boundLine)
     {
         assert(framed || cellCount == 0);
         if (frameCount > 0) {
@@ -219,7 +222,9 @@ struct ZizoFunction final : RefCounted {
     static constexpr int kNoLine = -1;
     const int boundLine;
     /// The line that a call whose arguments are framed already sets before the body runs: none
-    /// where the body sets its own before any message can name one.
+    /// where the body sets its own before any message can name one, and the caller's, which the
+    /// call gives, where no parameter has one.
+    static constexpr int kCallersLine = -2;
     const int framedLine;
 
     /// The parameters are kept in the function's frame, where the body finds them without their

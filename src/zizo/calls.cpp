@@ -209,18 +209,26 @@ private:
 };
 
 /// Runs the body of a function, and gives what it returns. A body that is a `return` alone has its
-/// expression run in its place, which makes the value where the caller takes it and enters its own
-/// line first; any other body is given `line` first, unless it is kNoLine.
+/// expression run in its place, which makes the value where the caller takes it and sets a line
+/// before it can give a message; any other body is given `line` first, unless it is kNoLine, or
+/// what `callerLine()` gives where it is kCallersLine.
+template <class CallerLine>
 [[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function,
-                                                int line = ZizoFunction::kNoLine)
+                                                int line, const CallerLine& callerLine)
 {
     if (function.returned)
-        return function.returned->exct(context);
+        return function.returned->valueAtEnd(context);
     if (line != ZizoFunction::kNoLine)
-        scorePosition.executedLine = line;
+        scorePosition.executedLine = line == ZizoFunction::kCallersLine ? callerLine() : line;
     ZizoValue result;
     function.body->exct(context, result);
     return result;
+}
+
+/// What runBody() does for a body that is given no line.
+[[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function)
+{
+    return runBody(context, function, ZizoFunction::kNoLine, [] { return ZizoFunction::kNoLine; });
 }
 
 /// Lets go of what the first `count` symbols of a frame hold, the last first. A number is left
@@ -444,9 +452,10 @@ private:
     [[noreturn, gnu::cold, gnu::noinline]] static void refuse(const ZizoFunction& function,
                                                               int callerLine)
     {
-        // The message names the line that binding the arguments leaves, as the body has set none.
-        if (function.boundLine != ZizoFunction::kNoLine)
-            scorePosition.executedLine = function.boundLine;
+        // The message names the line that binding the arguments leaves, as the body has set none:
+        // the caller's where there are no parameters.
+        scorePosition.executedLine =
+            function.boundLine != ZizoFunction::kNoLine ? function.boundLine : callerLine;
         try {
             stackOverflow();
         } catch (...) {
@@ -507,8 +516,10 @@ public:
     explicit NodeList(Expressions items) : _items(adopt(std::move(items))) {}
 
 private:
+    /// The list names its own line where the stack is full, and leaves it where it is empty.
     ZizoValue doExct(Context& context) const override
     {
+        enter();
         ListLevel level(context);
         const std::span<ZizoValue> values = level.fill(_items);
         const auto list = makeRef<ZizoList>(values.size());
@@ -557,7 +568,7 @@ public:
 private:
     ZizoValue doExct(Context& context) const override
     {
-        const Symbol* variable = _variable.find(context);
+        const Symbol* variable = findVariable(context);
         return variable ? variable->value : _name.literal();
     }
 
@@ -603,7 +614,10 @@ protected:
 
     /// What running the call does, for a caller that says whether it uses the value; where it
     /// does not, a call into the engine leaves what the engine returns as it is (see
-    /// callEngine()), and a call of a name that no variable has is the statement's last step.
+    /// callEngine()), and a call of a name that no variable has is the statement's last step. A
+    /// call enters its line where it may give a message before an argument sets one, which a
+    /// function called in place does not: its arguments give the line that their reads would leave,
+    /// and a refusal enters it.
     template <bool kInFunction, bool kWanted>
     [[gnu::always_inline]] Given<kWanted> callAny(Context& context) const
     {
@@ -629,6 +643,7 @@ private:
     template <bool kInFunction>
     [[gnu::noinline]] ZizoValue call(Context& context) const
     {
+        enter();
         ZizoValue holder;
         const Symbol* symbol =
             _byName ? _byName->lookUp(context) : _callee->locate(context, holder);
@@ -710,6 +725,8 @@ private:
         // The body may overwrite the variable, and with it the last reference.
         const Running running(function);
         {
+            if (context.pending == Context::kMaxPending) [[unlikely]]
+                refuseInPlace();
             const PendingCall pending(context);
             Symbol* const frame = function.frame();
             // A call within the function's own body takes the list, as its arguments may be
@@ -719,11 +736,11 @@ private:
                 if constexpr (!kNumbers)  // a function of numbers alone needs no scope
                     if (function.scoped) [[unlikely]]
                         return callScoped(context, function, frame, argumentsLine());
-                // The main score has no use for the line, which messages there do not name.
-                return callFramed<kInFunction, kNumbers>(context, function,
-                                                         kInFunction ? argumentsLine() : 0);
+                return callFramed<kInFunction, kNumbers>(context, function);
             }
         }
+        // Read again from the line of the call, which reading them in place has left as it was.
+        enterByName();
         return callListed(context, &function, nullptr, ZizoValue());
     }
 
@@ -733,12 +750,29 @@ private:
         return _argumentsLine != kNoArguments ? _argumentsLine : scorePosition.executedLine;
     }
 
-    template <bool kInFunction, bool kNumbers>
-    static ZizoValue callFramed(Context& context, const ZizoFunction& function, int callerLine)
+    /// Enters the line of a call of a name, which a call in place has not entered; any other call
+    /// has, and has found its callee since, which leaves a line of its own.
+    void enterByName() const
     {
-        const FramedCall<kNumbers, kInFunction> call(function, callerLine);
+        if (_byName)
+            enter();
+    }
+
+    /// Refuses a call in place where the calls pending are as many as may be.
+    [[noreturn, gnu::cold, gnu::noinline]] void refuseInPlace() const
+    {
+        enterByName();
+        stackOverflow();
+    }
+
+    /// The main score has no use for the caller's line, which messages there do not name, but
+    /// for a body that needs it first.
+    template <bool kInFunction, bool kNumbers>
+    ZizoValue callFramed(Context& context, const ZizoFunction& function) const
+    {
+        const FramedCall<kNumbers, kInFunction> call(function, kInFunction ? argumentsLine() : 0);
         // Nothing that the call does before the body can give a message of its own.
-        return runBody(context, function, function.framedLine);
+        return runBody(context, function, function.framedLine, [this] { return argumentsLine(); });
     }
 
     /// Puts the arguments into the frame, and tells whether their types agree; the frame is left
@@ -801,6 +835,7 @@ private:
     template <bool kWanted = true>
     [[gnu::noinline]] Given<kWanted> callName(Context& context) const
     {
+        enter();
         // The engine is called by the name's own text, which lives as long as the name.
         if (_nameToEngine && _arguments.size() <= kMaxArguments) [[likely]]
             return callEngine<kWanted>(context, _calleeName->c_str());
@@ -869,9 +904,13 @@ private:
     // The number of arguments where all are plain variables and a list holds them, or else -2,
     // which no function's count of plain parameters is.
     const int _variablesCount;
-    // The line of the last of such arguments, which reading them leaves, or else kNoArguments.
+    // The line of the last of such arguments, which reading them leaves, or that of a call of a
+    // name without arguments; or else kNoArguments, where the line that finding the callee left is
+    // the one.
     static constexpr int kNoArguments = -1;
-    const int _argumentsLine = _variablesCount > 0 ? _arguments.back().line() : kNoArguments;
+    const int _argumentsLine = _variablesCount > 0               ? _arguments.back().line()
+                               : _variablesCount == 0 && _byName ? line()
+                                                                 : kNoArguments;
     // Whether no built-in has the name that the call names, once a call has found so.
     mutable bool _nameToEngine = false;
     // The name's string, once a call of the name has asked for it: the name makes it once, and
@@ -894,12 +933,15 @@ public:
     // value.
     bool exct(Context& context, ZizoValue&) const override
     {
-        enter();
         return callAny<kInFunction, false>(context);
     }
 
 private:
     ZizoValue doExct(Context& context) const override
+    {
+        return callAny<kInFunction, true>(context);
+    }
+    ZizoValue doValueAtEnd(Context& context) const override
     {
         return callAny<kInFunction, true>(context);
     }

@@ -27,7 +27,14 @@ public:
     const double* constantNumber() const override { return _value.isFloat() ? &_number : nullptr; }
 
 private:
-    ZizoValue doExct(Context&) const override { return _value; }
+    /// The number leaves its line for what reads it, such as the call that it is the last
+    /// argument of.
+    ZizoValue doExct(Context&) const override
+    {
+        enter();
+        return _value;
+    }
+    ZizoValue doValueAtEnd(Context&) const override { return _value; }
 
     const ZizoValue _value;
     const double _number;
@@ -48,6 +55,10 @@ public:
 
 private:
     ZizoValue doExct(Context& context) const override { return _variable.symbol(context).value; }
+    ZizoValue doValueAtEnd(Context& context) const override
+    {
+        return _variable.declared(context).value;
+    }
 
     VariableRead _variable;
 };
@@ -336,6 +347,11 @@ bool Expression::doIsTrue(Context& context) const
 void Expression::doRun(Context& context) const
 {
     doExct(context);
+}
+
+ZizoValue Expression::doValueAtEnd(Context& context) const
+{
+    return doExct(context);
 }
 
 ExpressionPtr makeConstant(ZizoValue value)

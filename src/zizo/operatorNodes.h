@@ -107,11 +107,12 @@ public:
         return _variable.declared(context).value;
     }
 
-    /// A variable sets its line even where asked to be quiet. Where it holds no number, or is not
-    /// declared, the caller reads it again as a value, which refuses it.
-    [[gnu::always_inline]] bool number(Context& context, double& number, bool = false) const
+    /// Where the variable holds no number, or is not declared, the caller reads it again as a
+    /// value, which refuses it.
+    [[gnu::always_inline]] bool number(Context& context, double& number, bool quiet = false) const
     {
-        scorePosition.executedLine = _variable.line();
+        if (!quiet)
+            scorePosition.executedLine = _variable.line();
         return numberFirst(context, number);
     }
     [[gnu::always_inline]] bool numberFirst(Context& context, double& number, bool = false) const
@@ -271,6 +272,19 @@ public:
 private:
     ZizoValue doExct(Context& context) const override { return value(context); }
     bool doIsTrue(Context& context) const override { return test(context); }
+
+    /// Numbers read in place need no line where nothing after reads the one that they leave. A
+    /// divisor keeps its line for the message that may refuse it.
+    ZizoValue doValueAtEnd(Context& context) const override
+    {
+        if constexpr (kInPlace) {
+            double number;
+            if (numbers(context, number, true)) [[likely]]
+                return number;
+            return valueAgain(context);
+        }
+        return valueOfAny(context);
+    }
 
     double onNumbers(double a, double b) const
     {

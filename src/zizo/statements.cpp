@@ -17,11 +17,11 @@ public:
     bool exct(Context& context, ZizoValue& result) const override
     {
         if (!result.isVoid()) [[unlikely]] {
-            result = _expression->exct(context);
+            result = _expression->valueAtEnd(context);
             return true;
         }
         try {
-            ::new (&result) ZizoValue(_expression->exct(context));
+            ::new (&result) ZizoValue(_expression->valueAtEnd(context));
         } catch (...) {
             // A node may have made its value there and let go of it again as it gave up, which
             // leaves the bits of an object that is gone.
@@ -31,7 +31,7 @@ public:
         return true;
     }
 
-    /// The expression enters its line before it runs.
+    /// The expression sets a line before it can give any message.
     bool entersFirst() const override { return true; }
 
     const Expression& expression() const { return *_expression; }

@@ -226,3 +226,125 @@ if (r > 0) r2 = words(s,
                       r)
 z = two(x,
         x) + complains()
+//== a call without arguments in a function names its own line where the calls pending are too many
+float z() {
+    return z(
+    )
+}
+float f() {
+    x = 1
+    return z()
+}
+f()
+//== and so does a body without parameters that does not return at once
+float z() {
+    y = 1 *
+        "s"
+    z(
+    )
+    return 0
+}
+z()
+//== a call without arguments of a callee found by a subscript names the callee's line
+float a() {
+    return 1 *
+           "s"
+}
+float f() {
+    l = {a}
+    x = l[0]()
+    m = {a}
+    return m[
+      0](
+      )
+}
+f()
+//== a call in place whose argument has another type reads it again on the call's line
+float g(float x) { return x }
+float f() {
+    s = "t"
+    return g(
+       s)
+}
+f()
+//== and a call within the body, which takes the list, where the calls pending are too many
+float g(float x) {
+    y = x
+    return g(
+        x)
+}
+g(1)
+//== a function without parameters given arguments, and a call whose value is read after it
+float g() {
+    if (0 < 1) x = 1 *
+                   "s"
+    return 0
+}
+float k(float a) { return a }
+float f(float n) {
+    s = "x"
+    y = g(n,
+          n)
+    w = s * k(
+        n)
+    v = s * k(n) *
+        k(
+          n)
+    return g(n, k(n))
+}
+f(1)
+g(1,
+  2)
+//== built-ins and values that are no function, called without arguments in a function
+float f(float n) {
+    x = len(
+        1)
+    y = len(
+        {})
+    z = len()
+    v = 3
+    v(
+      n)
+    w = v()
+    return error()
+}
+f(1)
+//== a value returned is refused on the line of what it reads
+s = "str"
+float f(float x, float k) {
+    return x *
+        0.5 *
+        s
+}
+float g(float x, float k) {
+    return x %
+        k
+}
+float h(float x) {
+    return x +
+        missing
+}
+print(f(1, 2))
+print(g(5, 2))
+print(h(1))
+//== a call in place refused for the calls pending names its own line, not that of the list around it
+float z() { return 1 }
+float f() {
+    x = {{{{{{{{{{{{{{
+        z(
+        )}}}}}}}}}}}}}}
+    return 0
+}
+f()
+//== a call within its own body without arguments leaves its own line for what reads it after
+float z() {
+    if (k > 0) {
+        k -= 1
+        return "s" *
+               z(
+               )
+    }
+    return 1
+}
+k = 2
+z()
