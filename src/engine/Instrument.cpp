@@ -138,7 +138,11 @@ Instrument::Instrument()
 {
 }
 
-Instrument::~Instrument() = default;
+Instrument::~Instrument()
+{
+    if (_handleGiven)
+        std::destroy_at(std::launder(reinterpret_cast<_handle*>(_ownHandle)));
+}
 
 // Taken into dispose(), the way that every note that a tick ends goes.
 [[gnu::always_inline]] inline void Instrument::letGo(HandBackEndedNotes* later)
