@@ -275,12 +275,6 @@ void Instrument::followLink()
         _endSamp = 0;
 }
 
-std::span<double> Instrument::getPFieldTable(int index) const
-{
-    PField* const field = getPField(index);
-    return field ? field->table() : std::span<double>();
-}
-
 const char* Instrument::getPFieldString(int index) const
 {
     if (index < 0 || index >= _pfields.size())

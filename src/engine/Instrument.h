@@ -98,7 +98,11 @@ public:
     PFieldSet::Reader pfieldReader(int index) const { return _pfields.reader(index); }
 
     /// The array of a table p-field, good for the note's life; empty for any other p-field.
-    std::span<double> getPFieldTable(int index) const;
+    std::span<double> getPFieldTable(int index) const
+    {
+        PField* const field = getPField(index);
+        return field ? field->table() : std::span<double>();
+    }
 
     /// The text of a string p-field, or null. It reads no field, so none advances.
     const char* getPFieldString(int index) const;
