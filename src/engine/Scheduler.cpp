@@ -32,13 +32,6 @@ Scheduler::~Scheduler()
     discardUntil(LLONG_MIN);
 }
 
-void Scheduler::schedule(Ref<Instrument> note)
-{
-    note->makeQueueLinks();
-    const FrameTime start = note->configureEndSamp();
-    _heap.insert(std::move(note), start);
-}
-
 void Scheduler::admit(FrameTime bufferStart, int frames)
 {
     // The due notes leave the heap a few at a time, so that the heap's lock is taken once for
