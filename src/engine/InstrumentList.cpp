@@ -73,8 +73,9 @@ int loadPFieldsAndSetup(const char* name, Instrument& note, Args args)
     return loaded && note.setup() >= 0 ? VORNIC_SUCCESS : VORNIC_PARAM_ERROR;
 }
 
-int createNote(const char* name, const Row& row, Args args, Ref<Instrument>& note,
-               KnownBusSlot* known = nullptr)
+// Taken into the score's call of an instrument, which makes the usual note.
+[[gnu::always_inline]] inline int createNote(const char* name, const Row& row, Args args,
+                                             Ref<Instrument>& note, KnownBusSlot* known = nullptr)
 {
     if (!rtsetparams_was_called()) {
         die(name, "You need to start the audio device before doing this.");
