@@ -62,8 +62,10 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
     }
 }
 
-bool Scheduler::enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferStart, int frames,
-                        size_t& floats)
+// Taken into admit(), the way of every note that the scheduler plays.
+[[gnu::always_inline]] inline bool Scheduler::enqueue(Ref<Instrument> note, FrameTime start,
+                                                      FrameTime bufferStart, int frames,
+                                                      size_t& floats)
 {
     if (!configured(*note, frames))
         return false;
