@@ -218,18 +218,6 @@ int Instrument::configure(int frames)
     return configure();
 }
 
-int Instrument::configure(int frames, NoteBuffers& lender)
-{
-    const size_t floats = static_cast<size_t>(frames) * _outputChannels;
-    if (_configured || floats == 0)
-        return configure(frames);
-    lender.reserve(floats);
-    _configured = true;
-    _lender = &lender;
-    _lentFloats = floats;
-    return configure();
-}
-
 void Instrument::makeRoom(int frames)
 {
     const size_t floats = static_cast<size_t>(frames) * _outputChannels;

@@ -157,7 +157,17 @@ public:
     int configure(int frames);
     /// The same for a note that waits to be played: its note buffer is reserved in `lender`, and
     /// lent by startBuffer() when it starts. It goes back when the note is let go of.
-    int configure(int frames, NoteBuffers& lender);
+    int configure(int frames, NoteBuffers& lender)
+    {
+        const size_t floats = static_cast<size_t>(frames) * _outputChannels;
+        if (_configured || floats == 0)
+            return configure(frames);
+        lender.reserve(floats);
+        _configured = true;
+        _lender = &lender;
+        _lentFloats = floats;
+        return configure();
+    }
     /// Takes the note buffer that configure() reserved, if it has not yet done so.
     void startBuffer()
     {
