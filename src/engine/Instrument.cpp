@@ -229,7 +229,8 @@ void Instrument::makeRoom(int frames)
     _buffer = _ownBuffer;
 }
 
-void Instrument::stopLending(HandBackEndedNotes* later)
+// Taken into letGo(), which every note that ends goes through.
+[[gnu::always_inline]] inline void Instrument::stopLending(HandBackEndedNotes* later)
 {
     if (!_lender)
         return;
