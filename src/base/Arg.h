@@ -22,34 +22,26 @@ enum class HandleKind { kField, kNote, kArray };
 /// function's list result as far as the dispatcher.
 ///
 /// A handle may also live inside the object that it names, as a note's first handle does, which
-/// saves the note an allocation: made empty, it names its object once, from give(), and when
-/// nothing holds it any more it lets go of the object rather than being freed. It goes with the
-/// object's memory.
+/// saves the note an allocation: when nothing holds it any more it lets go of the object rather
+/// than being freed. It goes with the object's memory.
 struct VORNIC_API _handle final : RefCounted {
     _handle(HandleKind kind, Ref<RefCounted> object) : type(kind), ptr(std::move(object)) {}
     explicit _handle(Array numbers) : type(HandleKind::kArray), array(std::move(numbers)) {}
 
+    /// A handle made inside `object`, which it names.
     struct Inside {};
-    _handle(HandleKind kind, Inside) : type(kind), _inside(true) {}
-
-    /// For a handle inside `object`: names it, and returns the handle; null if it was given before.
-    _handle* give(RefCounted& object)
+    _handle(HandleKind kind, RefCounted& object, Inside) : type(kind), ptr(&object), _inside(true)
     {
-        if (!_inside || std::exchange(_given, true))
-            return nullptr;
-        ptr = &object;
-        return this;
     }
 
     const HandleKind type;
-    Ref<RefCounted> ptr;  // changed only by give(), and by the end of a handle inside its object
+    Ref<RefCounted> ptr;  // changed only by the end of a handle inside its object
     Array array;
 
 private:
     void dispose() const override;
 
     const bool _inside = false;
-    bool _given = false;
 };
 
 using Handle = Ref<_handle>;

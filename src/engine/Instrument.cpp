@@ -138,7 +138,11 @@ Instrument::Instrument()
 {
 }
 
-Instrument::~Instrument() = default;
+Instrument::~Instrument()
+{
+    if (_handleGiven)
+        std::destroy_at(std::launder(reinterpret_cast<_handle*>(_ownHandle)));
+}
 
 // Taken into dispose(), the way that every note that a tick ends goes.
 [[gnu::always_inline]] inline void Instrument::letGo(HandBackEndedNotes* later)
@@ -214,18 +218,6 @@ int Instrument::configure(int frames)
     return configure();
 }
 
-int Instrument::configure(int frames, NoteBuffers& lender)
-{
-    const size_t floats = static_cast<size_t>(frames) * _outputChannels;
-    if (_configured || floats == 0)
-        return configure(frames);
-    lender.reserve(floats);
-    _configured = true;
-    _lender = &lender;
-    _lentFloats = floats;
-    return configure();
-}
-
 void Instrument::makeRoom(int frames)
 {
     const size_t floats = static_cast<size_t>(frames) * _outputChannels;
@@ -237,7 +229,8 @@ void Instrument::makeRoom(int frames)
     _buffer = _ownBuffer;
 }
 
-void Instrument::stopLending(HandBackEndedNotes* later)
+// Taken into letGo(), which every note that ends goes through.
+[[gnu::always_inline]] inline void Instrument::stopLending(HandBackEndedNotes* later)
 {
     if (!_lender)
         return;
@@ -269,12 +262,6 @@ void Instrument::followLink()
 {
     if (PFBusData::mustEnd(_pfbusIndex))
         _endSamp = 0;
-}
-
-std::span<double> Instrument::getPFieldTable(int index) const
-{
-    PField* const field = getPField(index);
-    return field ? field->table() : std::span<double>();
 }
 
 const char* Instrument::getPFieldString(int index) const

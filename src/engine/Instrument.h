@@ -15,6 +15,7 @@
 #include <new>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vornic {
@@ -97,7 +98,11 @@ public:
     PFieldSet::Reader pfieldReader(int index) const { return _pfields.reader(index); }
 
     /// The array of a table p-field, good for the note's life; empty for any other p-field.
-    std::span<double> getPFieldTable(int index) const;
+    std::span<double> getPFieldTable(int index) const
+    {
+        PField* const field = getPField(index);
+        return field ? field->table() : std::span<double>();
+    }
 
     /// The text of a string p-field, or null. It reads no field, so none advances.
     const char* getPFieldString(int index) const;
@@ -152,7 +157,17 @@ public:
     int configure(int frames);
     /// The same for a note that waits to be played: its note buffer is reserved in `lender`, and
     /// lent by startBuffer() when it starts. It goes back when the note is let go of.
-    int configure(int frames, NoteBuffers& lender);
+    int configure(int frames, NoteBuffers& lender)
+    {
+        const size_t floats = static_cast<size_t>(frames) * _outputChannels;
+        if (_configured || floats == 0)
+            return configure(frames);
+        lender.reserve(floats);
+        _configured = true;
+        _lender = &lender;
+        _lentFloats = floats;
+        return configure();
+    }
     /// Takes the note buffer that configure() reserved, if it has not yet done so.
     void startBuffer()
     {
@@ -177,7 +192,13 @@ public:
 
     /// The handle inside the note, the first time it is asked for, which names the note as any
     /// handle does and needs no allocation of its own; null after that.
-    _handle* giveHandle() { return _ownHandle.give(*this); }
+    _handle* giveHandle()
+    {
+        if (std::exchange(_handleGiven, true))
+            return nullptr;
+        return ::new (static_cast<void*>(_ownHandle))
+            _handle(HandleKind::kNote, *this, _handle::Inside{});
+    }
 
     /// Each note has one player, the scheduler or a chain. False if this one is taken.
     bool claim() { return !std::exchange(_claimed, true); }
@@ -362,6 +383,7 @@ private:
     std::array<float*, 2> _directBuses{};    // for this run, from play(); none for another run
     int _framesMixed = 0;                    // of this run, by the run itself
     bool _configured = false, _claimed = false, _letGo = false;
+    bool _handleGiven = false;  // whether _ownHandle has been made
 
     int _framesLeft = 0;
     Ref<InputFile> _input;
@@ -371,7 +393,9 @@ private:
     std::array<NoteQueue::Link, 2> _links;    // for the usual note, of one or two channels
     std::vector<NoteQueue::Link> _moreLinks;  // for the channels after those
     Instrument* _nextEnded = nullptr;         // on the list of notes whose memory waits to go
-    _handle _ownHandle{HandleKind::kNote, _handle::Inside{}};  // the first that names the note
+    // The first handle that names the note, made only if one is asked for: most notes are never
+    // named, and then neither make nor end one.
+    alignas(_handle) std::byte _ownHandle[sizeof(_handle)];
 
     mutable std::shared_ptr<void> _library;
 

@@ -10,30 +10,24 @@ namespace {
 
 using Row = InstrumentRow;
 
-/// Appends an argument that is not a plain number, and returns its field; null, after a fatal
-/// error, if it cannot be a p-field.
-const PField* appendField(PFieldSet& fields, int index, const Arg& arg, const char* name)
+/// The field of an argument that is not a plain number; null, after a fatal error, if it cannot be
+/// a p-field.
+Ref<PField> fieldFor(int index, const Arg& arg, const char* name)
 {
-    Ref<PField> field;
     if (arg.isString())
-        field = makeRef<StringPField>(arg.string() ? arg.string() : "");
-    else if (arg.isArray())
-        field = makeRef<TablePField>(Array(arg.array().begin(), arg.array().end()),
-                                     TablePField::Interpolate2ndOrder);
-    else if (PField* given = fieldOf(arg))
-        field = given;
-    else if (Instrument* note = noteOf(arg.handle()))
-        field = makeRef<InstPField>(note);
-    else {
-        die(name, "arg %d: %s", index,
-            !arg.isHandle() ? "Illegal argument type!"
-            : arg.handle()  ? "Unsupported handle type!"
-                            : "NULL handle!");
-        return nullptr;
-    }
-    const PField* const loaded = field.get();
-    fields.append(std::move(field));
-    return loaded;
+        return makeRef<StringPField>(arg.string() ? arg.string() : "");
+    if (arg.isArray())
+        return makeRef<TablePField>(Array(arg.array().begin(), arg.array().end()),
+                                    TablePField::Interpolate2ndOrder);
+    if (PField* given = fieldOf(arg))
+        return given;
+    if (Instrument* note = noteOf(arg.handle()))
+        return makeRef<InstPField>(note);
+    die(name, "arg %d: %s", index,
+        !arg.isHandle() ? "Illegal argument type!"
+        : arg.handle()  ? "Unsupported handle type!"
+                        : "NULL handle!");
+    return nullptr;
 }
 
 /// The most fields that a note's p-fields may visit, one frame with another: a note reads all of
@@ -59,25 +53,29 @@ bool readable(double reads, const char* name)
 int loadPFieldsAndSetup(const char* name, Instrument& note, Args args)
 {
     const int count = static_cast<int>(args.size());
-    PFieldSet& fields = note.pfieldsToLoad(count);
     bool loaded = true;
-    double reads = 0;                  // plain numbers are read for nothing
-    for (int i = 0; i < count; ++i) {  // each place filled once, in order
-        if (args[i].isNumber())
-            fields.append(args[i].number());
-        else if (const PField* field = appendField(fields, i, args[i], name))
-            reads += field->reads();
-        else {
-            fields.append(0.0);
-            loaded = false;
+    double reads = 0;  // plain numbers are read for nothing
+    {
+        PFieldSet::Filling fields(note.pfieldsToLoad(count));
+        for (int i = 0; i < count; ++i) {  // each place filled once, in order
+            if (args[i].isNumber()) {
+                fields.append(args[i].number());
+            } else if (Ref<PField> field = fieldFor(i, args[i], name)) {
+                reads += field->reads();
+                fields.append(std::move(field));
+            } else {
+                fields.append(0.0);
+                loaded = false;
+            }
         }
     }
     loaded = loaded && readable(reads, name);
     return loaded && note.setup() >= 0 ? VORNIC_SUCCESS : VORNIC_PARAM_ERROR;
 }
 
-int createNote(const char* name, const Row& row, Args args, Ref<Instrument>& note,
-               KnownBusSlot* known = nullptr)
+// Taken into the score's call of an instrument, which makes the usual note.
+[[gnu::always_inline]] inline int createNote(const char* name, const Row& row, Args args,
+                                             Ref<Instrument>& note, KnownBusSlot* known = nullptr)
 {
     if (!rtsetparams_was_called()) {
         die(name, "You need to start the audio device before doing this.");

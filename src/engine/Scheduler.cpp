@@ -32,13 +32,6 @@ Scheduler::~Scheduler()
     discardUntil(LLONG_MIN);
 }
 
-void Scheduler::schedule(Ref<Instrument> note)
-{
-    note->makeQueueLinks();
-    const FrameTime start = note->configureEndSamp();
-    _heap.insert(std::move(note), start);
-}
-
 void Scheduler::admit(FrameTime bufferStart, int frames)
 {
     // The due notes leave the heap a few at a time, so that the heap's lock is taken once for
@@ -69,8 +62,10 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
     }
 }
 
-bool Scheduler::enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferStart, int frames,
-                        size_t& floats)
+// Taken into admit(), the way of every note that the scheduler plays.
+[[gnu::always_inline]] inline bool Scheduler::enqueue(Ref<Instrument> note, FrameTime start,
+                                                      FrameTime bufferStart, int frames,
+                                                      size_t& floats)
 {
     if (!configured(*note, frames))
         return false;

@@ -16,7 +16,12 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    void schedule(Ref<Instrument> note);
+    void schedule(Ref<Instrument> note)
+    {
+        note->makeQueueLinks();
+        const FrameTime start = note->configureEndSamp();
+        _heap.insert(std::move(note), start);
+    }
 
     /// Moves the notes that start before the end of this buffer onto their queues.
     void admit(FrameTime bufferStart, int frames);

@@ -135,9 +135,6 @@ const char* stringArgument(double number)
     return text;
 }
 
-/// What the caller of the note that is being made knows, or null. The parsing thread's.
-KnownBusSlot* sKnown = nullptr;
-
 std::string describeDefault(const char* kind, int channels)
 {
     if (channels == 0)
@@ -194,23 +191,13 @@ Ref<BusSlot> get_bus_config(const char* name)
     return slot;
 }
 
-BusSlotFromCaller::BusSlotFromCaller(KnownBusSlot* known) : _outer(std::exchange(sKnown, known)) {}
+KnownBusSlot* sKnownBusSlot = nullptr;
 
-BusSlotFromCaller::~BusSlotFromCaller()
+Ref<BusSlot> findBusSlot(const char* name, KnownBusSlot* known)
 {
-    sKnown = _outer;
-}
-
-Ref<BusSlot> busSlotFor(const char* name)
-{
-    // Only the first note that asks: the note of the caller, made by its factory.
-    KnownBusSlot* const known = std::exchange(sKnown, nullptr);
-    if (!known)
-        return get_bus_config(name);
-    if (known->name == name && known->changes == BusGraph::changes())
-        return known->slot;
     Ref<BusSlot> slot = get_bus_config(name);
-    *known = {name, slot, BusGraph::changes()};
+    if (known)
+        *known = {name, slot, BusGraph::changes()};
     return slot;
 }
 

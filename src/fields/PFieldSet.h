@@ -15,6 +15,8 @@ namespace vornic {
 /// fields, which are read in place. The places of a usual note are in the set itself, so that its
 /// set asks for no memory; only a set of more than kInPlace allocates its places.
 class PFieldSet {
+    struct Place;
+
 public:
     static constexpr int kInPlace = 8;
 
@@ -44,16 +46,33 @@ public:
     void load(Ref<PField> field, int index) { _places[index] = {std::move(field), 0}; }
     void load(double number, int index) { _places[index] = {nullptr, number}; }
 
-    /// Empties the set and finds room for `count` places, to be filled in order by append(), each
-    /// once: a note's p-fields as it is made. Until then size() counts those appended.
+    /// Empties the set and finds room for `count` places, to be filled in order by a Filling,
+    /// each once: a note's p-fields as it is made.
     void openToAppend(int count)
     {
         if (_size > 0 || _more)  // a new note's set holds nothing to let go of
             close();
         reserve(count);
     }
-    void append(Ref<PField> field) { new (_places + _size++) Place{std::move(field), 0}; }
-    void append(double number) { new (_places + _size++) Place{nullptr, number}; }
+
+    /// Appends to a set opened by openToAppend(), no more places than it made room for. The set
+    /// counts them when the filling ends, however it ends: the count stays with the loop that
+    /// appends, rather than being stored in the set after each place.
+    class Filling {
+    public:
+        explicit Filling(PFieldSet& set) : _set(set), _places(set._places), _count(set._size) {}
+        ~Filling() { _set._size = _count; }
+        Filling(const Filling&) = delete;
+        Filling& operator=(const Filling&) = delete;
+
+        void append(Ref<PField> field) { new (&_places[_count++]) Place{std::move(field), 0}; }
+        void append(double number) { new (&_places[_count++]) Place{nullptr, number}; }
+
+    private:
+        PFieldSet& _set;
+        Place* const _places;
+        int _count;
+    };
 
     /// The field at an index; null if a plain number stands there, or nothing.
     PField* field(int index) const

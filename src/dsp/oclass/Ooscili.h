@@ -24,12 +24,25 @@ public:
     }
 
     Ooscili() = default;
-    Ooscili(float rate, float frequency, std::span<const double> table);
+    // Inline, as init() is, so that an oscillator made in a note's init() is made in place.
+    Ooscili(float rate, float frequency, std::span<const double> table)
+        : _cycle{accepts(table) ? table.data() : kSilentTable,
+                 static_cast<uint32_t>(accepts(table) ? table.size() : 1) * kFracShift, 0, 0},
+          _envelope(table.empty() ? kSilentTable : table), _rate(rate)
+    {
+        init(frequency);
+    }
     /// Over a numbered table.
     Ooscili(float rate, float frequency, int slot);
 
     /// Starts again from phase 0.
-    void init(float frequency);
+    void init(float frequency)
+    {
+        _fixedPerHertz = static_cast<double>(getlength()) / _rate * kFracShift;
+        _envelopeIncrement = (_envelope.size() - 1.0) / (_rate / frequency);
+        setfreq(frequency);
+        _cycle.phase = 0;
+    }
 
     void setfreq(float frequency) { _cycle.increment = wrapFixed(frequency * _fixedPerHertz); }
 

@@ -58,12 +58,6 @@ bool Generator::require(bool condition, const char* format, ...) const
     return false;
 }
 
-std::span<const double> Generator::tableFrom(int field, int slot) const
-{
-    const std::span<const double> table = getPFieldTable(field);
-    return table.empty() ? functionTable(slot) : table;
-}
-
 std::span<const double> Generator::wavetableFrom(int field, int slot, const char* advice) const
 {
     if (const std::span<const double> table = tableFrom(field, slot); !table.empty())

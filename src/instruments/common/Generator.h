@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/functionTables.h"
 #include "base/messages.h"
 #include "base/numeric.h"
 #include "dsp/wide/mix.h"
@@ -66,7 +67,11 @@ protected:
     }
 
     /// The p-field's table, else the numbered table in `slot`, else nothing.
-    std::span<const double> tableFrom(int field, int slot) const;
+    std::span<const double> tableFrom(int field, int slot) const
+    {
+        const std::span<const double> table = getPFieldTable(field);
+        return table.empty() ? functionTable(slot) : table;
+    }
 
     /// The same; but in place of nothing, `advice` is given and the table is defaultSine().
     std::span<const double>
