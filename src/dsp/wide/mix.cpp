@@ -2,7 +2,8 @@
 
 #include "dsp/wide/path.h"
 
-#include <cmath>
+#include <bit>
+#include <cstdint>
 
 namespace vornic::wide {
 namespace {
@@ -47,7 +48,9 @@ void addPanned(float* first, float* second, const float* mono, const float* gain
         Dispatch<AddPanned<kStereo, kEachFrame, kPanWithin>, float, Floats>::run(
             first, second, mono, gains, frames, amp, pan);
     };
-    if (second && pan >= 0 && pan <= 1 && !std::signbit(pan))
+    // From +0 to 1 inclusive, a float's bits order as its value, and every other float (-0, a
+    // negative, one above 1, NaN) has bits above those of 1.
+    if (second && std::bit_cast<uint32_t>(pan) <= std::bit_cast<uint32_t>(1.0f))
         gains ? add.template operator()<true, true, true>()
               : add.template operator()<true, false, true>();
     else if (second)
