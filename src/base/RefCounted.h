@@ -89,6 +89,10 @@ public:
         return held;
     }
 
+    /// Lets go of `count` references to one object that release() let go of, with one change of
+    /// count: the object goes if they were the last.
+    static void unref(T* released, int count) { released->unref(count); }
+
     T* get() const { return _object; }
     T* operator->() const { return _object; }
     T& operator*() const { return *_object; }
