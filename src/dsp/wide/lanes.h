@@ -345,6 +345,37 @@ template <typename L>
 }
 
 #ifdef __x86_64__
+/// The first `count` lanes of eight floats, with AVX2's masked store, which touches no other.
+[[gnu::target("avx2")]] inline void storeFirstWithAvx2(float* to, Vector<float, 8> x, size_t count)
+{
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(count)),
+                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_maskstore_ps(to, mask, (__m256)x);
+}
+#endif
+
+/// The first `count` lanes of the vector `x` into memory, 0 < count < its width, and nothing after
+/// them: a half at a time, and on AVX2 at once.
+template <Path kPath = Path::kPlain, typename L>
+[[gnu::always_inline]] inline void storeFirst(Element<L>* to, L x, size_t count)
+{
+#ifdef __x86_64__
+    if constexpr (kPath == Path::kAvx2 && std::is_same_v<L, Vector<float, 8>>)
+        return storeFirstWithAvx2(to, x, count);
+#endif
+    constexpr size_t kHalf = widthOf<L>() / 2;
+    if constexpr (kHalf == 1) {
+        to[0] = x[0];
+    } else if (count < kHalf) {
+        storeFirst<kPath>(to, lowHalf(x), count);
+    } else {
+        store(to, lowHalf(x));
+        if (count > kHalf)
+            storeFirst<kPath>(to + kHalf, highHalf(x), count - kHalf);
+    }
+}
+
+#ifdef __x86_64__
 /// Two pairs of doubles into one vector, with the insert of the second straight from memory, which
 /// GCC does not make of a vector's load and join: one instruction where it writes two.
 [[gnu::target("avx2")]] inline Vector<double, 4> pairsWithAvx2(const double* low,
