@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 namespace vornic::wide {
 namespace {
@@ -14,25 +15,26 @@ namespace {
 /// would give a share of -0, which turns a bus of -0 to -0 where +0 would make it +0.)
 template <bool kStereo, bool kEachFrame, bool kPanWithin = false>
 struct AddPanned {
-    template <typename L, Path>
+    template <typename L, Path kPath>
     [[gnu::always_inline]] static void run(float* first, float* second, const float* mono,
                                            const float* gains, size_t frames, float amp, float pan)
     {
-        forEachBlock<L>(frames, [&]<typename Lanes>(size_t i) {
-            Lanes sample = load<Lanes>(mono + i);
+        forEachBlockOrPart<L, kPath>(frames, [&](const auto& block) {
+            using Lanes = typename std::remove_cvref_t<decltype(block)>::Lanes;
+            Lanes sample = block.load(mono);
             if constexpr (kEachFrame)
-                sample *= load<Lanes>(gains + i);
+                sample *= block.load(gains);
             else
                 sample *= amp;
             if constexpr (kStereo && kPanWithin) {
                 const Lanes entering = audible(sample);
-                store(first + i, load<Lanes>(first + i) + entering * pan);
-                store(second + i, load<Lanes>(second + i) + entering * (1 - pan));
+                block.store(first, block.load(first) + entering * pan);
+                block.store(second, block.load(second) + entering * (1 - pan));
             } else if constexpr (kStereo) {
-                store(first + i, load<Lanes>(first + i) + audible(sample * pan));
-                store(second + i, load<Lanes>(second + i) + audible(sample * (1 - pan)));
+                block.store(first, block.load(first) + audible(sample * pan));
+                block.store(second, block.load(second) + audible(sample * (1 - pan)));
             } else {
-                store(first + i, load<Lanes>(first + i) + audible(sample));
+                block.store(first, block.load(first) + audible(sample));
             }
         });
     }
