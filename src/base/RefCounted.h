@@ -28,6 +28,15 @@ public:
         return left;
     }
 
+    /// The same for `count` references at once, all of them held.
+    int unref(int count) const
+    {
+        const int left = _references.fetch_sub(count, std::memory_order_acq_rel) - count;
+        if (left <= 0)
+            dispose();
+        return left;
+    }
+
     static int ref(const RefCounted* object) { return object ? object->ref() : 0; }
     static int unref(const RefCounted* object) { return object ? object->unref() : 0; }
 
@@ -79,6 +88,10 @@ public:
         held._object = released;
         return held;
     }
+
+    /// Lets go of `count` references to one object that release() let go of, with one change of
+    /// count: the object goes if they were the last.
+    static void unref(T* released, int count) { released->unref(count); }
 
     T* get() const { return _object; }
     T* operator->() const { return _object; }

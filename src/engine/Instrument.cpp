@@ -124,6 +124,8 @@ void HandBackEndedNotes::giveBackAll()
     if (_count == 0)
         return;
     _lender->giveBack(std::span(returns(), std::exchange(_count, 0)));
+    if (const int held = std::exchange(_lenderHeldAgain, 0))
+        _lender->unref(held);  // never the last: _lender holds one more
     _lender = nullptr;
 }
 

@@ -424,8 +424,8 @@ private:
             giveBackAll();
         if (_count == 0)
             _lender = std::move(lender);
-        else
-            lender = nullptr;  // the same as _lender
+        else  // the same as _lender: its reference goes with the batch's, in one step
+            _lenderHeldAgain += lender.release() != nullptr;
         ::new (static_cast<void*>(returns() + _count++)) NoteBuffers::Return{buffer, written};
     }
     void giveBackAll();
@@ -439,6 +439,7 @@ private:
     const bool _outer;
     size_t _count = 0;  // of the buffers kept, all of them lent by _lender
     Ref<NoteBuffers> _lender;
+    int _lenderHeldAgain = 0;  // references to _lender taken over from notes, let go with the batch
     // One of these is made in every tick, and only the first _count are ever read, so they are
     // left as they are until then.
     alignas(NoteBuffers::Return) std::byte _returns[kBatch * sizeof(NoteBuffers::Return)];

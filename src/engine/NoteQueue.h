@@ -80,13 +80,16 @@ public:
             }
             *here = link->next;
             link->next = nullptr;
-            const Ref<Instrument> leaving = std::move(link->note);  // the links may go with it
+            // The links' references go together, with one change of the count; the last may
+            // release the note, and its links with it.
+            Instrument* const leaving = link->note.release();
             for (size_t k = 0; k < others.size(); ++k) {
                 Link* const other = *at[k];
                 *at[k] = other->next;
                 other->next = nullptr;
-                other->note = nullptr;
+                static_cast<void>(other->note.release());  // the same note's
             }
+            Ref<Instrument>::unref(leaving, static_cast<int>(others.size()) + 1);
             ++removed;
         }
         return removed;

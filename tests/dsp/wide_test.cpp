@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace vornic::test {
@@ -47,8 +48,9 @@ TEST(WideKernels, MixIntoBusesWhatIsFiniteAndSilenceForTheRest)
 {
     const float amp = 3e30f;  // a large amp carries some finite samples to infinity
     // Pans within [0, 1], its ends among them, share one test of a sample between its channels;
-    // beyond them, a share of a finite sample may be infinite.
-    const float pans[] = {0.3f, 0, 1, -0.0f, 1.5f, -0.5f, NAN};
+    // beyond them, a share of a finite sample may be infinite, and a share of silence -0.
+    const float pans[] = {0.3f,  0,        1,   -0.0f, 1.5f, std::nextafter(1.0f, 2.0f),
+                          -0.5f, INFINITY, NAN, -NAN};
     onEveryPath([&](const char* path) {
         for (const float pan : pans)
             for (const size_t frames : kFrameCounts)

@@ -1,4 +1,5 @@
 // When notes sound, and what the host hears of their end.
+#include "engine/Engine.h"
 #include "engine/FlushDenormals.h"
 #include "engine/Vornic.h"
 #include "support/Host.h"
@@ -139,10 +140,13 @@ TEST(Play, BusesPlayTogetherOnlyWhileTheyHoldTheSameNotes)
 // one by one, so that each note writes its buffer and mixes it into one bus after the other. The
 // hundred notes that end in the first tick give their buffers back, more than one batch of them,
 // and the hundred of the second tick, each of its own level, are lent them: were one lent to two
-// notes, a bus would hear one of them twice.
+// notes, a bus would hear one of them twice. The lender ends as it began, held by the engine alone:
+// a batch lets go of its notes' references to it together.
 TEST(Play, NotesThatEndTogetherLendTheirBuffersToOneNoteEach)
 {
     Host host({.interactive = true});
+    const NoteBuffers& lender = engine().scheduler.noteBuffers();
+    const int held = lender.references();
     std::string score = R"(bus_config("WAVETABLE", "out 1") )" + level(0, 1000, 2) +
                         R"(bus_config("WAVETABLE", "out 0-1") )";
     for (int i = 0; i < 100; ++i)
@@ -157,6 +161,7 @@ TEST(Play, NotesThatEndTogetherLendTheirBuffersToOneNoteEach)
         EXPECT_THAT(channel.subspan(300, 100), testing::Each(5050 + alone)) << bus;
         EXPECT_THAT(channel.subspan(400, 600), testing::Each(alone)) << bus;
     }
+    EXPECT_EQ(lender.references(), held);
 }
 
 TEST(Play, ManyNotesGivenOutOfOrderEachFindTheirFrame)

@@ -32,8 +32,7 @@ inline std::span<const PathCase> pathsHere()
 /// Makes the kernels take `path` from now on.
 inline void takePath(const PathCase& path)
 {
-    wideInstructions.allowed = path.allowed;
-    wideInstructions.avx2 = path.avx2;
+    wideInstructions.allow(path.allowed, path.avx2);
 }
 
 /// Calls `check(name)` on each path that this processor has in turn, and leaves every path
@@ -44,8 +43,7 @@ inline void onEveryPath(auto&& check)
         takePath(path);
         check(path.name);
     }
-    wideInstructions.allowed = true;
-    wideInstructions.avx2 = true;
+    wideInstructions.allow(true, true);
 }
 
 }  // namespace vornic::test

@@ -344,6 +344,90 @@ template <typename L>
     std::memcpy(to, &x, sizeof x);
 }
 
+/// A block of lanes L at frame `at`, whose step loads and stores through it.
+template <typename L>
+struct Block {
+    using Lanes = L;
+    size_t at;
+
+    [[gnu::always_inline]] L load(const Element<L>* from) const { return wide::load<L>(from + at); }
+    [[gnu::always_inline]] void store(Element<L>* to, L x) const { wide::store(to + at, x); }
+};
+
+#ifdef __x86_64__
+/// The first `count` of eight frames from `at`, 0 < count < 8, with AVX2's masked loads and stores,
+/// which touch no others: the lanes after them load as zeros and are never stored.
+struct PartWithAvx2 {
+    using Lanes = Vector<float, 8>;
+    size_t at;
+    __m256i mask;
+
+    [[gnu::target("avx2")]] PartWithAvx2(size_t first, size_t count)
+        : at(first), mask(_mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(count)),
+                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)))
+    {
+    }
+
+    [[gnu::target("avx2")]] Lanes load(const float* from) const
+    {
+        return (Lanes)_mm256_maskload_ps(from + at, mask);
+    }
+    [[gnu::target("avx2")]] void store(float* to, Lanes x) const
+    {
+        _mm256_maskstore_ps(to + at, mask, (__m256)x);
+    }
+};
+#endif
+
+/// Calls `step(block)` for blocks of `frames` (see Block), as forEachBlock() walks them; on AVX2,
+/// with eight floats, the frames after the whole blocks go as one masked part of a block.
+template <typename L, Path kPath>
+[[gnu::always_inline]] inline void forEachBlockOrPart(size_t frames, auto&& step)
+{
+#ifdef __x86_64__
+    if constexpr (kPath == Path::kAvx2 && std::is_same_v<L, Vector<float, 8>>) {
+        size_t i = 0;
+        for (; i + 8 <= frames; i += 8)
+            step(Block<L>{i});
+        if (i < frames)
+            step(PartWithAvx2(i, frames - i));
+        return;
+    }
+#endif
+    forEachBlock<L>(frames, [&]<typename Lanes>(size_t i) { step(Block<Lanes>{i}); });
+}
+
+#ifdef __x86_64__
+/// The first `count` lanes of eight floats, with AVX2's masked store, which touches no other.
+[[gnu::target("avx2")]] inline void storeFirstWithAvx2(float* to, Vector<float, 8> x, size_t count)
+{
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(count)),
+                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_maskstore_ps(to, mask, (__m256)x);
+}
+#endif
+
+/// The first `count` lanes of the vector `x` into memory, 0 < count < its width, and nothing after
+/// them: a half at a time, and on AVX2 at once.
+template <Path kPath = Path::kPlain, typename L>
+[[gnu::always_inline]] inline void storeFirst(Element<L>* to, L x, size_t count)
+{
+#ifdef __x86_64__
+    if constexpr (kPath == Path::kAvx2 && std::is_same_v<L, Vector<float, 8>>)
+        return storeFirstWithAvx2(to, x, count);
+#endif
+    constexpr size_t kHalf = widthOf<L>() / 2;
+    if constexpr (kHalf == 1) {
+        to[0] = x[0];
+    } else if (count < kHalf) {
+        storeFirst<kPath>(to, lowHalf(x), count);
+    } else {
+        store(to, lowHalf(x));
+        if (count > kHalf)
+            storeFirst<kPath>(to + kHalf, highHalf(x), count - kHalf);
+    }
+}
+
 #ifdef __x86_64__
 /// Two pairs of doubles into one vector, with the insert of the second straight from memory, which
 /// GCC does not make of a vector's load and join: one instruction where it writes two.

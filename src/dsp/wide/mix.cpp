@@ -2,7 +2,9 @@
 
 #include "dsp/wide/path.h"
 
-#include <cmath>
+#include <bit>
+#include <cstdint>
+#include <type_traits>
 
 namespace vornic::wide {
 namespace {
@@ -13,25 +15,26 @@ namespace {
 /// would give a share of -0, which turns a bus of -0 to -0 where +0 would make it +0.)
 template <bool kStereo, bool kEachFrame, bool kPanWithin = false>
 struct AddPanned {
-    template <typename L, Path>
+    template <typename L, Path kPath>
     [[gnu::always_inline]] static void run(float* first, float* second, const float* mono,
                                            const float* gains, size_t frames, float amp, float pan)
     {
-        forEachBlock<L>(frames, [&]<typename Lanes>(size_t i) {
-            Lanes sample = load<Lanes>(mono + i);
+        forEachBlockOrPart<L, kPath>(frames, [&](const auto& block) {
+            using Lanes = typename std::remove_cvref_t<decltype(block)>::Lanes;
+            Lanes sample = block.load(mono);
             if constexpr (kEachFrame)
-                sample *= load<Lanes>(gains + i);
+                sample *= block.load(gains);
             else
                 sample *= amp;
             if constexpr (kStereo && kPanWithin) {
                 const Lanes entering = audible(sample);
-                store(first + i, load<Lanes>(first + i) + entering * pan);
-                store(second + i, load<Lanes>(second + i) + entering * (1 - pan));
+                block.store(first, block.load(first) + entering * pan);
+                block.store(second, block.load(second) + entering * (1 - pan));
             } else if constexpr (kStereo) {
-                store(first + i, load<Lanes>(first + i) + audible(sample * pan));
-                store(second + i, load<Lanes>(second + i) + audible(sample * (1 - pan)));
+                block.store(first, block.load(first) + audible(sample * pan));
+                block.store(second, block.load(second) + audible(sample * (1 - pan)));
             } else {
-                store(first + i, load<Lanes>(first + i) + audible(sample));
+                block.store(first, block.load(first) + audible(sample));
             }
         });
     }
@@ -47,7 +50,9 @@ void addPanned(float* first, float* second, const float* mono, const float* gain
         Dispatch<AddPanned<kStereo, kEachFrame, kPanWithin>, float, Floats>::run(
             first, second, mono, gains, frames, amp, pan);
     };
-    if (second && pan >= 0 && pan <= 1 && !std::signbit(pan))
+    // From +0 to 1 inclusive, a float's bits order as its value, and every other float (-0, a
+    // negative, one above 1, NaN) has bits above those of 1.
+    if (second && std::bit_cast<uint32_t>(pan) <= std::bit_cast<uint32_t>(1.0f))
         gains ? add.template operator()<true, true, true>()
               : add.template operator()<true, false, true>();
     else if (second)

@@ -72,29 +72,32 @@ template <Path kPath, typename L>
 }
 
 struct Fill {
-    /// Lane k plays every kWidth-th frame from the k-th on; the frames after the last block go one
-    /// by one.
+    /// Lane k plays every kWidth-th frame from the k-th on; the frames after the last block are
+    /// the first lanes of one more, worked out whole at the phases that the frames reach.
     template <typename L, Path kPath>
     [[gnu::always_inline]] static void run(Phasor* phasor, float* out, size_t frames)
     {
-        using Phases = Like<uint32_t, L>;
         const Phasor at = *phasor;
         uint32_t phase = at.phase;
-        size_t i = 0;
-        if constexpr (!kIsScalar<L>) {
-            if (frames >= widthOf<L>()) {
-                uint32_t stride = at.increment;
-                Phases phases = spread<Phases>(phase, stride, at.period);
-                for (; i + widthOf<L>() <= frames; i += widthOf<L>()) {
-                    store(out + i, sampleAt<kPath>(at.table, at.period, phases));
-                    phases = wrappedSum(phases, Phases{} + stride, at.period);
-                }
-                phase = phases[0];
+        if constexpr (kIsScalar<L>) {
+            for (size_t i = 0; i < frames; ++i) {
+                out[i] = sampleAt(at.table, at.period, phase);
+                phase = wrappedSum(phase, at.increment, at.period);
             }
-        }
-        for (; i < frames; ++i) {
-            out[i] = sampleAt(at.table, at.period, phase);
-            phase = wrappedSum(phase, at.increment, at.period);
+        } else {
+            using Phases = Like<uint32_t, L>;
+            constexpr size_t kWidth = widthOf<L>();
+            uint32_t stride = at.increment;
+            Phases phases = spread<Phases>(phase, stride, at.period);
+            size_t i = 0;
+            for (; i + kWidth <= frames; i += kWidth) {
+                store(out + i, sampleAt<kPath>(at.table, at.period, phases));
+                phases = wrappedSum(phases, Phases{} + stride, at.period);
+            }
+            const size_t left = frames - i;
+            if (left > 0)
+                storeFirst<kPath>(out + i, sampleAt<kPath>(at.table, at.period, phases), left);
+            phase = phases[left];
         }
         phasor->phase = phase;
     }

@@ -10,17 +10,6 @@
 #include <atomic>
 
 namespace vornic {
-
-/// Whether the wide paths may run, and whether AVX2 may where the processor has it; without it the
-/// vectors are those of the build's target. Tests turn them off to hear that nothing changes. Any
-/// thread may read them.
-struct WideInstructions {
-    std::atomic<bool> allowed{true};
-    std::atomic<bool> avx2{true};
-};
-
-inline WideInstructions wideInstructions;
-
 namespace wide {
 
 #ifdef __x86_64__
@@ -31,16 +20,47 @@ inline const bool kProcessorHasAvx2 = [] {
 }();
 #endif
 
+}  // namespace wide
+
+/// Whether the wide paths may run, and whether AVX2 may where the processor has it; without it the
+/// vectors are those of the build's target. Tests turn them off to hear that nothing changes. Any
+/// thread may allow or ask; a kernel reads only the path that the switches come to, worked out
+/// when they are set.
+class WideInstructions {
+public:
+    void allow(bool allowed, bool avx2)
+    {
+        _path.store(chosen(allowed, avx2), std::memory_order_relaxed);
+    }
+
+    /// The path that the kernels take now.
+    wide::Path path() const { return _path.load(std::memory_order_relaxed); }
+
+private:
+    /// The path that the switches choose on this processor: AVX2 only where it has it.
+    static wide::Path chosen(bool allowed, bool avx2)
+    {
+        if (!allowed)
+            return wide::Path::kPlain;
+#ifdef __x86_64__
+        if (avx2 && wide::kProcessorHasAvx2)
+            return wide::Path::kAvx2;
+#endif
+        return wide::Path::kVector;
+    }
+
+    // After kProcessorHasAvx2, which every file that sees this one sees first, and so is set first.
+    std::atomic<wide::Path> _path{chosen(true, true)};
+};
+
+inline WideInstructions wideInstructions;
+
+namespace wide {
+
 /// The path that the kernels take now.
 inline Path path()
 {
-    if (!wideInstructions.allowed.load(std::memory_order_relaxed))
-        return Path::kPlain;
-#ifdef __x86_64__
-    if (kProcessorHasAvx2 && wideInstructions.avx2.load(std::memory_order_relaxed))
-        return Path::kAvx2;
-#endif
-    return Path::kVector;
+    return wideInstructions.path();
 }
 
 /// Runs `Kernel::run<Lanes, Path>(args...)` compiled for the present path, with the lanes `Plain`
@@ -75,19 +95,18 @@ struct Dispatch {
     }
 #endif
 
+    /// The widest path first, the one that a processor with it takes.
     template <typename... Args>
     static void run(Args... args)
     {
-        switch (path()) {
+        const Path chosen = path();
 #ifdef __x86_64__
-        case Path::kAvx2:
+        if (chosen == Path::kAvx2) [[likely]]
             return avx2(args...);
 #endif
-        case Path::kVector:
+        if (chosen == Path::kVector)
             return vector(args...);
-        default:
-            return plain(args...);
-        }
+        return plain(args...);
     }
 };
 
