@@ -164,11 +164,13 @@ public:
 
     /// What exct() gives, for a parent that knows the class and so calls no virtual function. The
     /// right operand sets its line before a message can name one, so the node sets none first.
-    ZizoValue value(Context& context) const
+    /// Numbers read in place need no line where nothing after reads the one that they leave
+    /// (`atEnd`); a divisor keeps its line for the message that may refuse it.
+    ZizoValue value(Context& context, bool atEnd = false) const
     {
         if constexpr (kInPlace) {
             double number;
-            if (numbers(context, number)) [[likely]]
+            if (numbers(context, number, atEnd)) [[likely]]
                 return number;
             return valueAgain(context);
         }
@@ -273,18 +275,7 @@ private:
     ZizoValue doExct(Context& context) const override { return value(context); }
     bool doIsTrue(Context& context) const override { return test(context); }
 
-    /// Numbers read in place need no line where nothing after reads the one that they leave. A
-    /// divisor keeps its line for the message that may refuse it.
-    ZizoValue doValueAtEnd(Context& context) const override
-    {
-        if constexpr (kInPlace) {
-            double number;
-            if (numbers(context, number, true)) [[likely]]
-                return number;
-            return valueAgain(context);
-        }
-        return valueOfAny(context);
-    }
+    ZizoValue doValueAtEnd(Context& context) const override { return value(context, true); }
 
     double onNumbers(double a, double b) const
     {
