@@ -19,17 +19,9 @@ public:
 
     int ref() const { return _references.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-    /// Returns the new count. Releasing an object that nobody referenced deletes it too.
-    int unref() const
-    {
-        const int left = _references.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left <= 0)
-            dispose();
-        return left;
-    }
-
-    /// The same for `count` references at once, all of them held.
-    int unref(int count) const
+    /// Lets go of `count` references, all of them held, with one change of the count. Returns the
+    /// new count. Releasing an object that nobody referenced deletes it too.
+    int unref(int count = 1) const
     {
         const int left = _references.fetch_sub(count, std::memory_order_acq_rel) - count;
         if (left <= 0)
@@ -90,7 +82,8 @@ public:
     }
 
     /// Lets go of `count` references to one object that release() let go of, with one change of
-    /// count: the object goes if they were the last.
+    /// count: the object goes if they were the last. For a type that may yet be incomplete where
+    /// this is written.
     static void unref(T* released, int count) { released->unref(count); }
 
     T* get() const { return _object; }

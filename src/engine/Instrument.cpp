@@ -123,10 +123,9 @@ void HandBackEndedNotes::giveBackAll()
 {
     if (_count == 0)
         return;
-    _lender->giveBack(std::span(returns(), std::exchange(_count, 0)));
-    if (const int held = std::exchange(_lenderHeldAgain, 0))
-        _lender->unref(held);  // never the last: _lender holds one more
-    _lender = nullptr;
+    const size_t count = std::exchange(_count, 0);
+    _lender->giveBack(std::span(returns(), count));
+    _lender.release()->unref(static_cast<int>(count));  // the first note's and those handed over
 }
 
 void freeEndedNotes()

@@ -425,7 +425,7 @@ private:
         if (_count == 0)
             _lender = std::move(lender);
         else  // the same as _lender: its reference goes with the batch's, in one step
-            _lenderHeldAgain += lender.release() != nullptr;
+            static_cast<void>(lender.release());
         ::new (static_cast<void*>(returns() + _count++)) NoteBuffers::Return{buffer, written};
     }
     void giveBackAll();
@@ -437,9 +437,10 @@ private:
 
     static constexpr size_t kBatch = 64;
     const bool _outer;
-    size_t _count = 0;  // of the buffers kept, all of them lent by _lender
+    // Of the buffers kept, all of them lent by _lender: the notes of all but the first handed their
+    // references to it over to the batch, which lets go of them with its own.
+    size_t _count = 0;
     Ref<NoteBuffers> _lender;
-    int _lenderHeldAgain = 0;  // references to _lender taken over from notes, let go with the batch
     // One of these is made in every tick, and only the first _count are ever read, so they are
     // left as they are until then.
     alignas(NoteBuffers::Return) std::byte _returns[kBatch * sizeof(NoteBuffers::Return)];
