@@ -401,9 +401,7 @@ template <typename L, Path kPath>
 /// The first `count` lanes of eight floats, with AVX2's masked store, which touches no other.
 [[gnu::target("avx2")]] inline void storeFirstWithAvx2(float* to, Vector<float, 8> x, size_t count)
 {
-    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(count)),
-                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    _mm256_maskstore_ps(to, mask, (__m256)x);
+    PartWithAvx2(0, count).store(to, x);
 }
 #endif
 
