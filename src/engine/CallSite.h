@@ -18,6 +18,9 @@ struct CallSite {
     /// The row, unless a registry has changed since it was found.
     const InstrumentRow* current() const { return changes == registryChanges ? row : nullptr; }
 
+    /// What the name found, while it is current; a site calls one name alone, so keeps none.
+    const InstrumentRow* find(const char* /*name*/) const { return current(); }
+
     /// Keeps `found`, which the name `name` found; a site keeps no name, as it calls one alone.
     void remember(const char* /*name*/, const InstrumentRow* found)
     {

@@ -81,17 +81,19 @@ template <class Site>
     return checkInsts(name, *row, args, result, &site.buses);
 }
 
+/// The call at a site that knows what its name found while that is current, or else finds it anew.
+template <class Site>
+[[gnu::always_inline]] inline int callAt(const char* name, Args args, Arg* result, Site& site)
+{
+    if (const InstrumentRow* row = site.find(name))
+        return checkInsts(name, *row, args, result, &site.buses);
+    return callAnew(name, args, result, site);
+}
+
 /// The functions first, then the instruments.
 int call(const char* name, Args args, Arg* result, CallSite* site)
 {
-    if (site) {
-        if (const InstrumentRow* row = site->current())
-            return checkInsts(name, *row, args, result, &site->buses);
-        return callAnew(name, args, result, *site);
-    }
-    if (const InstrumentRow* row = sLast.find(name))
-        return checkInsts(name, *row, args, result, &sLast.buses);
-    return callAnew(name, args, result, sLast);
+    return site ? callAt(name, args, result, *site) : callAt(name, args, result, sLast);
 }
 
 }  // namespace
