@@ -261,7 +261,7 @@ struct ZizoFunction final : RefCounted {
     /// bound to it can meet, so that a cell is never null.
     Symbol** cells() const { return _cells.get(); }
 
-    /// Whether an activation holds the frame, as it does where there are parameters or cells.
+    /// Whether an activation takes the frame, as it does where there are parameters or cells.
     bool hasFrame() const { return frameCount > 0 || cellCount > 0; }
 
     /// Whether an activation holds the frame, which then holds its parameters.

@@ -11,7 +11,7 @@ StatementPtr ParseState::go(StatementPtr statement)
     // A statement at the top of a function's body is complete: the cells that its assignments
     // fill are filled for every later one.
     if (_function >= 0 && _level == current().top)
-        current().readable = current().cells.size();
+        current().settledAreFilled();
     if (_level > 0)
         return statement;
     bindReads();
@@ -54,13 +54,12 @@ int ParseState::assigning(const Name& name)
     }
     names.settled.insert(&name);
     // Only an assignment in the statement that settles the name fills its cell.
-    const auto cell = std::ranges::find(names.cells, &name);
-    if (cell == names.cells.end()) {
+    const int cell = names.cellOf(name);
+    if (cell < 0) {
         names.cells.push_back(&name);
         return static_cast<int>(names.cells.size() - 1);
     }
-    const auto at = static_cast<size_t>(cell - names.cells.begin());
-    return at < names.readable ? -1 : static_cast<int>(at);
+    return static_cast<size_t>(cell) < names.readable ? -1 : cell;
 }
 
 int ParseState::readableCell(const Name& name)
@@ -68,9 +67,8 @@ int ParseState::readableCell(const Name& name)
     if (_function < 0)
         return -1;
     const Names& names = current();
-    const auto end = names.cells.begin() + static_cast<std::ptrdiff_t>(names.readable);
-    const auto cell = std::find(names.cells.begin(), end, &name);
-    return cell == end ? -1 : static_cast<int>(cell - names.cells.begin());
+    const int cell = names.cellOf(name);
+    return cell >= 0 && static_cast<size_t>(cell) < names.readable ? cell : -1;
 }
 
 void ParseState::openFor()
@@ -83,7 +81,7 @@ void ParseState::startDone()
 {
     // The first clause of a `for` at the top of a function's body runs before the rest of it.
     if (_function >= 0 && _forStart == current().top + 1)
-        current().readable = current().cells.size();
+        current().settledAreFilled();
     _forStart = -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "zizo/statements.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace vornic {
@@ -63,6 +64,15 @@ private:
         // statement that is complete, so that a later read finds the cell filled.
         std::vector<const Name*> cells;
         size_t readable = 0;
+
+        /// The cell of `name`, or -1.
+        int cellOf(const Name& name) const
+        {
+            const auto cell = std::ranges::find(cells, &name);
+            return cell == cells.end() ? -1 : static_cast<int>(cell - cells.begin());
+        }
+        /// A statement that settles names is complete: later reads find their cells filled.
+        void settledAreFilled() { readable = cells.size(); }
         bool framed = false;           // the parameters are read from the function's frame
         Symbol* frame = nullptr;       // that frame, once the function is made
         Symbol** cellsMade = nullptr;  // and its cells
