@@ -294,6 +294,14 @@ struct ZizoFunction final : RefCounted {
         }
     }
 
+    /// What holdFrame() does for an activation that has found the frame free, which has nothing
+    /// to keep aside.
+    void holdFreeFrame() const
+    {
+        assert(_holders == 0);
+        ++_holders;
+    }
+
     /// What releaseFrame() does for an activation that found the frame free, which has nothing
     /// to give back, as every activation within it has given back its own.
     void releaseFreeFrame() const { --_holders; }

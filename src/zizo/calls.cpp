@@ -430,7 +430,7 @@ public:
     FramedCall(const ZizoFunction& function, int callerLine)
         : _function(function), _callerLine(callerLine)
     {
-        function.holdFrame();
+        function.holdFreeFrame();
         if constexpr (kInFunction) {
             // Fifteen of the tallest trees on top of each other would overrun a small thread's
             // stack.
