@@ -67,10 +67,15 @@ private:
 /// would, and so gives the same limit at the same point.
 class PendingCall {
 public:
-    explicit PendingCall(Context& context) : _context(context)
+    explicit PendingCall(Context& context) : PendingCall(context, stackOverflow) {}
+
+    /// Counts the call, or calls `refuse`, which does not return, where the calls pending are as
+    /// many as may be.
+    template <class Refuse>
+    [[gnu::always_inline]] PendingCall(Context& context, Refuse&& refuse) : _context(context)
     {
-        if (context.pending == Context::kMaxPending)
-            stackOverflow();
+        if (context.pending == Context::kMaxPending) [[unlikely]]
+            refuse();
         ++context.pending;
     }
     PendingCall(const PendingCall&) = delete;
@@ -725,9 +730,7 @@ private:
         // The body may overwrite the variable, and with it the last reference.
         const Running running(function);
         {
-            if (context.pending == Context::kMaxPending) [[unlikely]]
-                refuseInPlace();
-            const PendingCall pending(context);
+            const PendingCall pending(context, [this] { refuseInPlace(); });
             Symbol* const frame = function.frame();
             // A call within the function's own body takes the list, as its arguments may be
             // read from the frame that it is to write.
