@@ -21,6 +21,10 @@ struct Context {
     SymbolTable symbols;
     Name& thisName = symbols.strsave("this");
     std::array<std::vector<ZizoValue>, kMaxPending> listStack;  // their items so far
+    /// The arguments of the calls into the engine among those pending, each on the call's own
+    /// level. A score calls the engine once for every note, so they are kept for the next calls
+    /// rather than freed.
+    std::array<std::vector<Arg>, kMaxPending> engineArguments;
     int pending = 0;
 };
 

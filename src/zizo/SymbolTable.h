@@ -149,16 +149,6 @@ public:
         return symbol ? *symbol : installSymbol(name, !inFunctionCall);
     }
 
-    /// Arrays for the arguments of the calls into the engine in progress, the outermost first. A
-    /// score calls the engine once for every note, so they are kept for the next calls rather than
-    /// freed; a call nested deeper than these hold takes an array of its own.
-    struct EngineArguments {
-        static constexpr int kKept = 4;
-        std::array<std::vector<Arg>, kKept> arrays;
-        int inUse = 0;
-    };
-    EngineArguments engineArguments;
-
 private:
     struct Local {
         Symbol symbol;

@@ -48,6 +48,9 @@ public:
     /// The level's storage, for values that were gathered elsewhere.
     std::vector<ZizoValue>& values() { return _values; }
 
+    /// The level's array for the arguments of a call into the engine made with its values.
+    std::vector<Arg>& engineArguments() { return _context.engineArguments[_level]; }
+
 private:
     void add(const ExpressionPtr& item) { _values.push_back(item->exct(_context)); }
     void add(const class Argument& argument);
@@ -60,6 +63,7 @@ private:
     }
 
     Context& _context;
+    const int _level = _context.pending;  // the one that push() counts
     std::vector<ZizoValue>& _values;
 };
 
@@ -104,6 +108,9 @@ public:
     }
 
     bool none() const { return !_values; }
+
+    /// The level's array for the engine's arguments, for the call whose arguments wait here.
+    std::vector<Arg>& engineArguments() { return _context.engineArguments[_level]; }
 
     /// The level's storage, which no call nested in the arguments uses, as each counts a level
     /// above this one.
@@ -498,8 +505,8 @@ void traceCall(const char* name, ZizoValues arguments)
 /// A call of a built-in, or else of the engine. The built-ins are fixed, so a name that none of
 /// them has is known to go to the engine from then on: where the caller keeps `toEngine`, it says
 /// so, and is set here; a caller without one (null) asks the built-ins every time.
-ZizoValue callBuiltinFunction(SymbolTable& symbols, const ZizoString* name, ZizoValues arguments,
-                              bool* toEngine)
+ZizoValue callBuiltinFunction(SymbolTable& symbols, std::vector<Arg>& engineArguments,
+                              const ZizoString* name, ZizoValues arguments, bool* toEngine)
 {
     if (!name)
         zizo_die("string variable called as function is NULL");
@@ -509,7 +516,8 @@ ZizoValue callBuiltinFunction(SymbolTable& symbols, const ZizoString* name, Zizo
     if (status == VORNIC_NOT_FOUND) {
         if (toEngine)
             *toEngine = true;
-        status = call_external_function(symbols, name->text.c_str(), arguments, result);
+        status =
+            call_external_function(symbols, engineArguments, name->text.c_str(), arguments, result);
     }
     if (status != VORNIC_SUCCESS && status != VORNIC_NOT_FOUND)
         throw status;
@@ -854,8 +862,8 @@ private:
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
         if (callee.isString())
-            return callBuiltinFunction(context.symbols, callee.as<ZizoString>(), arguments,
-                                       toEngine);
+            return callBuiltinFunction(context.symbols, level.engineArguments(),
+                                       callee.as<ZizoString>(), arguments, toEngine);
         zizo_die("variable is not a function or instrument");
     }
 
@@ -869,7 +877,7 @@ private:
     Given<kWanted> callEngine(Context& context, const char* name) const
     {
         WaitingArguments waiting(context);
-        EngineCall call(context.symbols, name, _arguments.size(), &_site);
+        EngineCall call(context.symbols, name, waiting.engineArguments(), &_site);
         // Taken as they come up to the first that has to wait, then kept.
         auto argument = _arguments.begin();
         while (argument != _arguments.end() && (argument++)->addTo(call, waiting, context)) {

@@ -82,10 +82,10 @@ void EngineCall::give(const Arg& returned, ZizoValue& result) const
         result = array_to_float_list(returned.array());
 }
 
-int call_external_function(SymbolTable& symbols, const char* name, ZizoValues args,
-                           ZizoValue& result)
+int call_external_function(SymbolTable& symbols, std::vector<Arg>& kept, const char* name,
+                           ZizoValues args, ZizoValue& result)
 {
-    EngineCall call(symbols, name, args.size());
+    EngineCall call(symbols, name, kept);
     for (const ZizoValue& value : args)
         call.add(value, &value == &args.back());
     return call.call(&result);

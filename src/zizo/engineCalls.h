@@ -5,28 +5,27 @@
 #include "zizo/SymbolTable.h"
 
 #include <concepts>
-#include <optional>
 #include <type_traits>
 
 namespace vornic {
 
 /// One call into the engine, whose arguments are turned into the engine's form as they come. A
 /// number, a string or a handle is taken at once, as computed; any other value is added once all
-/// are computed, so that a refusal comes after every argument, as it always has. The array of
-/// arguments is one that the symbol table keeps for the next calls (see
-/// SymbolTable::EngineArguments), emptied at the end whether the call succeeds or is refused. A
-/// place in the score that calls one name alone may give the engine a `site` of its own to keep
-/// what it finds there.
+/// are computed, so that a refusal comes after every argument, as it always has. The arguments are
+/// gathered in `args`, an array that the caller keeps for the next calls (see
+/// Context::engineArguments) and that no other call uses while this one lasts; the call empties it
+/// at the end, whether it succeeds or is refused. A place in the score that calls one name alone
+/// may give the engine a `site` of its own to keep what it finds there.
 class EngineCall {
 public:
-    EngineCall(SymbolTable& symbols, const char* function, size_t count, CallSite* site = nullptr)
-        : _symbols(symbols), _function(function), _site(site), _array(symbols.engineArguments),
-          _args(_array.args)
+    EngineCall(SymbolTable& symbols, const char* function, std::vector<Arg>& args,
+               CallSite* site = nullptr)
+        : _symbols(symbols), _function(function), _site(site), _args(args)
     {
-        _args.reserve(count);
     }
     EngineCall(const EngineCall&) = delete;
     EngineCall& operator=(const EngineCall&) = delete;
+    ~EngineCall() { _args.clear(); }
 
     /// Takes a number, a string or a handle that is not null, and says whether it did; the caller
     /// keeps anything else for add(). A value computed for the call alone (an rvalue) hands its
@@ -68,33 +67,6 @@ public:
     }
 
 private:
-    /// Takes an array that the symbol table keeps, or else one of its own, for as long as the call
-    /// lasts, and empties it at the end.
-    class Array {
-    public:
-        explicit Array(SymbolTable::EngineArguments& kept)
-            : _kept(kept),
-              args(kept.inUse < SymbolTable::EngineArguments::kKept ? kept.arrays[kept.inUse++]
-                                                                    : _own.emplace())
-        {
-        }
-        ~Array()
-        {
-            args.clear();
-            if (!_own)
-                --_kept.inUse;
-        }
-        Array(const Array&) = delete;
-        Array& operator=(const Array&) = delete;
-
-    private:
-        SymbolTable::EngineArguments& _kept;
-        std::optional<std::vector<Arg>> _own;  // made only where every kept array is in use
-
-    public:
-        std::vector<Arg>& args;
-    };
-
     bool takeString(const ZizoValue& value);
     void give(const Arg& returned, ZizoValue& result) const;
     [[noreturn]] void refuse(const char* what) const;
@@ -105,14 +77,14 @@ private:
     SymbolTable& _symbols;
     const char* const _function;
     CallSite* const _site;
-    Array _array;
-    std::vector<Arg>& _args;  // the array's
+    std::vector<Arg>& _args;
 };
 
 /// Calls a score function or an instrument, and returns the dispatcher's status. A list in last
 /// place is spread over the remaining arguments; one before that travels as an array of numbers.
-int call_external_function(SymbolTable& symbols, const char* name, ZizoValues args,
-                           ZizoValue& result);
+/// The engine's arguments are gathered in `kept`, as EngineCall gathers them.
+int call_external_function(SymbolTable& symbols, std::vector<Arg>& kept, const char* name,
+                           ZizoValues args, ZizoValue& result);
 
 /// Traces a call as the engine does, at the print level that shows calls.
 void printargs(const char* name, const Arg* args, int count);

@@ -173,3 +173,13 @@ float g() {
 }
 print(g())
 print(f())
+//== engine calls nested deeper than four, with arguments of every kind at each depth
+t = maketable("line", 8, 0, 0, 1, 1)
+f = "max"
+print(max(1, max(2, max(3, max(4, max(5, tablelen(t), max(6, f(7, max(8, {tablemax(t) + 8, 2})))))))))
+print(max(trunc(max(abs(-4.5), abs(max(-9, trunc(trunc(abs(-7.5))))))), {1, 2, max(3, {4, max(5, 6)})}))
+print(tablelen(maketable("literal", "nonorm", 0, max(1, max(2, max(3, max(4, max(5, {6, 7}))))))))
+print(tostring(max(1, max(2, max(3, max(4, max(5, 6)))))), type(maketable("wave", 8, "sine")))
+//== engine calls nested as deep as calls may be pending, and one deeper
+print(max(1, max(2, max(3, max(4, max(5, max(6, max(7, max(8, max(9, max(10, max(11, max(12, max(13, max(14, 15)))))))))))))))
+print(max(1, max(2, max(3, max(4, max(5, max(6, max(7, max(8, max(9, max(10, max(11, max(12, max(13, max(14, max(15, 16))))))))))))))))
