@@ -641,8 +641,21 @@ protected:
         const Symbol* symbol = _byName->lookUp(context);
         if (!symbol) [[unlikely]]
             return callName<kWanted>(context);
-        if (symbol->value.dataType() == ZizoFunctionType) [[likely]] {
-            const ZizoFunction* function = symbol->value.as<ZizoFunction>();
+        // A call made as a statement goes on out of line, so that one of a name that no variable
+        // has, which is how a score calls the engine for a note, passes on with no register saved.
+        if constexpr (kWanted)
+            return callVariable<kInFunction, kWanted>(context, *symbol);
+        else
+            return callVariableApart<kInFunction>(context, *symbol);
+    }
+
+private:
+    /// What callAny() does with the variable that the name has found.
+    template <bool kInFunction, bool kWanted>
+    [[gnu::always_inline]] Given<kWanted> callVariable(Context& context, const Symbol& symbol) const
+    {
+        if (symbol.value.dataType() == ZizoFunctionType) [[likely]] {
+            const ZizoFunction* function = symbol.value.as<ZizoFunction>();
             if (function) [[likely]]
                 if (const InPlace way = inPlace(*function); way != InPlace::kNot) [[likely]]
                     return given<kWanted>(
@@ -651,7 +664,13 @@ protected:
         return given<kWanted>([&] { return call<kInFunction>(context); });
     }
 
-private:
+    /// What callVariable() does for a call made as a statement, out of line.
+    template <bool kInFunction>
+    [[gnu::noinline]] bool callVariableApart(Context& context, const Symbol& symbol) const
+    {
+        return callVariable<kInFunction, false>(context, symbol);
+    }
+
     /// Any call. Finding the callee again changes nothing.
     template <bool kInFunction>
     [[gnu::noinline]] ZizoValue call(Context& context) const
