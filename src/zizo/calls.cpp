@@ -867,7 +867,7 @@ private:
     {
         enter();
         // The engine is called by the name's own text, which lives as long as the name.
-        if (_nameToEngine && _arguments.size() <= kMaxArguments) [[likely]]
+        if (_nameToEngine && _fitsEngine) [[likely]]
             return callEngine<kWanted>(context, _calleeName->c_str());
         if (!_nameLiteral) [[unlikely]]
             _nameLiteral = &_byName->literal();
@@ -941,6 +941,8 @@ private:
     const int _argumentsLine = _variablesCount > 0               ? _arguments.back().line()
                                : _variablesCount == 0 && _byName ? line()
                                                                  : kNoArguments;
+    // Whether the engine can take the arguments as they come, as they are no more than it takes.
+    const bool _fitsEngine = _arguments.size() <= kMaxArguments;
     // Whether no built-in has the name that the call names, once a call has found so.
     mutable bool _nameToEngine = false;
     // The name's string, once a call of the name has asked for it: the name makes it once, and
