@@ -23,35 +23,16 @@ void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
     _places[hole] = {key, note.release()};
 }
 
-NoteHeap::Slot NoteHeap::deleteMin(FrameTime maxKey)
-{
-    std::scoped_lock lock(_lock);
-    if (_places.empty())
-        return {};
-    if (_places.front().key >= maxKey)
-        return {_places.front().key, nullptr};
-    return popLocked();
-}
-
-size_t NoteHeap::deleteDue(FrameTime maxKey, std::span<Slot> due)
-{
-    std::scoped_lock lock(_lock);
-    size_t count = 0;
-    for (; count < due.size() && !_places.empty() && _places.front().key < maxKey; ++count)
-        due[count] = popLocked();
-    return count;
-}
-
-NoteHeap::Slot NoteHeap::popLocked()
+// Taken into deleteMin() and deleteDue(), the ways out of the heap.
+[[gnu::always_inline]] inline NoteHeap::Place NoteHeap::popLocked()
 {
     // Until the last place has found its own, one place is a hole, whose pointer has moved on and
     // holds nothing; the places are copied into it as they move.
     const Place earliest = _places.front();
     const Place last = _places.back();
     _places.pop_back();
-    Slot taken{earliest.key, Ref<Instrument>::adopt(earliest.note)};
     if (_places.empty())
-        return taken;
+        return earliest;
 
     // A large heap lies beyond the caches, so the children of the next level are fetched while
     // this one is compared; a fetch is only a hint, and one past the end does no harm.
@@ -62,7 +43,7 @@ NoteHeap::Slot NoteHeap::popLocked()
     // at once, as sifting it down would leave it.
     if (size == 1 || std::min(places[1].key, size > 2 ? places[2].key : places[1].key) >= lastKey) {
         places[0] = last;
-        return taken;
+        return earliest;
     }
     // The hole goes down by the earlier child of each level to the bottom, each child moving up
     // into it, with one comparison a level. The places before `parents` have both children, place
@@ -100,7 +81,29 @@ NoteHeap::Slot NoteHeap::popLocked()
         hole = parent;
     }
     *hole = last;
-    return taken;
+    return earliest;
+}
+
+NoteHeap::Slot NoteHeap::deleteMin(FrameTime maxKey)
+{
+    std::scoped_lock lock(_lock);
+    if (_places.empty())
+        return {};
+    if (_places.front().key >= maxKey)
+        return {_places.front().key, nullptr};
+    const Place earliest = popLocked();
+    return {earliest.key, Ref<Instrument>::adopt(earliest.note)};
+}
+
+size_t NoteHeap::deleteDue(FrameTime maxKey, std::span<Slot> due)
+{
+    std::scoped_lock lock(_lock);
+    size_t count = 0;
+    for (; count < due.size() && !_places.empty() && _places.front().key < maxKey; ++count) {
+        const Place earliest = popLocked();
+        due[count] = {earliest.key, Ref<Instrument>::adopt(earliest.note)};
+    }
+    return count;
 }
 
 std::vector<NoteHeap::Slot> NoteHeap::takeAll()

@@ -51,15 +51,16 @@ public:
     void dump() const;
 
 private:
-    /// Removes the earliest of the notes, of which there is at least one, with the lock held.
-    Slot popLocked();
-
     /// A slot as the heap keeps it: the note's pointer holds the reference that its Ref let go of,
     /// so that sifting copies places, with no count to keep and no pointer to clear behind it.
     struct Place {
         FrameTime key = 0;
         Instrument* note = nullptr;
     };
+
+    /// Removes the earliest of the notes, of which there is at least one, with the lock held. The
+    /// caller adopts the reference that its place holds.
+    Place popLocked();
 
     mutable BriefLock _lock;     // never held while memory is asked for
     std::vector<Place> _places;  // the children of place i are 2i + 1 and 2i + 2
