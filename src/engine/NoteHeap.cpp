@@ -54,7 +54,8 @@ void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
     const auto placeAt = [bytes](size_t at) { return reinterpret_cast<Place*>(bytes + at); };
     const size_t parents = (size - 1) / 2 * sizeof(Place);
     Place* hole = places;
-    for (size_t at = 0; at < parents;) {
+    size_t at = 0;  // the hole's place, in bytes
+    while (at < parents) {
         at = 2 * at + sizeof(Place);
         Place* child = placeAt(at);
         __builtin_prefetch(reinterpret_cast<const void*>(address + 2 * at + sizeof(Place)), 1);
@@ -65,22 +66,24 @@ void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
         *hole = *child;
         hole = child;
     }
-    if (const size_t only = 2 * static_cast<size_t>(hole - places) + 1; only + 1 == size) {
-        *hole = places[only];
-        hole = places + only;
+    // A hole with one child, the last place, takes it.
+    if (const size_t only = 2 * at + sizeof(Place); only + sizeof(Place) == size * sizeof(Place)) {
+        *placeAt(at) = *placeAt(only);
+        at = only;
     }
     // The keys on that path only grow, and the last place belongs where the first key that is not
     // earlier than its own stood, which is where sifting it down would leave it. It lies near the
     // bottom, as the last place came from there: the hole goes back up to it, giving back their
     // places to the children that moved up for nothing.
-    while (hole != places) {
-        Place* const parent = places + (hole - places - 1) / 2;
-        if (parent->key < lastKey)
+    // A place's parent lies at half of one place less than its own, rounded down to a place.
+    while (at != 0) {
+        const size_t parent = (at - sizeof(Place)) / (2 * sizeof(Place)) * sizeof(Place);
+        if (placeAt(parent)->key < lastKey)
             break;
-        *hole = *parent;
-        hole = parent;
+        *placeAt(at) = *placeAt(parent);
+        at = parent;
     }
-    *hole = last;
+    *placeAt(at) = last;
     return earliest;
 }
 
