@@ -11,6 +11,8 @@ namespace {
 
 bool configured(Instrument& note, int frames)
 {
+    if (note.configured())  // as every note is that waits in interactive mode
+        return true;
     try {
         return note.configure(frames) == 0;
     } catch (const std::exception&) {
