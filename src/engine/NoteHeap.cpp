@@ -16,11 +16,17 @@ void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
 {
     std::unique_lock lock(_lock);
     growUnlocked(lock, _places);
-    size_t hole = _places.size();
     _places.emplace_back();
-    for (; hole > 0 && _places[(hole - 1) / 2].key > key; hole = (hole - 1) / 2)
-        _places[hole] = _places[(hole - 1) / 2];
-    _places[hole] = {key, note.release()};
+    // The hole rises from the end while the place above it starts later.
+    size_t at = (_places.size() - 1) * sizeof(Place);
+    while (at != 0) {
+        const size_t parent = parentOf(at);
+        if (placeAt(parent)->key <= key)
+            break;
+        *placeAt(at) = *placeAt(parent);
+        at = parent;
+    }
+    *placeAt(at) = {key, note.release()};
 }
 
 // Taken into deleteMin() and deleteDue(), the ways out of the heap.
@@ -47,11 +53,8 @@ void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
     }
     // The hole goes down by the earlier child of each level to the bottom, each child moving up
     // into it, with one comparison a level. The places before `parents` have both children, place
-    // i's being 2i + 1 and 2i + 2. Places are counted in bytes, in which a place's first child lies
-    // at twice its own and one place more.
-    auto* const bytes = reinterpret_cast<std::byte*>(places);
+    // i's being 2i + 1 and 2i + 2.
     const auto address = reinterpret_cast<std::uintptr_t>(places);
-    const auto placeAt = [bytes](size_t at) { return reinterpret_cast<Place*>(bytes + at); };
     const size_t parents = (size - 1) / 2 * sizeof(Place);
     Place* hole = places;
     size_t at = 0;  // the hole's place, in bytes
@@ -75,9 +78,8 @@ void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
     // earlier than its own stood, which is where sifting it down would leave it. It lies near the
     // bottom, as the last place came from there: the hole goes back up to it, giving back their
     // places to the children that moved up for nothing.
-    // A place's parent lies at half of one place less than its own, rounded down to a place.
     while (at != 0) {
-        const size_t parent = (at - sizeof(Place)) / (2 * sizeof(Place)) * sizeof(Place);
+        const size_t parent = parentOf(at);
         if (placeAt(parent)->key < lastKey)
             break;
         *placeAt(at) = *placeAt(parent);
