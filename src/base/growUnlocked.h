@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -23,7 +24,9 @@ template <class T, class Mutex>
             lock.lock();
             // Unless another thread has made room meanwhile, or has added more than it holds.
             if (list.capacity() - list.size() < count && larger.capacity() >= list.size() + count) {
-                std::ranges::move(list, std::back_inserter(larger));
+                // In one piece, with no check of room for each element.
+                larger.insert(larger.end(), std::make_move_iterator(list.begin()),
+                              std::make_move_iterator(list.end()));
                 list.swap(larger);
             }
             lock.unlock();

@@ -155,6 +155,7 @@ public:
 
     /// Makes the note buffer and calls configure(); 0 on success. Later calls do nothing.
     int configure(int frames);
+    bool configured() const { return _configured; }
     /// The same for a note that waits to be played: its note buffer is reserved in `lender`, and
     /// lent by startBuffer() when it starts. It goes back when the note is let go of.
     int configure(int frames, NoteBuffers& lender)

@@ -16,42 +16,29 @@ void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
 {
     std::unique_lock lock(_lock);
     growUnlocked(lock, _places);
-    size_t hole = _places.size();
     _places.emplace_back();
-    for (; hole > 0 && _places[(hole - 1) / 2].key > key; hole = (hole - 1) / 2)
-        _places[hole] = _places[(hole - 1) / 2];
-    _places[hole] = {key, note.release()};
+    // The hole rises from the end while the place above it starts later.
+    size_t at = (_places.size() - 1) * sizeof(Place);
+    while (at != 0) {
+        const size_t parent = parentOf(at);
+        if (placeAt(parent)->key <= key)
+            break;
+        *placeAt(at) = *placeAt(parent);
+        at = parent;
+    }
+    *placeAt(at) = {key, note.release()};
 }
 
-NoteHeap::Slot NoteHeap::deleteMin(FrameTime maxKey)
-{
-    std::scoped_lock lock(_lock);
-    if (_places.empty())
-        return {};
-    if (_places.front().key >= maxKey)
-        return {_places.front().key, nullptr};
-    return popLocked();
-}
-
-size_t NoteHeap::deleteDue(FrameTime maxKey, std::span<Slot> due)
-{
-    std::scoped_lock lock(_lock);
-    size_t count = 0;
-    for (; count < due.size() && !_places.empty() && _places.front().key < maxKey; ++count)
-        due[count] = popLocked();
-    return count;
-}
-
-NoteHeap::Slot NoteHeap::popLocked()
+// Taken into deleteMin() and deleteDue(), the ways out of the heap.
+[[gnu::always_inline]] inline NoteHeap::Place NoteHeap::popLocked()
 {
     // Until the last place has found its own, one place is a hole, whose pointer has moved on and
     // holds nothing; the places are copied into it as they move.
     const Place earliest = _places.front();
     const Place last = _places.back();
     _places.pop_back();
-    Slot taken{earliest.key, Ref<Instrument>::adopt(earliest.note)};
     if (_places.empty())
-        return taken;
+        return earliest;
 
     // A large heap lies beyond the caches, so the children of the next level are fetched while
     // this one is compared; a fetch is only a hint, and one past the end does no harm.
@@ -62,18 +49,16 @@ NoteHeap::Slot NoteHeap::popLocked()
     // at once, as sifting it down would leave it.
     if (size == 1 || std::min(places[1].key, size > 2 ? places[2].key : places[1].key) >= lastKey) {
         places[0] = last;
-        return taken;
+        return earliest;
     }
     // The hole goes down by the earlier child of each level to the bottom, each child moving up
     // into it, with one comparison a level. The places before `parents` have both children, place
-    // i's being 2i + 1 and 2i + 2. Places are counted in bytes, in which a place's first child lies
-    // at twice its own and one place more.
-    auto* const bytes = reinterpret_cast<std::byte*>(places);
+    // i's being 2i + 1 and 2i + 2.
     const auto address = reinterpret_cast<std::uintptr_t>(places);
-    const auto placeAt = [bytes](size_t at) { return reinterpret_cast<Place*>(bytes + at); };
     const size_t parents = (size - 1) / 2 * sizeof(Place);
     Place* hole = places;
-    for (size_t at = 0; at < parents;) {
+    size_t at = 0;  // the hole's place, in bytes
+    while (at < parents) {
         at = 2 * at + sizeof(Place);
         Place* child = placeAt(at);
         __builtin_prefetch(reinterpret_cast<const void*>(address + 2 * at + sizeof(Place)), 1);
@@ -84,23 +69,46 @@ NoteHeap::Slot NoteHeap::popLocked()
         *hole = *child;
         hole = child;
     }
-    if (const size_t only = 2 * static_cast<size_t>(hole - places) + 1; only + 1 == size) {
-        *hole = places[only];
-        hole = places + only;
+    // A hole with one child, the last place, takes it.
+    if (const size_t only = 2 * at + sizeof(Place); only + sizeof(Place) == size * sizeof(Place)) {
+        *placeAt(at) = *placeAt(only);
+        at = only;
     }
     // The keys on that path only grow, and the last place belongs where the first key that is not
     // earlier than its own stood, which is where sifting it down would leave it. It lies near the
     // bottom, as the last place came from there: the hole goes back up to it, giving back their
     // places to the children that moved up for nothing.
-    while (hole != places) {
-        Place* const parent = places + (hole - places - 1) / 2;
-        if (parent->key < lastKey)
+    while (at != 0) {
+        const size_t parent = parentOf(at);
+        if (placeAt(parent)->key < lastKey)
             break;
-        *hole = *parent;
-        hole = parent;
+        *placeAt(at) = *placeAt(parent);
+        at = parent;
     }
-    *hole = last;
-    return taken;
+    *placeAt(at) = last;
+    return earliest;
+}
+
+NoteHeap::Slot NoteHeap::deleteMin(FrameTime maxKey)
+{
+    std::scoped_lock lock(_lock);
+    if (_places.empty())
+        return {};
+    if (_places.front().key >= maxKey)
+        return {_places.front().key, nullptr};
+    const Place earliest = popLocked();
+    return {earliest.key, Ref<Instrument>::adopt(earliest.note)};
+}
+
+size_t NoteHeap::deleteDue(FrameTime maxKey, std::span<Slot> due)
+{
+    std::scoped_lock lock(_lock);
+    size_t count = 0;
+    for (; count < due.size() && !_places.empty() && _places.front().key < maxKey; ++count) {
+        const Place earliest = popLocked();
+        due[count] = {earliest.key, Ref<Instrument>::adopt(earliest.note)};
+    }
+    return count;
 }
 
 std::vector<NoteHeap::Slot> NoteHeap::takeAll()

@@ -3,6 +3,7 @@
 #include "base/BriefLock.h"
 #include "engine/Instrument.h"
 
+#include <cstddef>
 #include <span>
 
 namespace vornic {
@@ -51,15 +52,28 @@ public:
     void dump() const;
 
 private:
-    /// Removes the earliest of the notes, of which there is at least one, with the lock held.
-    Slot popLocked();
-
     /// A slot as the heap keeps it: the note's pointer holds the reference that its Ref let go of,
     /// so that sifting copies places, with no count to keep and no pointer to clear behind it.
     struct Place {
         FrameTime key = 0;
         Instrument* note = nullptr;
     };
+
+    /// Removes the earliest of the notes, of which there is at least one, with the lock held. The
+    /// caller adopts the reference that its place holds.
+    Place popLocked();
+
+    /// Places are counted in bytes, in which a place's children lie at twice its own and one or
+    /// two places more, so that no index is scaled on the way. The place `at` bytes in:
+    Place* placeAt(size_t at)
+    {
+        return reinterpret_cast<Place*>(reinterpret_cast<std::byte*>(_places.data()) + at);
+    }
+    /// The parent of the place at `at`, which is not the first.
+    static size_t parentOf(size_t at)
+    {
+        return (at - sizeof(Place)) / (2 * sizeof(Place)) * sizeof(Place);
+    }
 
     mutable BriefLock _lock;     // never held while memory is asked for
     std::vector<Place> _places;  // the children of place i are 2i + 1 and 2i + 2

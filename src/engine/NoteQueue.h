@@ -5,6 +5,7 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -36,10 +37,13 @@ public:
 
     bool empty() const { return _head == nullptr; }
 
-    /// Puts a note at the end, through one of its own links.
+    /// Puts a note at the end, through one of its own links, which is empty.
     void push(Link& link, Ref<Instrument> note)
     {
-        link.note = std::move(note);
+        // An empty link's reference is never let go of, so the note's is made over it, with no
+        // look at what it held.
+        assert(!link.note);
+        std::construct_at(&link.note, std::move(note));
         link.next = nullptr;
         (_tail ? _tail->next : _head) = &link;
         _tail = &link;

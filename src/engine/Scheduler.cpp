@@ -11,6 +11,8 @@ namespace {
 
 bool configured(Instrument& note, int frames)
 {
+    if (note.configured())  // as every note is that waits in interactive mode
+        return true;
     try {
         return note.configure(frames) == 0;
     } catch (const std::exception&) {
@@ -105,7 +107,7 @@ void Scheduler::joined(Phase phase, const std::vector<int>& buses)
         return;
     bool same = buses.size() == count;
     for (size_t k = 0; same && k < count; ++k)
-        same = found.queues[k] == &_queues[phase][buses[k]];
+        same = found.buses[k] == buses[k];
     if (!same)
         found.count = 0;
 }
@@ -144,10 +146,13 @@ bool Scheduler::playTogether(Phase phase, const PlayList& order, BusBuffers& buf
     if (phase == kAuxToAux)
         return false;
     std::array<NoteQueue*, kMaxBuses> queues;
+    std::array<int, kMaxBuses> buses;
     size_t count = 0;
     for (int bus : order)
-        if (!_queues[phase][bus].empty())
+        if (!_queues[phase][bus].empty()) {
+            buses[count] = bus;
             queues[count++] = &_queues[phase][bus];
+        }
     if (count == 0)
         return true;
     NoteQueue& lead = *queues[0];
@@ -155,7 +160,7 @@ bool Scheduler::playTogether(Phase phase, const PlayList& order, BusBuffers& buf
     // so the notes are walked for it only after a change.
     Together& found = _together[phase];
     if (found.count != count ||
-        !std::equal(queues.begin(), queues.begin() + count, found.queues.begin())) {
+        !std::equal(buses.begin(), buses.begin() + count, found.buses.begin())) {
         found.count = 0;
         for (size_t k = 1; k < count; ++k)
             if (*queues[k] != lead)
@@ -167,7 +172,7 @@ bool Scheduler::playTogether(Phase phase, const PlayList& order, BusBuffers& buf
         });
         if (!alone)
             return false;
-        std::copy_n(queues.begin(), count, found.queues.begin());
+        std::copy_n(buses.begin(), count, found.buses.begin());
         found.count = count;
     }
 

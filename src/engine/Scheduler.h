@@ -68,10 +68,11 @@ private:
             found.count = 0;
     }
 
-    /// The queues of a phase that playTogether() found to hold the same notes, each writing no
-    /// other bus, and that it has changed only alike since; none where `count` is 0.
+    /// The buses of a phase, in the order they play, whose queues playTogether() found to hold the
+    /// same notes, each writing no other bus, and that it has changed only alike since; none where
+    /// `count` is 0. A bus of a phase has one queue all the scheduler's life.
     struct Together {
-        std::array<const NoteQueue*, kMaxBuses> queues{};
+        std::array<int, kMaxBuses> buses{};
         size_t count = 0;
     };
 
