@@ -212,8 +212,7 @@ Handle fieldHandle(const Ref<PField>& field)
 
 PField* fieldOf(const _handle* handle)
 {
-    const bool isField = handle && handle->type == HandleKind::kField;
-    return isField ? static_cast<PField*>(handle->ptr.get()) : nullptr;
+    return fieldNamedBy(handle);
 }
 
 Ref<PField> fieldOrConstant(const Arg& arg)

@@ -294,11 +294,19 @@ extern "C" VORNIC_API _handle* createPFieldHandle(PField* field);
 /// if the field is too complex, null. No field gives no handle.
 VORNIC_API Handle fieldHandle(const Ref<PField>& field);
 
+/// The field that a handle names, or null, found in place: the score's call of an instrument asks
+/// it of each argument that is not a number.
+inline PField* fieldNamedBy(const _handle* handle)
+{
+    const bool isField = handle && handle->type == HandleKind::kField;
+    return isField ? static_cast<PField*>(handle->ptr.get()) : nullptr;
+}
+
 /// The field that a handle or an argument names, or null.
 VORNIC_API PField* fieldOf(const _handle* handle);
 inline PField* fieldOf(const Arg& arg)
 {
-    return fieldOf(arg.handle());
+    return fieldNamedBy(arg.handle());
 }
 
 /// The same, but a number becomes a constant field.
