@@ -379,7 +379,7 @@ private:
     {
         _spanStart = 0;
         _spanFrames = static_cast<int>(mono.size());
-        mixPanned(mono, gains, 1, pan);
+        mixPanned(directBus(0) != nullptr, mono, gains, 1, pan);  // none of the run is mixed yet
     }
 
     /// Each frame's amp of a run whose control points come first and whose frames addPannedRun()
@@ -439,16 +439,17 @@ private:
     /// Whether this span goes straight into the note's buses: the run may, and has so far.
     bool mixesDirectly() const { return directBus(0) && framesMixed() == _spanStart; }
     /// addPanned(), or with `gains` addPannedRun(), for the present span: straight into the
-    /// buses, or else into the note buffer by writePanned().
-    [[gnu::always_inline]] void mixPanned(std::span<const float> mono, std::span<const float> gains,
-                                          float amp, float pan)
+    /// buses where `direct` (what mixesDirectly() answers), or else into the note buffer by
+    /// writePanned(). No gains, `{}`, have no data.
+    [[gnu::always_inline]] void mixPanned(bool direct, std::span<const float> mono,
+                                          std::span<const float> gains, float amp, float pan)
     {
-        if (!mixesDirectly())
+        if (!direct)
             return writePanned(mono, gains, amp, pan);
         const size_t frames = mono.size();
-        float* const second = outputChannels() == 1 ? nullptr : directBus(1) + _spanStart;
-        wide::addPanned(directBus(0) + _spanStart, second, mono.data(),
-                        gains.empty() ? nullptr : gains.data(), frames, amp, pan);
+        float* const second = directBus(1) ? directBus(1) + _spanStart : nullptr;  // none in mono
+        wide::addPanned(directBus(0) + _spanStart, second, mono.data(), gains.data(), frames, amp,
+                        pan);
         mixedDirectly(static_cast<int>(frames));
     }
     void writePanned(std::span<const float> mono, std::span<const float> gains, float amp,
