@@ -324,6 +324,10 @@ protected:
     {
         if (_plan == Plan::kUsualAmpAlone) {
             const double length = nSamps();  // as each control point would convert it
+            // Asked once for the run, where each of its control points would ask it again.
+            if (framesToRun() <= nSamps() - currentFrame())
+                return playPanned(
+                    amp, pan, [&] { updateAmp<true, true>(amp, length); }, fill);
             return playPanned(
                 amp, pan, [&] { updateAmp<true>(amp, length); }, fill);
         }
@@ -343,16 +347,19 @@ protected:
     /// A control point that reads the amp alone: amp.update() with amp.field() read as read()
     /// reads it. `kUsual` only where isUsualAmp() holds, which it leaves out; and at a frame
     /// within the note, the share of the note that has passed is from 0 to 1 already, and is not
-    /// confined there, the note's length in frames being `length`. The values are the same
-    /// either way.
-    template <bool kUsual>
+    /// confined there, the note's length in frames being `length`. `kWithin` for a control point
+    /// known to be at such a frame, which a run whose frames are all within the note knows. The
+    /// values are the same every way.
+    template <bool kUsual, bool kWithin = false>
     void updateAmp(Amplitude& amp, double length = 0)
     {
+        static_assert(kUsual || !kWithin);
         const PFieldSet::Reader& reader = amp.field();
         double field;
         if constexpr (kUsual) {
             const int frame = currentFrame();
-            if (static_cast<unsigned>(frame) < static_cast<unsigned>(nSamps()))  // neither < 0
+            // As unsigned, a frame below the note's length is not below 0 either.
+            if (kWithin || static_cast<unsigned>(frame) < static_cast<unsigned>(nSamps()))
                 field = reader.at<true, true>(static_cast<double>(frame) / length);
             else
                 field = reader.at<true>(fieldPosition());
