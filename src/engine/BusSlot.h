@@ -22,8 +22,9 @@ struct BusSlot final : RefCounted {
     int inputChannels() const { return static_cast<int>(in.size() + auxin.size()) + chainIn; }
     int outputChannels() const { return static_cast<int>(outputs().size()) + chainOut; }
 
-    /// The buses written, one per output channel.
-    const std::vector<int>& outputs() const { return auxout.empty() ? out : auxout; }
+    /// The buses written, one per output channel. The usual slot writes out buses, which it asks
+    /// about first; a slot that writes those writes no others.
+    const std::vector<int>& outputs() const { return out.empty() ? auxout : out; }
     Phase phase() const { return auxout.empty() ? kToOut : auxin.empty() ? kToAux : kAuxToAux; }
 
     const std::string name;

@@ -145,14 +145,16 @@ public:
 
         /// What the field reads at `percent`.
         double at(double percent) const { return within(confine(percent, 0, 1)); }
-        /// The same for a `percent` from 0 to 1, which confine() leaves as it is.
-        double within(double percent) const { return between(lastIndex * percent); }
+        /// The same for a `percent` from 0 to 1, which confine() leaves as it is. Its index is
+        /// from 0 to the last one's, so that only the entry after it may lie past the end.
+        double within(double percent) const { return between<true>(lastIndex * percent); }
 
-        /// What Interpolate1stOrder gives.
+        /// What Interpolate1stOrder gives; `kWithin` for an index from 0 to lastIndex.
+        template <bool kWithin = false>
         double between(double index) const
         {
             const int i = static_cast<int>(index);
-            const double here = values[std::min(size_t(i), last)];
+            const double here = values[kWithin ? size_t(i) : std::min(size_t(i), last)];
             const double next = values[std::min(size_t(i) + 1, last)];
             return here + (next - here) * (index - i);
         }

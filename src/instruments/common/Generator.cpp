@@ -109,7 +109,7 @@ void Generator::writePanned(std::span<const float> mono, std::span<const float> 
 
 void Generator::addPanned(std::span<const float> mono, float amp, float pan)
 {
-    mixPanned(mono, {}, amp, pan);
+    mixPanned(mixesDirectly(), mono, {}, amp, pan);
 }
 
 void Generator::addStereo(std::span<const float> left, std::span<const float> right)

@@ -113,9 +113,19 @@ protected:
             _plan = amp.isFast() || fieldsStayPut({pan}) ? Plan::kMixedAtOnce : Plan::kFilledAhead;
     }
 
-    /// Whether planPanned() found that the control points move nothing but the amp: reading the
-    /// source's p-fields and the pan again would change nothing.
-    bool onlyAmpMoves() const { return _plan == Plan::kMixedAtOnce; }
+    /// planPanned() for a voice that plays its runs with playPannedByAmp() where its control
+    /// points would move nothing but the amp (reading the source's p-fields and the pan again
+    /// would change nothing) and that amp is not under fast update. It finds out once what such a
+    /// run asks: whether those control points read the amp alone, and whether it is the usual amp.
+    void planPannedByAmp(const Amplitude& amp, std::initializer_list<int> source, int pan)
+    {
+        planPanned(amp, source, pan);
+        if (_plan == Plan::kMixedAtOnce && !amp.isFast())
+            _plan = isUsualAmp(amp) ? Plan::kUsualAmpAlone : Plan::kAmpAlone;
+    }
+
+    /// Whether planPannedByAmp() found that the control points read the amp alone.
+    bool readsAmpAlone() const { return _plan >= Plan::kAmpAlone; }
 
     /// Where every control point finds what the first one found (`alike`: its p-fields stay put,
     /// and nothing else that it reads moves), one serves the whole note, and renderSpans() goes in
@@ -227,13 +237,14 @@ protected:
 private:
     /// The loop of renderSpans(). Without `kTellsSpan`, for a render that writes no output() and a
     /// control() that asks nothing of the span, the span is not written where they may read it:
-    /// `render(start, mono)` is told its start instead.
+    /// `render(start, frames)` is told its start and length instead, and is lent no scratch, so
+    /// that a span is as long as the control points leave it.
     template <bool kTellsSpan>
     int goSpans(int period, auto& control, auto& render)
     {
         // The loop keeps its counts to itself, and with kTellsSpan writes them where control() and
         // render() may read them: the span's start before both, its length before render().
-        std::array<float, kMaxSpan> scratch;
+        std::array<float, kTellsSpan ? kMaxSpan : 0> scratch;
         const int frames = framesToRun(), every = std::max(period, 1);
         int countdown = _countdown;
         for (int start = 0; start < frames;) {
@@ -243,12 +254,13 @@ private:
                 control();
                 countdown = every;
             }
-            const int span = std::min({countdown, frames - start, kMaxSpan});
+            const int span = kTellsSpan ? std::min({countdown, frames - start, kMaxSpan})
+                                        : std::min(countdown, frames - start);
             if constexpr (kTellsSpan) {
                 _spanFrames = span;
                 render(std::span(scratch.data(), span));
             } else {
-                render(start, std::span(scratch.data(), span));
+                render(start, span);
             }
             countdown -= span;
             increment(span);
@@ -278,15 +290,15 @@ protected:
                 fill(mono);
                 play(mono);
             });
-        if (_plan == Plan::kMixedAtOnce && framesToRun() <= kMaxSpan) {
+        if (_plan >= Plan::kMixedAtOnce && framesToRun() <= kMaxSpan) {
             std::array<float, kMaxSpan> wave;
             const auto run = std::span(wave).first(framesToRun());
             fill(run);
             RunGains gains;
             // The control points read the amp and the voice's p-fields, never the span.
-            auto hold = [&](int start, std::span<float> mono) {
-                shape(run.subspan(start, mono.size()));
-                gains.hold(start, mono.size(), amp.value());
+            auto hold = [&](int start, int frames) {
+                shape(run.subspan(start, frames));
+                gains.hold(start, frames, amp.value());
             };
             goSpans<false>(skip(), control, hold);
             addPannedRun(run, gains.first(framesToRun()), pan);
@@ -304,14 +316,18 @@ protected:
         return playPanned(amp, pan, control, fill, [](std::span<float>) {});
     }
 
-    /// The same for a voice whose control points read its amp alone (onlyAmpMoves(), and not
-    /// under fast update): each is updateAmp(). For the usual amp, what each control point would
-    /// ask again is asked once for the run. All of it is taken in here, where the control point
-    /// finds the note and its amp where the rest of the run has them.
+    /// The same for a voice whose control points read its amp alone (readsAmpAlone()): each is
+    /// updateAmp(). For the usual amp, what each control point would ask again was asked once by
+    /// planPannedByAmp(). All of it is taken in here, where the control point finds the note and
+    /// its amp where the rest of the run has them.
     [[gnu::flatten]] int playPannedByAmp(Amplitude& amp, const float& pan, auto&& fill)
     {
-        if (isUsualAmp(amp)) {
+        if (_plan == Plan::kUsualAmpAlone) {
             const double length = nSamps();  // as each control point would convert it
+            // Asked once for the run, where each of its control points would ask it again.
+            if (framesToRun() <= nSamps() - currentFrame())
+                return playPanned(
+                    amp, pan, [&] { updateAmp<true, true>(amp, length); }, fill);
             return playPanned(
                 amp, pan, [&] { updateAmp<true>(amp, length); }, fill);
         }
@@ -331,16 +347,19 @@ protected:
     /// A control point that reads the amp alone: amp.update() with amp.field() read as read()
     /// reads it. `kUsual` only where isUsualAmp() holds, which it leaves out; and at a frame
     /// within the note, the share of the note that has passed is from 0 to 1 already, and is not
-    /// confined there, the note's length in frames being `length`. The values are the same
-    /// either way.
-    template <bool kUsual>
+    /// confined there, the note's length in frames being `length`. `kWithin` for a control point
+    /// known to be at such a frame, which a run whose frames are all within the note knows. The
+    /// values are the same every way.
+    template <bool kUsual, bool kWithin = false>
     void updateAmp(Amplitude& amp, double length = 0)
     {
+        static_assert(kUsual || !kWithin);
         const PFieldSet::Reader& reader = amp.field();
         double field;
         if constexpr (kUsual) {
             const int frame = currentFrame();
-            if (static_cast<unsigned>(frame) < static_cast<unsigned>(nSamps()))  // neither < 0
+            // As unsigned, a frame below the note's length is not below 0 either.
+            if (kWithin || static_cast<unsigned>(frame) < static_cast<unsigned>(nSamps()))
                 field = reader.at<true, true>(static_cast<double>(frame) / length);
             else
                 field = reader.at<true>(fieldPosition());
@@ -367,7 +386,7 @@ private:
     {
         _spanStart = 0;
         _spanFrames = static_cast<int>(mono.size());
-        mixPanned(mono, gains, 1, pan);
+        mixPanned(directBus(0) != nullptr, mono, gains, 1, pan);  // none of the run is mixed yet
     }
 
     /// Each frame's amp of a run whose control points come first and whose frames addPannedRun()
@@ -377,6 +396,8 @@ private:
     public:
         void hold(int spanStart, size_t frames, float amp)
         {
+            if (frames > kMaxSpan)  // never: the run is no longer, which lets the loop unroll
+                __builtin_unreachable();
             float* const gains = _gains.data() + spanStart;
             for (size_t i = 0; i < frames; i += kBlock)
                 for (size_t k = 0; k < kBlock; ++k)
@@ -410,22 +431,32 @@ private:
         int _first = 0, _count = 0;  // the frames of the run that _wave holds
     };
 
-    /// How a run is played, as init() chose: see planPanned() and planOneControlPoint().
-    enum class Plan : uint8_t { kSpans, kFilledAhead, kMixedAtOnce, kOneControlPoint };
+    /// How a run is played, as init() chose: see planPanned(), planPannedByAmp() and
+    /// planOneControlPoint(). From kMixedAtOnce on, a run of no more than kMaxSpan frames is mixed
+    /// after its control points; from kAmpAlone on, those read the amp alone.
+    enum class Plan : uint8_t {
+        kSpans,
+        kFilledAhead,
+        kOneControlPoint,
+        kMixedAtOnce,
+        kAmpAlone,
+        kUsualAmpAlone
+    };
 
     /// Whether this span goes straight into the note's buses: the run may, and has so far.
     bool mixesDirectly() const { return directBus(0) && framesMixed() == _spanStart; }
     /// addPanned(), or with `gains` addPannedRun(), for the present span: straight into the
-    /// buses, or else into the note buffer by writePanned().
-    [[gnu::always_inline]] void mixPanned(std::span<const float> mono, std::span<const float> gains,
-                                          float amp, float pan)
+    /// buses where `direct` (what mixesDirectly() answers), or else into the note buffer by
+    /// writePanned(). No gains, `{}`, have no data.
+    [[gnu::always_inline]] void mixPanned(bool direct, std::span<const float> mono,
+                                          std::span<const float> gains, float amp, float pan)
     {
-        if (!mixesDirectly())
+        if (!direct)
             return writePanned(mono, gains, amp, pan);
         const size_t frames = mono.size();
-        float* const second = outputChannels() == 1 ? nullptr : directBus(1) + _spanStart;
-        wide::addPanned(directBus(0) + _spanStart, second, mono.data(),
-                        gains.empty() ? nullptr : gains.data(), frames, amp, pan);
+        float* const second = directBus(1) ? directBus(1) + _spanStart : nullptr;  // none in mono
+        wide::addPanned(directBus(0) + _spanStart, second, mono.data(), gains.data(), frames, amp,
+                        pan);
         mixedDirectly(static_cast<int>(frames));
     }
     void writePanned(std::span<const float> mono, std::span<const float> gains, float amp,

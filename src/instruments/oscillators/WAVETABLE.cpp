@@ -21,7 +21,7 @@ class WAVETABLE final : public Generator {
         _pitch = Pitch(p[kPitch]);
         _pan = p[kPan];
         _oscillator = Ooscili(SR, _pitch.hz(), wavetable);
-        planPanned(_amp, {kPitch}, kPan);
+        planPannedByAmp(_amp, {kPitch}, kPan);
         return nSamps();
     }
 
@@ -41,7 +41,7 @@ class WAVETABLE final : public Generator {
     {
         const auto fill = [&](std::span<float> wave) { _oscillator.fill(wave); };
         // Where only the amp moves, the control point is that alone, made in the loop itself.
-        if (onlyAmpMoves() && !_amp.isFast())
+        if (readsAmpAlone())
             return playPannedByAmp(_amp, _pan, fill);
         return playPanned(
             _amp, _pan, [&] { doupdate(); }, fill);
