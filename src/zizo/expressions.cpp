@@ -65,9 +65,9 @@ private:
 
 /// `name = value`, which declares the variable if there is none. Once its statement is complete,
 /// an assignment that can only mean a global is bound to where the global is kept, as a read is.
-/// Outside functions (`kInFunction` false) it enters no line of its own: there messages name the
-/// scanner's line, and a function that is called next reads the line of its call, which the call
-/// enters first.
+/// In a function (`kInFunction`) it enters its line only on the way to a message of its own, where
+/// the variable's value is replaced by another's; outside functions it enters none, as messages
+/// there name the scanner's line.
 template <bool kInFunction>
 class NodeAssign final : public Expression {
 public:
@@ -79,7 +79,9 @@ public:
 
     ReadsToBind variablesToBind() override { return {&_variable}; }
 
-    /// In a function the assignment leaves its own line, which it enters after the value.
+    /// In a function the assignment leaves its own line where its value is read, which it enters
+    /// after the value; run as a statement, whose line nothing after reads, it enters it only where
+    /// it may give a message.
     LineLeft lineLeft() const override
     {
         return kInFunction ? Expression::lineLeft() : _value->lineLeft();
@@ -89,13 +91,15 @@ private:
     ZizoValue doExct(Context& context) const override
     {
         ZizoValue value = _value->exct(context);
-        symbol(context).copyValue(value);
+        Symbol& variable = symbol(context);
+        enterOwnLine();
+        variable.copyValue(value);
         return value;
     }
 
     // The class is final, so these need no second virtual call. Run for its effect alone, the
     // assignment hands its value over to the variable. The value sets its own line first, so the
-    // statement leaves the line to it.
+    // statement leaves the line to it, but where the variable's value is replaced.
     void doRun(Context& context) const override
     {
         ZizoValue value = _value->exct(context);
@@ -109,9 +113,17 @@ private:
     }
 
     /// Out of the way of numbers, so that assigning one saves and restores less around the value.
-    [[gnu::noinline]] static void give(Symbol& variable, ZizoValue&& value)
+    [[gnu::noinline]] void give(Symbol& variable, ZizoValue&& value) const
     {
+        enterOwnLine();
         variable.moveValue(std::move(value));
+    }
+
+    /// For a warning where the variable's value changes type, in a function.
+    void enterOwnLine() const
+    {
+        if constexpr (kInFunction)
+            enter();
     }
     bool exct(Context& context, ZizoValue&) const override
     {
@@ -123,8 +135,6 @@ private:
     /// function runs the assignment.
     Symbol& symbol(Context& context) const
     {
-        if constexpr (kInFunction)
-            enter();
         if (Symbol* bound = _variable.boundSlot()) [[likely]] {
             bound->name = &_variable.name();  // which declares a global
             return *bound;

@@ -478,3 +478,57 @@ float f() {
     return 0
 }
 f()
+//== an assignment in a function names its line after a call, as an operand, an index, and where its variable changes type
+float g(float a) {
+    b = a
+    c = "x"
+    return b
+}
+float f() {
+    s = "s"
+    y = 0
+    k = 0
+    t = s - (y =
+       g(1))
+    l = {1}
+    w = l[k =
+       3]
+    s = 1
+    s =
+      "x"
+    t = (s =
+      2)
+    u = "a" - (s =
+      "b")
+    v = s - (s
+      = g(2))
+    return 0
+}
+f()
+//== a logical whose operands leave different lines names the line of the one that ran last, also as a call's last argument
+float g(float a) {
+    b = a
+    c = "x"
+    return b
+}
+float h() {
+    q = 2
+    return q
+}
+float f() {
+    s = "s"
+    a = 1
+    b = 0
+    t = s - (b and
+       g(1))
+    t = s - (a and
+       g(1))
+    t = s - g(a and
+       b)
+    t = s - h(a and
+       b)
+    t = s - h(b or
+       g(0))
+    return 0
+}
+f()
