@@ -131,7 +131,12 @@ public:
 
     bool isVariable() const { return _variable != nullptr; }
 
-    LineLeft lineLeft() const { return _node->lineLeft(); }
+    /// A number leaves its line without entering it: what the call does after its arguments
+    /// enters the last one's on the way to a message.
+    LineLeft lineLeft() const
+    {
+        return _number ? LineLeft{_node->line(), true} : _node->lineLeft();
+    }
 
     /// The value of an argument that is a plain variable, for a call that sets a line of its own
     /// before it can give any message.
@@ -150,7 +155,7 @@ public:
         if (_variable)
             values.push_back(_variable->symbol(context).value);
         else if (_number)
-            values.push_back(number());
+            values.push_back(*_number);
         else
             values.push_back(_node->exct(context));
     }
@@ -162,7 +167,7 @@ public:
                                       Context& context) const
     {
         if (_number) {
-            call.take(number());
+            call.take(*_number);
             return true;
         }
         if (_variable) {
@@ -181,13 +186,6 @@ public:
     }
 
 private:
-    /// The number of an argument that is one, which sets its line as its node would.
-    double number() const
-    {
-        scorePosition.executedLine = _node->line();
-        return *_number;
-    }
-
     ExpressionPtr _node;
     const VariableRead* _variable;  // the node's, where it is a plain variable
     const double* _number;          // the node's, where it is a number written in the score

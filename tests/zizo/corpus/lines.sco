@@ -532,3 +532,26 @@ float f() {
     return 0
 }
 f()
+//== a number as the last argument leaves its line to what the call does after its arguments
+float g(float a) {
+    b = a
+    c = "x"
+    return b
+}
+float none() {
+    q = "a" - 1
+    return 0
+}
+float f() {
+    l = {1, {2}}
+    t = "s" - none(g(1),
+       2)
+    t = "s" - g(
+       3)
+    t = "s" - none(1,
+       2)
+    maketable("literal", g(1), l,
+       3)
+    return 0
+}
+f()
