@@ -40,6 +40,16 @@ public:
         kUsesScope = 2,     // a declaration or definition, which adds to the scope or asks about it
     };
 
+    /// A line that no node has, for a line not given.
+    static constexpr int kNoLine = -1;
+
+    /// Enters `line` where messages read it, unless it is kNoLine.
+    static void enterLine(int line)
+    {
+        if (line != kNoLine)
+            scorePosition.executedLine = line;
+    }
+
     virtual ~Node() = default;
     int height() const { return _height; }
     int line() const { return _line; }
@@ -101,16 +111,37 @@ public:
     virtual bool entersFirst() const { return false; }
 };
 
+/// The line that a message after an expression names, as the tree tells it (see lineLeft()).
+struct LineLeft {
+    /// The line, or kRunLine where the run decides it, and leaves it where messages read it.
+    int line;
+    /// Whether the run may leave another line where messages read it, as the body of a script
+    /// function that the expression calls last does: a message after it enters `line` first.
+    bool toEnter;
+
+    static constexpr int kRunLine = 0;  // no line of a score is 0
+
+    /// The line that a message after the expression enters, or else kNoLine.
+    int toBeEntered() const { return toEnter ? line : Node::kNoLine; }
+};
+
 /// An expression is also the statement that runs it for its effect and drops its value.
 ///
 /// Running an expression, by exct(), isTrue(), run() or locate(), sets a line before it can give
-/// any message and before it is done: a node enters its own line where a message of its own, or
-/// the line that it leaves, needs it, and otherwise leaves the line to the children and the
-/// operands that it reads first. So a parent that runs a child before it can give a message of
-/// its own needs to set no line of its own first.
+/// any message: a node enters its own line where a message of its own, or the line that it
+/// leaves, needs it, and otherwise leaves the line to the children and the operands that it reads
+/// first. So a parent that runs a child before it can give a message of its own needs to set no
+/// line of its own first. What a call of a script function leaves is the line that its caller had
+/// before the body ran, which the call does not enter again: the tree tells it (lineLeft()), and a
+/// parent that may give a message after such a child enters it on the way to the message.
 class Expression : public Statement {
 public:
     using Statement::Statement;
+
+    /// The line that a message just after running the expression names: a number, a list without
+    /// items, a name read as a value and an assignment in a function leave their own, and most
+    /// other nodes what their last child leaves.
+    virtual LineLeft lineLeft() const { return {line(), false}; }
 
     ZizoValue exct(Context& context) const { return doExct(context); }
 
@@ -223,7 +254,7 @@ struct ZizoFunction final : RefCounted {
     const int bodyHeight;  // the body's, which a call counts while it runs
 
     /// The line that binding the arguments leaves, that of the last parameter, or else kNoLine.
-    static constexpr int kNoLine = -1;
+    static constexpr int kNoLine = Node::kNoLine;
     const int boundLine;
     /// The line that a call whose arguments are framed already sets before the body runs: none
     /// where the body sets its own before any message can name one, and the caller's, which the

@@ -37,10 +37,12 @@ public:
                 add(item);
             return _values;
         }
-        for (const Item& item : items) {
-            if (_values.size() == kMaxArguments)
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (_values.size() == kMaxArguments) {  // after the item before, which is there
+                Node::enterLine(lineLeft(items[i - 1]).toBeEntered());
                 zizo_die("exceeded maximum number of items for a list");
-            add(item);
+            }
+            add(items[i]);
         }
         return _values;
     }
@@ -54,6 +56,8 @@ public:
 private:
     void add(const ExpressionPtr& item) { _values.push_back(item->exct(_context)); }
     void add(const class Argument& argument);
+    static LineLeft lineLeft(const ExpressionPtr& item) { return item->lineLeft(); }
+    static LineLeft lineLeft(const class Argument& argument);
 
     static std::vector<ZizoValue>& push(Context& context)
     {
@@ -139,8 +143,12 @@ public:
 
     bool isVariable() const { return _variable != nullptr; }
 
-    /// The line of an argument that is a plain variable.
-    int line() const { return _variable->line(); }
+    /// A number leaves its line without entering it: what the call does after its arguments
+    /// enters the last one's on the way to a message.
+    LineLeft lineLeft() const
+    {
+        return _number ? LineLeft{_node->line(), true} : _node->lineLeft();
+    }
 
     /// The value of an argument that is a plain variable, for a call that sets a line of its own
     /// before it can give any message.
@@ -159,7 +167,7 @@ public:
         if (_variable)
             values.push_back(_variable->symbol(context).value);
         else if (_number)
-            values.push_back(number());
+            values.push_back(*_number);
         else
             values.push_back(_node->exct(context));
     }
@@ -171,7 +179,7 @@ public:
                                       Context& context) const
     {
         if (_number) {
-            call.take(number());
+            call.take(*_number);
             return true;
         }
         if (_variable) {
@@ -190,13 +198,6 @@ public:
     }
 
 private:
-    /// The number of an argument that is one, which sets its line as its node would.
-    double number() const
-    {
-        scorePosition.executedLine = _node->line();
-        return *_number;
-    }
-
     ExpressionPtr _node;
     const VariableRead* _variable;  // the node's, where it is a plain variable
     const double* _number;          // the node's, where it is a number written in the score
@@ -205,6 +206,11 @@ private:
 inline void ListLevel::add(const Argument& argument)
 {
     argument.addTo(_values, _context);
+}
+
+inline LineLeft ListLevel::lineLeft(const Argument& argument)
+{
+    return argument.lineLeft();
 }
 
 /// Marks a function as running for as long as this lives.
@@ -284,9 +290,12 @@ class Activation {
 public:
     /// A framed function keeps its parameters in `frame`, which the activation empties at the end,
     /// and its locals in its cells. A method's call declares its `this`, and so opens a scope
-    /// whether or not the body needs one.
-    Activation(Context& context, const ZizoFunction& function, Symbol* frame, bool isMethod = false)
-        : _context(context), _function(function), _frame(frame), _holdsFrame(function.hasFrame())
+    /// whether or not the body needs one. The caller's line is given back at the end only where
+    /// the run decides it (`givesLineBack`); elsewhere the tree tells it.
+    Activation(Context& context, const ZizoFunction& function, Symbol* frame, bool isMethod = false,
+               bool givesLineBack = false)
+        : _context(context), _function(function), _frame(frame), _holdsFrame(function.hasFrame()),
+          _callerLine(givesLineBack ? scorePosition.executedLine : Node::kNoLine)
     {
         if (_holdsFrame)
             function.holdFrame();
@@ -305,7 +314,7 @@ public:
         }
         if (_holdsFrame)
             _function.releaseFrame();
-        scorePosition.executedLine = _callerLine;
+        Node::enterLine(_callerLine);
         scorePosition.runningHeight = _callerHeight;
     }
 
@@ -411,6 +420,7 @@ private:
     const ZizoFunction& _function;
     Symbol* const _frame;    // of a framed function, else null
     const bool _holdsFrame;  // for its parameters or its cells
+    const int _callerLine;   // the line given back at the end, or else kNoLine
     /// The scope of a call that opens one, with the number of locals that were there before.
     struct OpenScope {
         explicit OpenScope(SymbolTable& symbols)
@@ -424,7 +434,6 @@ private:
     };
 
     std::optional<OpenScope> _scope;
-    const int _callerLine = scorePosition.executedLine;
     const int _callerHeight = scorePosition.runningHeight;
 };
 
@@ -432,15 +441,15 @@ private:
 /// it with less to keep: the height of the running bodies is given back by counting down, and the
 /// frame, found free, is held for the call. A function of numbers alone (`kNumbers`, its
 /// `numbersCount`) leaves its frame as it is. A call in the main score (`kInFunction` false) runs
-/// where no body runs, and where messages name the scanner's line: the caller's line is left as
-/// the callee leaves it, and the callee's body alone can be no taller than a tree may be.
+/// where no body runs, and where messages name the scanner's line, so the callee's body alone can
+/// be no taller than a tree may be. The caller's line is left as the callee leaves it: the tree
+/// tells what the call leaves (NodeCallBase::lineLeft()).
 template <bool kNumbers, bool kInFunction>
 class FramedCall {
 public:
     /// The arguments are in the frame already, which the call empties at the end; in a function,
-    /// the caller's line is the one given back at the end.
-    FramedCall(const ZizoFunction& function, int callerLine)
-        : _function(function), _callerLine(callerLine)
+    /// a refusal names the caller's line where no parameter has one.
+    FramedCall(const ZizoFunction& function, int callerLine) : _function(function)
     {
         function.holdFreeFrame();
         if constexpr (kInFunction) {
@@ -457,7 +466,7 @@ public:
     FramedCall& operator=(const FramedCall&) = delete;
 
     // Inlined on the way out of an error too, so that the call is kept in registers.
-    [[gnu::always_inline]] ~FramedCall() { giveBack(_function, _callerLine); }
+    [[gnu::always_inline]] ~FramedCall() { giveBack(_function); }
 
 private:
     /// Complains of the height, and gives back what the call took, as no destructor runs.
@@ -471,28 +480,25 @@ private:
         try {
             stackOverflow();
         } catch (...) {
-            giveBack(function, callerLine);
+            giveBack(function);
             throw;
         }
     }
 
-    /// Gives back the frame with its values let go of, the caller's line and the height of the
-    /// body, which the call takes before it can be refused.
-    [[gnu::always_inline]] static void giveBack(const ZizoFunction& function, int callerLine)
+    /// Gives back the frame with its values let go of and the height of the body, which the call
+    /// takes before it can be refused.
+    [[gnu::always_inline]] static void giveBack(const ZizoFunction& function)
     {
         if constexpr (!kNumbers)
             emptyFrame(function.frame(), function.frameCount);
         function.releaseFreeFrame();
-        if constexpr (kInFunction) {
-            scorePosition.executedLine = callerLine;
+        if constexpr (kInFunction)
             scorePosition.runningHeight -= function.bodyHeight;
-        } else {
+        else
             scorePosition.runningHeight = 0;
-        }
     }
 
     const ZizoFunction& _function;
-    const int _callerLine;
 };
 
 void traceCall(const char* name, ZizoValues arguments)
@@ -527,6 +533,11 @@ ZizoValue callBuiltinFunction(SymbolTable& symbols, std::vector<Arg>& engineArgu
 class NodeList final : public Expression {
 public:
     explicit NodeList(Expressions items) : _items(adopt(std::move(items))) {}
+
+    LineLeft lineLeft() const override
+    {
+        return _items.empty() ? Expression::lineLeft() : _items.back()->lineLeft();
+    }
 
 private:
     /// The list names its own line where the stack is full, and leaves it where it is empty.
@@ -602,12 +613,22 @@ protected:
           _byName(dynamic_cast<const NodeLoadFuncSym*>(_callee.get())),
           _arguments(asArguments(adopt(std::move(arguments)))),
           _variablesCount(std::ranges::all_of(_arguments, &Argument::isVariable) &&
-                                  _arguments.size() <= kMaxArguments
+                                  _arguments.size() <= kMaxArguments &&
+                                  _argumentsLine != LineLeft::kRunLine
                               ? static_cast<int>(_arguments.size())
                               : -2)
     {
     }
 
+public:
+    /// What the call leaves is the line that its caller has when a body runs, which the call
+    /// does not enter again after the body; where the run decides it, the call gives it back.
+    LineLeft lineLeft() const override
+    {
+        return {_argumentsLine, _argumentsLine != LineLeft::kRunLine};
+    }
+
+protected:
     /// What a call gives: its value where the caller uses it (`kWanted`), or else, for a call
     /// made as a statement, false, as it met no return.
     template <bool kWanted>
@@ -679,6 +700,7 @@ private:
         ZizoValue holder;
         const Symbol* symbol =
             _byName ? _byName->lookUp(context) : _callee->locate(context, holder);
+        enterLine(_afterCallee);
         const ZizoValue& found = symbol ? symbol->value : holder;
         if (found.dataType() != ZizoFunctionType)
             return callOther(context, symbol, holder);
@@ -702,6 +724,8 @@ private:
     {
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
+        // For the messages that follow the arguments, and for a body without parameters.
+        enterLine(_afterArguments);
         const bool isMethod = method != nullptr;
         const Name* const named = isMethod ? method->name : _calleeName;
         if (!function)
@@ -709,7 +733,7 @@ private:
         if (printLevel >= kPrintScoreOutput)
             traceCall(functionName(named), arguments);
         Activation activation(context, *function, function->framed() ? function->frame() : nullptr,
-                              isMethod);
+                              isMethod, _argumentsLine == LineLeft::kRunLine);
         if (isMethod)
             activation.handleThis(holder);
         activation.copyArguments(arguments, named);
@@ -774,10 +798,12 @@ private:
         return callListed(context, &function, nullptr, ZizoValue());
     }
 
-    /// The line that reading the arguments one after the other would leave.
+    /// The line that reading the arguments one after the other would leave, which the tree tells
+    /// for a call in place.
     int argumentsLine() const
     {
-        return _argumentsLine != kNoArguments ? _argumentsLine : scorePosition.executedLine;
+        assert(_argumentsLine != LineLeft::kRunLine);
+        return _argumentsLine;
     }
 
     /// Enters the line of a call of a name, which a call in place has not entered; any other call
@@ -836,7 +862,8 @@ private:
         return true;
     }
 
-    /// What callInPlace() does for a body that opens a scope.
+    /// What callInPlace() does for a body that opens a scope, which starts from the caller's line
+    /// where no parameter has one.
     [[gnu::noinline]] static ZizoValue callScoped(Context& context, const ZizoFunction& function,
                                                   Symbol* frame, int callerLine)
     {
@@ -880,6 +907,8 @@ private:
     {
         ListLevel level(context);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
+        // Once on the way into a built-in or the engine, whose messages come from outside.
+        enterLine(_afterArguments);
         if (callee.isString())
             return callBuiltinFunction(context.symbols, level.engineArguments(),
                                        callee.as<ZizoString>(), arguments, toEngine);
@@ -905,6 +934,7 @@ private:
             std::vector<ZizoValue>& values = waiting.values();
             for (; argument != _arguments.end(); ++argument)
                 argument->addTo(values, context);
+            enterLine(_afterArguments);  // for a refusal of what waited
             for (const ZizoValue& value : values)
                 call.add(value, &value == &values.back());
         }
@@ -931,16 +961,20 @@ private:
     const Name* const _calleeName;         // what the callee names, which is fixed
     const NodeLoadFuncSym* const _byName;  // the callee, where it is a name alone
     const std::vector<Argument> _arguments;
+    // The line that the last argument leaves, or, without arguments, that of a call of a name or
+    // what finding any other callee leaves; or else kRunLine, where the run decides it, and the
+    // call is never made in place.
+    const int _argumentsLine = !_arguments.empty() ? _arguments.back().lineLeft().line
+                               : _byName           ? line()
+                                                   : _callee->lineLeft().line;
+    // The lines that finding a callee that is not a name and computing the last argument leave,
+    // where the run may leave another, or else kNoLine.
+    const int _afterCallee = _byName ? kNoLine : _callee->lineLeft().toBeEntered();
+    const int _afterArguments =
+        _arguments.empty() ? kNoLine : _arguments.back().lineLeft().toBeEntered();
     // The number of arguments where all are plain variables and a list holds them, or else -2,
     // which no function's count of plain parameters is.
     const int _variablesCount;
-    // The line of the last of such arguments, which reading them leaves, or that of a call of a
-    // name without arguments; or else kNoArguments, where the line that finding the callee left is
-    // the one.
-    static constexpr int kNoArguments = -1;
-    const int _argumentsLine = _variablesCount > 0               ? _arguments.back().line()
-                               : _variablesCount == 0 && _byName ? line()
-                                                                 : kNoArguments;
     // Whether the engine can take the arguments as they come, as they are no more than it takes.
     const bool _fitsEngine = _arguments.size() <= kMaxArguments;
     // Whether no built-in has the name that the call names, once a call has found so.

@@ -65,9 +65,9 @@ private:
 
 /// `name = value`, which declares the variable if there is none. Once its statement is complete,
 /// an assignment that can only mean a global is bound to where the global is kept, as a read is.
-/// Outside functions (`kInFunction` false) it enters no line of its own: there messages name the
-/// scanner's line, and a function that is called next reads the line of its call, which the call
-/// enters first.
+/// In a function (`kInFunction`) it enters its line only on the way to a message of its own, where
+/// the variable's value is replaced by another's; outside functions it enters none, as messages
+/// there name the scanner's line.
 template <bool kInFunction>
 class NodeAssign final : public Expression {
 public:
@@ -79,17 +79,27 @@ public:
 
     ReadsToBind variablesToBind() override { return {&_variable}; }
 
+    /// In a function the assignment leaves its own line where its value is read, which it enters
+    /// after the value; run as a statement, whose line nothing after reads, it enters it only where
+    /// it may give a message.
+    LineLeft lineLeft() const override
+    {
+        return kInFunction ? Expression::lineLeft() : _value->lineLeft();
+    }
+
 private:
     ZizoValue doExct(Context& context) const override
     {
         ZizoValue value = _value->exct(context);
-        symbol(context).copyValue(value);
+        Symbol& variable = symbol(context);
+        enterOwnLine();
+        variable.copyValue(value);
         return value;
     }
 
     // The class is final, so these need no second virtual call. Run for its effect alone, the
     // assignment hands its value over to the variable. The value sets its own line first, so the
-    // statement leaves the line to it.
+    // statement leaves the line to it, but where the variable's value is replaced.
     void doRun(Context& context) const override
     {
         ZizoValue value = _value->exct(context);
@@ -103,9 +113,17 @@ private:
     }
 
     /// Out of the way of numbers, so that assigning one saves and restores less around the value.
-    [[gnu::noinline]] static void give(Symbol& variable, ZizoValue&& value)
+    [[gnu::noinline]] void give(Symbol& variable, ZizoValue&& value) const
     {
+        enterOwnLine();
         variable.moveValue(std::move(value));
+    }
+
+    /// For a warning where the variable's value changes type, in a function.
+    void enterOwnLine() const
+    {
+        if constexpr (kInFunction)
+            enter();
     }
     bool exct(Context& context, ZizoValue&) const override
     {
@@ -117,8 +135,6 @@ private:
     /// function runs the assignment.
     Symbol& symbol(Context& context) const
     {
-        if constexpr (kInFunction)
-            enter();
         if (Symbol* bound = _variable.boundSlot()) [[likely]] {
             bound->name = &_variable.name();  // which declares a global
             return *bound;
@@ -158,15 +174,20 @@ public:
     }
 
     const Name* name() const override { return &_member; }
+    LineLeft lineLeft() const override { return _object->lineLeft(); }
 
     Symbol* locate(Context& context, ZizoValue& holder) const override
     {
         holder = _object->exct(context);
-        if (holder.dataType() != ZizoStructType)
+        if (holder.dataType() != ZizoStructType) {
+            enterLine(_afterObject);
             zizo_die("variable '%s' is not a struct", objectName());
+        }
         ZizoStruct* object = holder.as<ZizoStruct>();
-        if (!object)
+        if (!object) {
+            enterLine(_afterObject);
             zizo_die("struct variable %s' is NULL", objectName());
+        }
         Symbol* member = object->lookupMember(_member);
         return member ? member : &method(context.symbols, object->type);
     }
@@ -187,14 +208,17 @@ private:
             _lastType = &type;
         }
         Symbol* found = symbols.lookupSymbol(*_lastMethod);
-        if (!found)
+        if (!found) {
+            enterLine(_afterObject);
             zizo_die("variable '%s' of type 'struct %s' has no member or method '%s'", objectName(),
                      type.name->c_str(), _member.c_str());
+        }
         return *found;
     }
 
     const ExpressionPtr _object;
     const Name& _member;
+    const int _afterObject = _object->lineLeft().toBeEntered();  // for a message after it
 
     // Spares a loop from spelling out the method's full name on every turn.
     mutable const StructType* _lastType = nullptr;
@@ -213,13 +237,21 @@ protected:
 };
 
 class NodeSubscriptRead final : public Node2Children {
+public:
     using Node2Children::Node2Children;
 
+    LineLeft lineLeft() const override { return _right->lineLeft(); }
+
+private:
     ZizoValue doExct(Context& context) const override
     {
         const ZizoValue object = _left->exct(context);
-        return readElement(object, _right->exct(context), _left->nameOr("UNDEFINED"));
+        const ZizoValue index = _right->exct(context);
+        enterLine(_afterIndex);
+        return readElement(object, index, _left->nameOr("UNDEFINED"));
     }
+
+    const int _afterIndex = _right->lineLeft().toBeEntered();  // for the messages of the read
 };
 
 class NodeSubscriptWrite final : public Node2Children {
@@ -229,6 +261,8 @@ public:
     {
     }
 
+    LineLeft lineLeft() const override { return _value->lineLeft(); }
+
 private:
     ZizoValue doExct(Context& context) const override
     {
@@ -236,6 +270,7 @@ private:
         Symbol* variable = _left->locate(context, holder);
         const ZizoValue index = _right->exct(context);
         ZizoValue value = _value->exct(context);
+        enterLine(_afterValue);
         // Only a variable or a member could keep a container that is made for the occasion.
         if (!variable && !holder.isTrue() && (holder.dataType() & (ZizoListType | ZizoMapType)))
             zizo_die("attempt to store into a NULL %s", holder.typeName());
@@ -244,18 +279,28 @@ private:
     }
 
     const ExpressionPtr _value;
+    const int _afterValue = _value->lineLeft().toBeEntered();  // for the messages of the write
 };
 
 class NodeStore final : public Node2Children {
+public:
     using Node2Children::Node2Children;
 
+    /// The member is found after the value, and so leaves the line.
+    LineLeft lineLeft() const override { return _left->lineLeft(); }
+
+private:
     ZizoValue doExct(Context& context) const override
     {
         ZizoValue value = _right->exct(context);
         ZizoValue holder;
-        _left->locate(context, holder)->copyValue(value);
+        Symbol* member = _left->locate(context, holder);
+        enterLine(_afterMember);
+        member->copyValue(value);
         return value;
     }
+
+    const int _afterMember = _left->lineLeft().toBeEntered();  // for a warning of the copy
 };
 
 /// An operator on the operands that `Left` and `Right` read. A comparison holds the sides on which
@@ -305,23 +350,53 @@ ExpressionPtr makeOpOnNested(OpKind op, ExpressionPtr& left, ExpressionPtr& righ
 }
 
 /// `and` or `or`: a left operand of the decisive truth settles it, and the right one does not run.
+/// Which of them leaves the line is known only as it runs: where they leave different ones, the
+/// one that ran last enters its own where it may not be left already.
 template <bool kDecisive>
 class NodeLogical final : public Node2Children {
-    using Node2Children::Node2Children;
+public:
+    NodeLogical(ExpressionPtr left, ExpressionPtr right)
+        : Node2Children(std::move(left), std::move(right)), _lineLeft(joined()),
+          _afterLeft(runDecides() ? _left->lineLeft().toBeEntered() : kNoLine),
+          _afterRight(runDecides() ? _right->lineLeft().toBeEntered() : kNoLine)
+    {
+    }
 
+    LineLeft lineLeft() const override { return _lineLeft; }
+
+private:
     ZizoValue doExct(Context& context) const override { return doIsTrue(context) ? 1.0 : 0.0; }
 
     bool doIsTrue(Context& context) const override
     {
-        if (_left->isTrue(context) == kDecisive)
+        if (_left->isTrue(context) == kDecisive) {
+            enterLine(_afterLeft);
             return kDecisive;
-        return _right->isTrue(context);
+        }
+        const bool truth = _right->isTrue(context);
+        enterLine(_afterRight);
+        return truth;
     }
+
+    /// The line that both operands leave, where it is one.
+    LineLeft joined() const
+    {
+        const LineLeft left = _left->lineLeft(), right = _right->lineLeft();
+        if (left.line != right.line || left.line == LineLeft::kRunLine)
+            return {LineLeft::kRunLine, false};
+        return {left.line, left.toEnter || right.toEnter};
+    }
+    bool runDecides() const { return _lineLeft.line == LineLeft::kRunLine; }
+
+    const LineLeft _lineLeft;
+    const int _afterLeft, _afterRight;  // entered where the run decides the line
 };
 
 class NodeNot final : public Expression {
 public:
     explicit NodeNot(ExpressionPtr operand) : _operand(adopt(std::move(operand))) {}
+
+    LineLeft lineLeft() const override { return _operand->lineLeft(); }
 
 private:
     ZizoValue doExct(Context& context) const override { return doIsTrue(context) ? 1.0 : 0.0; }

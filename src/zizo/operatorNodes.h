@@ -26,7 +26,9 @@ inline constexpr OpKind kAnyComparison = static_cast<OpKind>(-2);
 // Asked to be `quiet`, a number sets no line: a statement asks so of its condition or its step,
 // where nothing that follows can give a message before the next statement sets its own line. A
 // divisor keeps its line for the message that refuses it, unless the whole read is asked to be
-// quiet, as a statement asks only of a condition whose divisors are not refused.
+// quiet, as a statement asks only of a condition whose divisors are not refused. An operand tells
+// the line that it leaves (lineLeft()), and enterAfter() enters it on the way to a message that
+// follows the operand, where the run may have left another.
 
 class AnyOperand {
 public:
@@ -37,8 +39,12 @@ public:
     ZizoValue get(Context& context) const { return _operand->exct(context); }
     ZizoValue first(Context& context) const { return get(context); }
 
+    LineLeft lineLeft() const { return _operand->lineLeft(); }
+    void enterAfter() const { Node::enterLine(_after); }
+
 private:
     const ExpressionPtr _operand;
+    const int _after = _operand->lineLeft().toBeEntered();
 };
 
 class NumberOperand {
@@ -74,6 +80,8 @@ public:
 
     double value() const { return _value; }
 
+    LineLeft lineLeft() const { return {_line, false}; }
+
     /// The number as the divisor of a remainder.
     const WholeDivisor& divisor() const { return _divisor; }
 
@@ -97,6 +105,8 @@ public:
     }
 
     VariableRead* toBind() { return &_variable; }
+
+    LineLeft lineLeft() const { return {_variable.line(), false}; }
 
     [[gnu::always_inline]] const ZizoValue& get(Context& context) const
     {
@@ -153,6 +163,8 @@ public:
 
     /// The reads of operands that are plain variables.
     ReadsToBind variablesToBind() override { return {toBind(_left), toBind(_right)}; }
+
+    LineLeft lineLeft() const override { return _right.lineLeft(); }
 
     OpKind op() const
     {
@@ -242,8 +254,10 @@ private:
             return {};
     }
 
-    // The left operand is copied where the right one runs code, which could change a variable.
-    using LeftValue = std::conditional_t<Right::kRuns, ZizoValue, const ZizoValue&>;
+    // The left operand is copied where the right one runs code, which could change a variable,
+    // but for a number written in the score, which no code changes.
+    using LeftValue = std::conditional_t<Right::kRuns && !std::is_same_v<Left, NumberOperand>,
+                                         ZizoValue, const ZizoValue&>;
 
     ZizoValue valueOfAny(Context& context) const
     {
@@ -251,7 +265,7 @@ private:
         const ZizoValue& right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
             return onNumbers(left.number(), right.number());
-        return operate(op(), left, right);
+        return onValues(left, right);
     }
 
     bool testOfAny(Context& context) const
@@ -260,7 +274,23 @@ private:
         const ZizoValue& right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
             return onNumbers(left.number(), right.number()) != 0;
-        return operate(op(), left, right).isTrue();
+        return onValues(left, right).isTrue();
+    }
+
+    /// What the operator gives for values that are not both numbers, which may give a message
+    /// after the right operand: where that runs code, out of line, so that it enters the line
+    /// that the right operand leaves out of the way of numbers.
+    ZizoValue onValues(const ZizoValue& left, const ZizoValue& right) const
+    {
+        if constexpr (Right::kRuns)
+            return onValuesAfterRight(left, right);
+        return operate(op(), left, right);
+    }
+    [[gnu::noinline]] ZizoValue onValuesAfterRight(const ZizoValue& left,
+                                                   const ZizoValue& right) const
+    {
+        _right.enterAfter();
+        return operate(op(), left, right);
     }
 
     // Where an operand read in place holds no number, the operands are read again as values, out
@@ -346,6 +376,8 @@ public:
 
     ReadsToBind variablesToBind() override { return {&_variable, toBind(_operand)}; }
 
+    LineLeft lineLeft() const override { return _operand.lineLeft(); }
+
     /// What running the node does, for a parent that knows the class. The operand sets its line
     /// before a message can name one; a statement that runs the node as its step asks it to be
     /// quiet. A number stepped by a number writes its number alone.
@@ -357,6 +389,8 @@ public:
             variable->changeNumber(operateOnNumbers(kFixed, variable->number(), number));
             return *variable;
         }
+        if constexpr (Operand::kRuns)
+            _operand.enterAfter();
         zizo_warn("can only use '%s%s' with numbers", opName(op()),
                   op() < OpKind::kPlusPlus ? "=" : "");
         return *variable;

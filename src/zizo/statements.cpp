@@ -238,6 +238,7 @@ public:
         enter();
         const StructType& type = _structName.lookupStructType();
         const ZizoValue initializer = _initializer ? _initializer->exct(context) : ZizoValue();
+        enterLine(_afterInitializer);
         for (Name* name : _names) {
             if (_initializer && context.symbols.isInCurrentScope(*name))
                 zizo_die("cannot redefine struct variable '%s' with initializers", name->c_str());
@@ -251,6 +252,8 @@ private:
     const std::vector<Name*> _names;
     const Name& _structName;
     const ExpressionPtr _initializer;
+    // The line that the initializer leaves, where the run may leave another, or else kNoLine.
+    const int _afterInitializer = _initializer ? _initializer->lineLeft().toBeEntered() : kNoLine;
 };
 
 class NodeFuncDef final : public Statement {

@@ -348,3 +348,210 @@ float z() {
 }
 k = 2
 z()
+//== what a call leaves is named by an operator, a compound assignment, a subscript, a list and a logical after it
+float g(float a) {
+    b = a
+    c = "x"
+    return b
+}
+float h() {
+    q = 2
+    return q
+}
+float f() {
+    s = "s"
+    l = {1, 2}
+    a = 1
+    t = s -
+        g(1)
+    t = "s" *
+        h()
+    s +=
+       g(1)
+    x = l[
+      g(5)]
+    l[-1] =
+      g(5)
+    l[2.5] = 1 +
+      h()
+    t = "s" - {1,
+      g(1)}
+    t = s - (a and
+        g(1))
+    t = s - (g(0) or
+        0)
+    t = s - (g(0) and
+        h())
+    t = s - (!
+      g(1))
+    return 0
+}
+f()
+//== what a call leaves through a callee that calls, returns or calls itself, or opens a scope
+float g(float a) {
+    b = a
+    c = "x"
+    return b
+}
+float h() {
+    q = 2
+    return q
+}
+float k(float a) {
+    v = g(a)
+    return g(v)
+}
+float r() {
+    return "a" -
+      g(1)
+}
+float sc(float a) {
+    float q
+    q = a
+    return q
+}
+float sn() {
+    float q
+    q = 3
+    return q
+}
+float d(float n) {
+    s = "s"
+    if (n > 0) {
+        t = s -
+          d(n - 1)
+    }
+    return n
+}
+float f() {
+    s = "s"
+    x = 1
+    fs = {g, h}
+    t = s -
+        k(1)
+    t = s - k(
+        2)
+    t = "b" -
+      r()
+    t = s -
+      sc(x)
+    t = s -
+      sn()
+    y = "a" - fs[
+      1]()
+    d(2)
+    return 0
+}
+f()
+//== an argument of the engine that a call gives is refused on the line that the call leaves
+float h() {
+    q = 2
+    return q
+}
+float f() {
+    l = {1, {2}}
+    maketable("literal", 10, l,
+       h())
+    return 0
+}
+f()
+//== a built-in's message after a call names the line that the call leaves
+string str() {
+    w = "x"
+    return w
+}
+float f() {
+    error(
+       str())
+    return 0
+}
+f()
+//== a struct's initializer ending in a call is refused on the line that the call leaves
+struct P { float v, string name }
+float g(float a) {
+    b = a
+    return b
+}
+float f() {
+    struct P p = { 1,
+       g(1) }
+    return 0
+}
+f()
+//== an assignment in a function names its line after a call, as an operand, an index, and where its variable changes type
+float g(float a) {
+    b = a
+    c = "x"
+    return b
+}
+float f() {
+    s = "s"
+    y = 0
+    k = 0
+    t = s - (y =
+       g(1))
+    l = {1}
+    w = l[k =
+       3]
+    s = 1
+    s =
+      "x"
+    t = (s =
+      2)
+    u = "a" - (s =
+      "b")
+    v = s - (s
+      = g(2))
+    return 0
+}
+f()
+//== a logical whose operands leave different lines names the line of the one that ran last, also as a call's last argument
+float g(float a) {
+    b = a
+    c = "x"
+    return b
+}
+float h() {
+    q = 2
+    return q
+}
+float f() {
+    s = "s"
+    a = 1
+    b = 0
+    t = s - (b and
+       g(1))
+    t = s - (a and
+       g(1))
+    t = s - g(a and
+       b)
+    t = s - h(a and
+       b)
+    t = s - h(b or
+       g(0))
+    return 0
+}
+f()
+//== a number as the last argument leaves its line to what the call does after its arguments
+float g(float a) {
+    b = a
+    c = "x"
+    return b
+}
+float none() {
+    q = "a" - 1
+    return 0
+}
+float f() {
+    l = {1, {2}}
+    t = "s" - none(g(1),
+       2)
+    t = "s" - g(
+       3)
+    t = "s" - none(1,
+       2)
+    maketable("literal", g(1), l,
+       3)
+    return 0
+}
+f()
