@@ -60,8 +60,12 @@ TEST(WideKernels, MixIntoBusesWhatIsFiniteAndSilenceForTheRest)
                         std::vector<float> gains(frames);
                         for (size_t i = 0; i < frames; ++i)
                             gains[i] = i % 4 == 2 ? 1e35f : 0.5f + static_cast<float>(i % 5);
-                        // A bus of -0 keeps its sign only where what enters is -0 too.
-                        std::vector<float> first(frames), second(frames);
+                        // A bus of -0 keeps its sign only where what enters is -0 too. The
+                        // frames after the span hold a mark that the mix must leave.
+                        constexpr size_t kAfter = 8;
+                        constexpr float kMark = 99;
+                        std::vector<float> first(frames + kAfter, kMark),
+                            second(frames + kAfter, kMark);
                         for (size_t i = 0; i < frames; ++i) {
                             first[i] = i % 2 ? 1 : -0.0f;
                             second[i] = i % 2 ? -0.0f : -2;
@@ -82,6 +86,9 @@ TEST(WideKernels, MixIntoBusesWhatIsFiniteAndSilenceForTheRest)
                                 << path << " pan " << pan << ", " << frames << " frames, gains "
                                 << eachFrame << ", at " << i;
                         }
+                        for (size_t i = frames; i < frames + kAfter; ++i)
+                            ASSERT_TRUE(first[i] == kMark && second[i] == kMark)
+                                << path << ": written past " << frames << " frames, at " << i;
                     }
     });
 }
