@@ -230,7 +230,7 @@ void Instrument::makeRoom(int frames)
     _buffer = _ownBuffer;
 }
 
-// Taken into letGo(), which every note that ends goes through.
+// Taken into its callers: letGo(), which every note that ends goes through, and makeRoom().
 [[gnu::always_inline]] inline void Instrument::stopLending(HandBackEndedNotes* later)
 {
     if (!_lender)

@@ -73,7 +73,8 @@ int loadPFieldsAndSetup(const char* name, Instrument& note, Args args)
     return loaded && note.setup() >= 0 ? VORNIC_SUCCESS : VORNIC_PARAM_ERROR;
 }
 
-// Taken into the score's call of an instrument, which makes the usual note.
+// Taken into its callers: the score's call of an instrument, which makes the usual note, and
+// makeinstrument.
 [[gnu::always_inline]] inline int createNote(const char* name, const Row& row, Args args,
                                              Ref<Instrument>& note, KnownBusSlot* known = nullptr)
 {
