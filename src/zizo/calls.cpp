@@ -347,11 +347,7 @@ public:
 
     /// Leaves the line that binding the arguments put in the frame would leave: that of the last
     /// parameter.
-    void argumentsFramed() const
-    {
-        if (_function.boundLine != ZizoFunction::kNoLine)
-            scorePosition.executedLine = _function.boundLine;
-    }
+    void argumentsFramed() const { Node::enterLine(_function.boundLine); }
 
     /// A function without parameters takes any arguments, and ignores them. The messages name the
     /// function after `name`, or as "temp lhs" where it has none.
