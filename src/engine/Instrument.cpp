@@ -191,9 +191,11 @@ int Instrument::setup()
 {
     const int count = std::min(_pfields.size(), kMaxArguments);
     InitValues p(count);
-    // Every one of the count is a place in the set, so nothing after them needs clearing.
+    // Every one of the count is a place in the set, so nothing after them needs clearing. A note is
+    // set up before it plays, so its first values are those at 0, which a table reads with no
+    // confining of its place when it is told so as a constant.
     double* const values = p.values();
-    readPlaces(values, count);
+    readPlaces(0.0, values, count);
     const int result = init(values, count);
     _skip =
         std::min(_period, _nSamps);  // as controlPeriod(SR, _nSamps), the period being 1 or more

@@ -329,7 +329,11 @@ protected:
     /// that `mask` asks for.
     void readPlaces(double* p, int n, unsigned mask = 0)
     {
-        const double percent = fieldPosition();
+        readPlaces(fieldPosition(), p, n, mask);
+    }
+    /// The same at `percent`: setup() reads the first values, at 0.
+    void readPlaces(double percent, double* p, int n, unsigned mask = 0)
+    {
         for (int i = 0; i < n; ++i)
             if (mask == 0 || (mask >> (i % 32) & 1))
                 p[i] = _pfields.value(i, percent);
