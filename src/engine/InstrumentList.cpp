@@ -36,17 +36,17 @@ constexpr double kMostReadsPerFrame = 1024;
 
 /// False, after a fatal error, if reading the fields at every control point, `reads` reads in all,
 /// would keep a tick from finishing in time.
-bool readable(double reads, const char* name)
+bool readable(long long reads, const char* name)
 {
-    if (reads <= kMostReadsPerFrame)  // the period is a frame at least
+    if (reads <= static_cast<long long>(kMostReadsPerFrame))  // the period is a frame at least
         return true;
     const int period = controlPeriod(Vornic::sSamplingRate);
-    if (reads / period <= kMostReadsPerFrame)
+    if (static_cast<double>(reads) / period <= kMostReadsPerFrame)
         return true;
     die(name,
         "Its fields would be read %.0f times a frame, more than the %.0f allowed: use simpler "
         "fields or a lower control rate (reset).",
-        reads / period, kMostReadsPerFrame);
+        static_cast<double>(reads) / period, kMostReadsPerFrame);
     return false;
 }
 
@@ -54,7 +54,7 @@ int loadPFieldsAndSetup(const char* name, Instrument& note, Args args)
 {
     const int count = static_cast<int>(args.size());
     bool loaded = true;
-    double reads = 0;  // plain numbers are read for nothing
+    long long reads = 0;  // plain numbers are read for nothing; counted whole, as each field's are
     {
         PFieldSet::Filling fields(note.pfieldsToLoad(count));
         for (int i = 0; i < count; ++i) {  // each place filled once, in order
