@@ -334,9 +334,10 @@ protected:
     /// The same at `percent`: setup() reads the first values, at 0.
     void readPlaces(double percent, double* p, int n, unsigned mask = 0)
     {
+        const PFieldSet::Places places = _pfields.places();
         for (int i = 0; i < n; ++i)
             if (mask == 0 || (mask >> (i % 32) & 1))
-                p[i] = _pfields.value(i, percent);
+                p[i] = places.value(i, percent);
         endReading();
     }
     /// What follows a reading of p-fields: the note ends if its p-field bus says so.

@@ -81,11 +81,26 @@ public:
     }
 
     /// Reads the p-field at an index below size().
-    double value(int index, double percent) const
-    {
-        const Place& place = _places[index];
-        return place.field ? place.field->valueAt(percent) : place.number;
-    }
+    double value(int index, double percent) const { return places().value(index, percent); }
+
+    /// The places of the set, found once for a loop that reads many of them, where each read
+    /// through the set would find them again after any field that it reads. Good while the set is
+    /// neither opened again nor moved.
+    class Places {
+    public:
+        /// What PFieldSet::value() reads.
+        double value(int index, double percent) const
+        {
+            const Place& place = _places[index];
+            return place.field ? place.field->valueAt(percent) : place.number;
+        }
+
+    private:
+        friend class PFieldSet;
+        explicit Places(const Place* places) : _places(places) {}
+        const Place* _places;
+    };
+    Places places() const { return Places(_places); }
 
     /// One p-field, found once for the control points of a note: it reads what value() reads, and
     /// 0 beyond size(), without looking up its place again. A set never changes once it is made,
