@@ -60,8 +60,11 @@ bool Generator::require(bool condition, const char* format, ...) const
 
 std::span<const double> Generator::wavetableFrom(int field, int slot, const char* advice) const
 {
-    if (const std::span<const double> table = tableFrom(field, slot); !table.empty())
-        return table;
+    return wavetableOrSine(field, slot, advice);
+}
+
+std::span<const double> Generator::adviseSine(const char* advice) const
+{
     vornic_advise(name(), "%s", advice);
     return defaultSine();
 }
@@ -79,15 +82,19 @@ std::span<const double> Generator::defaultSine()
 
 bool Generator::requireOscillatorTable(std::span<const double> table) const
 {
-    return Ooscili::accepts(table) ||
-           require(false, "wavetable must have fewer than 32768 samples.");
+    return requirePlayableTable(table);
+}
+
+bool Generator::refuseOscillatorTable() const
+{
+    return require(false, "wavetable must have fewer than 32768 samples.");
 }
 
 std::span<const double> Generator::requireWavetableField(int field) const
 {
     const std::span<const double> table = getPFieldTable(field);
     if (!require(!table.empty(), "p%d must be wavetable (use maketable)", field) ||
-        !requireOscillatorTable(table))
+        !requirePlayableTable(table))
         return {};
     return table;
 }

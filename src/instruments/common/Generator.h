@@ -73,15 +73,30 @@ protected:
         return table.empty() ? functionTable(slot) : table;
     }
 
+    static constexpr const char* kNoWavetable = "No wavetable specified, so using sine wave.";
+
     /// The same; but in place of nothing, `advice` is given and the table is defaultSine().
-    std::span<const double>
-    wavetableFrom(int field, int slot,
-                  const char* advice = "No wavetable specified, so using sine wave.") const;
+    std::span<const double> wavetableOrSine(int field, int slot,
+                                            const char* advice = kNoWavetable) const
+    {
+        const std::span<const double> table = tableFrom(field, slot);
+        return table.empty() ? adviseSine(advice) : table;  // no call where there is a table
+    }
+    /// What wavetableOrSine() gives, through a call, as instruments built against earlier
+    /// libraries ask it.
+    std::span<const double> wavetableFrom(int field, int slot,
+                                          const char* advice = kNoWavetable) const;
 
     /// One cycle in 1024 values.
     static std::span<const double> defaultSine();
 
     /// Whether a table is one that an Ooscili can play.
+    bool requirePlayableTable(std::span<const double> table) const
+    {
+        return Ooscili::accepts(table) || refuseOscillatorTable();  // no call if it passes
+    }
+    /// What requirePlayableTable() answers, through a call, as instruments built against earlier
+    /// libraries ask it.
     bool requireOscillatorTable(std::span<const double> table) const;
 
     /// The table in p-field `field`, if it is one that an Ooscili can play; else nothing, after
@@ -235,6 +250,11 @@ protected:
     }
 
 private:
+    /// What wavetableOrSine() gives where it finds no table, after the advice.
+    std::span<const double> adviseSine(const char* advice) const;
+    /// What requirePlayableTable() says of a table that an Ooscili cannot play; false.
+    bool refuseOscillatorTable() const;
+
     /// The loop of renderSpans(). Without `kTellsSpan`, for a render that writes no output() and a
     /// control() that asks nothing of the span, the span is not written where they may read it:
     /// `render(start, frames)` is told its start and length instead, and is lent no scratch, so

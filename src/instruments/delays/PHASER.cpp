@@ -36,7 +36,7 @@ class PHASER final : public Processor {
         endInputAfter(static_cast<float>(p[kDuration]));
         if (fsize(kSweepSlot) < 0)
             return kRefused;
-        if (!requireOscillatorTable(functionTable(kSweepSlot)))
+        if (!requirePlayableTable(functionTable(kSweepSlot)))
             return kRefused;
         const std::optional<int> stages = checkedSize(p[kStages], kMostStages);
         if (!stages)

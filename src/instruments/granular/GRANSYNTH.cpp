@@ -242,7 +242,7 @@ private:
                      "You must create a table containing the oscillator waveform.") ||
             !require(wave.size() >= 2, "The waveform table must have at least 2 values.") ||
             !require(!envelope.empty(), "You must create a table containing the grain envelope.") ||
-            !requireOscillatorTable(wave) || !requireOscillatorTable(envelope))
+            !requirePlayableTable(wave) || !requirePlayableTable(envelope))
             return kRefused;
         _stream.emplace(SR, wave, outputChannels(), seed);
         _stream->setGrainEnvelopeTable(envelope);

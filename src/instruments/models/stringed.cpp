@@ -42,7 +42,7 @@ public:
     {
         const auto waveform = tableFrom(kWaveform, kWaveformSlot);
         if (!require(!waveform.empty(), "no vibrato waveform in function slot 4 or p11") ||
-            !requireOscillatorTable(waveform) ||
+            !requirePlayableTable(waveform) ||
             !findSource(_pressureCurve, "pressure", kPressure, kPressureSlot) ||
             !findSource(_positionCurve, "position", kPosition, kPositionSlot))
             return false;

@@ -40,7 +40,7 @@ class MULTIFM final : public Generator {
         for (int k = 0; k < count; ++k) {
             const std::span<const double> table = getPFieldTable(field(k, kWavetable));
             if (!require(!table.empty(), "must provide wavetables for each oscillator") ||
-                !requireOscillatorTable(table))
+                !requirePlayableTable(table))
                 return kRefused;
             _oscillators[k].oscillator = Ooscili(SR, 440, table);
             _oscillators[k].length = static_cast<double>(table.size());

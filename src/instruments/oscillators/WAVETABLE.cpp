@@ -13,8 +13,8 @@ class WAVETABLE final : public Generator {
     {
         if (!setOutput(p[kStart], p[kDuration]) || !requireMonoOrStereo())
             return kRefused;
-        const auto wavetable = wavetableFrom(kWavetable, kWavetableSlot);
-        if (!requireOscillatorTable(wavetable))
+        const auto wavetable = wavetableOrSine(kWavetable, kWavetableSlot);
+        if (!requirePlayableTable(wavetable))
             return kRefused;
 
         _amp.initamp(*this, dur(), p, kAmp);

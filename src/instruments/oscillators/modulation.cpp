@@ -18,9 +18,9 @@ class AM final : public Processor {
             !setOutput(p[kStart], p[kDuration]) || !requireMonoOrStereo())
             return kRefused;
         _amp.init(*this, p[kDuration]);
-        const auto wavetable = wavetableFrom(
+        const auto wavetable = wavetableOrSine(
             kWavetable, kWavetableSlot, "No modulator wavetable specified, so using sine wave.");
-        if (!requireOscillatorTable(wavetable))
+        if (!requirePlayableTable(wavetable))
             return kRefused;
         _modulator = Ooscili(SR, p[kModulatorHz], wavetable);
         if (p[kModulatorHz] == 0) {
@@ -86,12 +86,12 @@ class AMINST final : public Generator {
             if (!_depthCurve)
                 vornic_advise(name(), "no modulator amp (p6) present, defaulting to 1.0");
         }
-        const auto carrier = wavetableFrom(kCarrierTable, kCarrierSlot,
-                                           "No carrier wavetable specified, so using sine wave.");
+        const auto carrier = wavetableOrSine(kCarrierTable, kCarrierSlot,
+                                             "No carrier wavetable specified, so using sine wave.");
         const auto modulator =
-            wavetableFrom(kModulatorTable, kModulatorSlot,
-                          "No modulator wavetable specified, so using sine wave.");
-        if (!requireOscillatorTable(carrier) || !requireOscillatorTable(modulator))
+            wavetableOrSine(kModulatorTable, kModulatorSlot,
+                            "No modulator wavetable specified, so using sine wave.");
+        if (!requirePlayableTable(carrier) || !requirePlayableTable(modulator))
             return kRefused;
         _carrier = Ooscili(SR, p[kCarrierHz], carrier);
         _modulator = Ooscili(SR, p[kModulatorHz], modulator);
@@ -155,7 +155,7 @@ class FMINST final : public Generator {
         _modulatorPitch = Pitch(p[kModulatorPitch]);
         const auto wavetable = tableFrom(kWavetable, kWavetableSlot);
         if (!require(!wavetable.empty(), kFieldOrSlot, "wavetable", kWavetable, kWavetableSlot) ||
-            !requireOscillatorTable(wavetable))
+            !requirePlayableTable(wavetable))
             return kRefused;
         _carrier = Ooscili(SR, _carrierPitch.hz(), wavetable);
         _modulator = Ooscili(SR, _modulatorPitch.hz(), wavetable);

@@ -100,7 +100,7 @@ class WAVESHAPE final : public Generator {
             return kRefused;
         const auto wavetable = tableFrom(kWavetable, kWavetableSlot);
         if (!require(!wavetable.empty(), kFieldOrSlot, "wavetable", kWavetable, kWavetableSlot) ||
-            !requireOscillatorTable(wavetable))
+            !requirePlayableTable(wavetable))
             return kRefused;
         _oscillator = Ooscili(SR, _pitch.hz(), wavetable);
         _transfer = tableFrom(kTransfer, kTransferSlot);

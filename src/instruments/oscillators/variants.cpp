@@ -273,7 +273,7 @@ class BWESINE final : public Generator {
             return kRefused;
         const std::span<const double> wavetable = getPFieldTable(kWavetable);
         if (!require(!wavetable.empty(), "No wavetable specified.") ||
-            !requireOscillatorTable(wavetable))
+            !requirePlayableTable(wavetable))
             return kRefused;
         _oscillator = Ooscili(SR, 1, wavetable);
         if (p[kPhase] != 0)

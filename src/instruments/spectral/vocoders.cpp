@@ -463,7 +463,7 @@ class VOCODESYNTH final : public Processor {
 
         const std::span<const double> wave = tableFrom(kWaveform, 2);
         if (!require(!wave.empty(), "Use the carrier waveform pfield (p18).") ||
-            !requireOscillatorTable(wave))
+            !requirePlayableTable(wave))
             return kRefused;
         const std::span<const double> curve = tableFrom(kScaling, 3);
         if (!require(!curve.empty(), "Either use the scaling curve table pfield (p19) or make an "
