@@ -101,7 +101,11 @@ public:
     std::span<double> getPFieldTable(int index) const
     {
         PField* const field = getPField(index);
-        return field ? field->table() : std::span<double>();
+        if (!field)
+            return {};
+        // A table's own array is found in place, where asking any other field takes a call.
+        return field->shape() == PField::Shape::kTable ? static_cast<TablePField&>(*field).table()
+                                                       : field->table();
     }
 
     /// The text of a string p-field, or null. It reads no field, so none advances.
