@@ -128,15 +128,22 @@ struct SharedFields {
         /// Whether the entry holds the field of `a` `kind` `b`.
         bool holds(OpKind kind, const FieldOperand& a, const FieldOperand& b) const
         {
-            return field && op == kind && left == a && right == b;
+            return field && isOf(kind, a, b);
+        }
+
+        /// Whether the entry is for `a` `kind` `b`, whether it holds a field or not.
+        bool isOf(OpKind kind, const FieldOperand& a, const FieldOperand& b) const
+        {
+            return op == kind && left == a && right == b;
         }
     };
     static constexpr size_t kEntries = 16;
     std::array<Entry, kEntries> entries;
     // The entry that the last expression asked for, which a loop of notes asks for again. Only
     // stateless operands are entered, and a field's shape never changes, so an entry that holds
-    // the operands asked for holds stateless ones.
-    Entry* last = nullptr;
+    // the operands asked for holds stateless ones. Apart from the entries, so that reading it
+    // needs no guard of their making.
+    static inline Entry* last = nullptr;
 
     Entry& entryFor(OpKind op, const FieldOperand& left, const FieldOperand& right)
     {
@@ -176,8 +183,9 @@ ZizoValue handleValue(_handle* handle, OpKind op)
 bool givesAgain(const SharedFields::Entry& entry, OpKind op, const FieldOperand& left,
                 const FieldOperand& right)
 {
-    return entry.holds(op, left, right) && entry.handle &&
-           entry.handle->references() == 1;  // held by the entry alone
+    // A handle is only ever made on the entry's field, so an entry that has one holds a field.
+    return entry.handle && entry.handle->references() == 1 &&  // held by the entry alone
+           entry.isOf(op, left, right);
 }
 
 /// Finds the entry for stateless operands, and gives it a new handle on its field, first making
@@ -186,9 +194,8 @@ bool givesAgain(const SharedFields::Entry& entry, OpKind op, const FieldOperand&
 [[gnu::noinline]] ZizoValue sharedHandle(OpKind op, const FieldOperand& left,
                                          const FieldOperand& right)
 {
-    SharedFields& shared = sharedFields();
-    SharedFields::Entry& entry = shared.entryFor(op, left, right);
-    shared.last = &entry;
+    SharedFields::Entry& entry = sharedFields().entryFor(op, left, right);
+    SharedFields::last = &entry;
     if (givesAgain(entry, op, left, right))
         return ZizoValue(entry.handle.get());
     if (!entry.holds(op, left, right))
@@ -202,7 +209,7 @@ bool givesAgain(const SharedFields::Entry& entry, OpKind op, const FieldOperand&
 /// free to give again, with no call.
 ZizoValue binopHandle(OpKind op, const FieldOperand& left, const FieldOperand& right)
 {
-    if (const SharedFields::Entry* last = sharedFields().last;
+    if (const SharedFields::Entry* last = SharedFields::last;
         last && givesAgain(*last, op, left, right)) [[likely]]
         return ZizoValue(last->handle.get());
     if (!left.stateless() || !right.stateless()) [[unlikely]]
@@ -218,7 +225,7 @@ ZizoValue binopHandle(OpKind op, const FieldOperand& left, const FieldOperand& r
         return true;
     }
     const _handle* const handle = x.as<_handle>();
-    operand = {0, handle ? fieldOf(handle) : nullptr};
+    operand = {0, fieldNamedBy(handle)};
     return operand.field != nullptr;
 }
 
@@ -337,6 +344,7 @@ const char* opName(OpKind op)
 void forgetSharedFields()
 {
     sharedFields() = {};
+    SharedFields::last = nullptr;
 }
 
 void refuseZeroDivisor()
