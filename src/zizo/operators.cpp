@@ -90,7 +90,8 @@ Ref<PField> createBinopPField(Ref<PField> left, Ref<PField> right, OpKind op)
                                          kOperators[static_cast<size_t>(op)]);
 }
 
-/// A number or a field, as an operand of arithmetic on fields.
+/// A number or a field, as an operand of arithmetic on fields. It fits in two registers, and goes
+/// by value, so that the operands of the usual expression are compared where they were read.
 struct FieldOperand {
     double number = 0;
     PField* field = nullptr;  // null for a number
@@ -101,7 +102,7 @@ struct FieldOperand {
         return !field || field->shape() == PField::Shape::kConstant ||
                field->shape() == PField::Shape::kTable;
     }
-    bool operator==(const FieldOperand& other) const
+    bool operator==(FieldOperand other) const
     {
         return field == other.field &&
                std::bit_cast<uint64_t>(number) == std::bit_cast<uint64_t>(other.number);
@@ -126,13 +127,13 @@ struct SharedFields {
         Handle handle;  // the last given, on `field`
 
         /// Whether the entry holds the field of `a` `kind` `b`.
-        bool holds(OpKind kind, const FieldOperand& a, const FieldOperand& b) const
+        bool holds(OpKind kind, FieldOperand a, FieldOperand b) const
         {
             return field && isOf(kind, a, b);
         }
 
         /// Whether the entry is for `a` `kind` `b`, whether it holds a field or not.
-        bool isOf(OpKind kind, const FieldOperand& a, const FieldOperand& b) const
+        bool isOf(OpKind kind, FieldOperand a, FieldOperand b) const
         {
             return op == kind && left == a && right == b;
         }
@@ -145,9 +146,9 @@ struct SharedFields {
     // needs no guard of their making.
     static inline Entry* last = nullptr;
 
-    Entry& entryFor(OpKind op, const FieldOperand& left, const FieldOperand& right)
+    Entry& entryFor(OpKind op, FieldOperand left, FieldOperand right)
     {
-        const auto bits = [](const FieldOperand& x) {
+        const auto bits = [](FieldOperand x) {
             return std::bit_cast<uint64_t>(x.number) ^ reinterpret_cast<uintptr_t>(x.field);
         };
         uint64_t key = (bits(left) * 0x9e3779b97f4a7c15u) ^ bits(right) ^ static_cast<uint64_t>(op);
@@ -172,16 +173,14 @@ ZizoValue handleValue(_handle* handle, OpKind op)
 }
 
 /// A handle on a field of `left` `op` `right` of its own, as one of an operand that holds state.
-[[gnu::noinline]] ZizoValue unsharedHandle(OpKind op, const FieldOperand& left,
-                                           const FieldOperand& right)
+[[gnu::noinline]] ZizoValue unsharedHandle(OpKind op, FieldOperand left, FieldOperand right)
 {
     return handleValue(fieldHandle(createBinopPField(left.make(), right.make(), op)).get(), op);
 }
 
 /// Whether the entry holds the field of `left` `op` `right` and the handle that it gave last, which
 /// nothing else holds and so can be given again.
-bool givesAgain(const SharedFields::Entry& entry, OpKind op, const FieldOperand& left,
-                const FieldOperand& right)
+bool givesAgain(const SharedFields::Entry& entry, OpKind op, FieldOperand left, FieldOperand right)
 {
     // A handle is only ever made on the entry's field, so an entry that has one holds a field.
     return entry.handle && entry.handle->references() == 1 &&  // held by the entry alone
@@ -191,8 +190,7 @@ bool givesAgain(const SharedFields::Entry& entry, OpKind op, const FieldOperand&
 /// Finds the entry for stateless operands, and gives it a new handle on its field, first making
 /// the field where the entry holds another; or gives its last handle again, where it can. Gives a
 /// value that holds the handle.
-[[gnu::noinline]] ZizoValue sharedHandle(OpKind op, const FieldOperand& left,
-                                         const FieldOperand& right)
+[[gnu::noinline]] ZizoValue sharedHandle(OpKind op, FieldOperand left, FieldOperand right)
 {
     SharedFields::Entry& entry = sharedFields().entryFor(op, left, right);
     SharedFields::last = &entry;
@@ -207,7 +205,7 @@ bool givesAgain(const SharedFields::Entry& entry, OpKind op, const FieldOperand&
 /// A handle on the field of `left` `op` `right`, shared with the expressions before that asked for
 /// it. The usual call asks for what the last one asked for, and finds the field and its last handle
 /// free to give again, with no call.
-ZizoValue binopHandle(OpKind op, const FieldOperand& left, const FieldOperand& right)
+ZizoValue binopHandle(OpKind op, FieldOperand left, FieldOperand right)
 {
     if (const SharedFields::Entry* last = SharedFields::last;
         last && givesAgain(*last, op, left, right)) [[likely]]
