@@ -4,9 +4,10 @@
 
 #include "base/RefCounted.h"
 
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace vornic {
@@ -57,27 +58,44 @@ enum VornicType { VoidType, DoubleType, StringType, HandleType, ArrayType };
 
 /// One argument or result of a call. A string is borrowed from the caller. Asked for a type that it
 /// does not hold, an Arg answers 0, null or an empty array.
+///
+/// A union with its type after it, where a variant would keep its index, so that the layout is
+/// the one that a library built against that form reads. An array of arguments is emptied after
+/// every call: an argument that holds a number or a string has nothing to let go of, which one
+/// test of its type says, and what a handle or an array lets go of is done out of line. A moved
+/// argument keeps its type, with a null handle or an empty array.
 class Arg {
 public:
-    Arg() = default;
-    Arg(double number) : _value(number) {}
-    Arg(int number) : _value(static_cast<double>(number)) {}
-    Arg(const char* string) : _value(string) {}
-    Arg(Handle handle) : _value(std::move(handle)) {}
-    Arg(Array array) : _value(std::move(array)) {}
+    Arg() : _number(0) {}
+    Arg(double number) : _number(number), _type(DoubleType) {}
+    Arg(int number) : Arg(static_cast<double>(number)) {}
+    Arg(const char* string) : _string(string), _type(StringType) {}
+    Arg(Handle handle) : _held(std::move(handle)), _type(HandleType) {}
+    Arg(Array array) : _array(std::move(array)), _type(ArrayType) {}
 
-    VornicType type() const { return static_cast<VornicType>(_value.index()); }
+    Arg(const Arg& other) : _type(other._type) { take(other); }
+    Arg(Arg&& other) noexcept : _type(other._type) { take(std::move(other)); }
+    Arg& operator=(Arg other) noexcept
+    {
+        letGo();
+        _type = other._type;
+        take(std::move(other));
+        return *this;
+    }
+    ~Arg() { letGo(); }
+
+    VornicType type() const { return static_cast<VornicType>(_type); }
     bool isNumber() const { return type() == DoubleType; }
     bool isString() const { return type() == StringType; }
     bool isHandle() const { return type() == HandleType; }
     bool isArray() const { return type() == ArrayType; }
 
-    double number() const { return isNumber() ? std::get<double>(_value) : 0; }
-    const char* string() const { return isString() ? std::get<const char*>(_value) : nullptr; }
-    _handle* handle() const { return isHandle() ? std::get<Handle>(_value).get() : nullptr; }
+    double number() const { return isNumber() ? _number : 0; }
+    const char* string() const { return isString() ? _string : nullptr; }
+    _handle* handle() const { return isHandle() ? _held.get() : nullptr; }
     std::span<const double> array() const
     {
-        return isArray() ? std::get<Array>(_value) : std::span<const double>();
+        return isArray() ? std::span<const double>(_array) : std::span<const double>();
     }
 
     bool operator==(const char* text) const
@@ -86,7 +104,49 @@ public:
     }
 
 private:
-    std::variant<std::monostate, double, const char*, Handle, Array> _value;
+    /// Takes over or copies what `other` holds, of the type that this has taken already.
+    template <class Other>
+    void take(Other&& other)
+    {
+        switch (_type) {
+        case DoubleType:
+            _number = other._number;
+            break;
+        case StringType:
+            _string = other._string;
+            break;
+        case HandleType:
+            std::construct_at(&_held, std::forward<Other>(other)._held);
+            break;
+        case ArrayType:
+            std::construct_at(&_array, std::forward<Other>(other)._array);
+            break;
+        default:
+            break;
+        }
+    }
+
+    /// Lets go of a handle or an array; the types that come before them hold nothing of their own.
+    [[gnu::always_inline]] void letGo()
+    {
+        if (_type >= HandleType) [[unlikely]]
+            letGoOfHeld();
+    }
+    [[gnu::noinline]] void letGoOfHeld()
+    {
+        if (_type == HandleType)
+            std::destroy_at(&_held);
+        else
+            std::destroy_at(&_array);
+    }
+
+    union {
+        double _number;
+        const char* _string;
+        Handle _held;
+        Array _array;
+    };
+    uint8_t _type = VoidType;  // a VornicType
 };
 
 using Args = std::span<const Arg>;

@@ -90,7 +90,8 @@ Ref<PField> createBinopPField(Ref<PField> left, Ref<PField> right, OpKind op)
                                          kOperators[static_cast<size_t>(op)]);
 }
 
-/// A number or a field, as an operand of arithmetic on fields.
+/// A number or a field, as an operand of arithmetic on fields. It fits in two registers, and goes
+/// by value, so that the operands of the usual expression are compared where they were read.
 struct FieldOperand {
     double number = 0;
     PField* field = nullptr;  // null for a number
@@ -101,7 +102,7 @@ struct FieldOperand {
         return !field || field->shape() == PField::Shape::kConstant ||
                field->shape() == PField::Shape::kTable;
     }
-    bool operator==(const FieldOperand& other) const
+    bool operator==(FieldOperand other) const
     {
         return field == other.field &&
                std::bit_cast<uint64_t>(number) == std::bit_cast<uint64_t>(other.number);
@@ -126,21 +127,28 @@ struct SharedFields {
         Handle handle;  // the last given, on `field`
 
         /// Whether the entry holds the field of `a` `kind` `b`.
-        bool holds(OpKind kind, const FieldOperand& a, const FieldOperand& b) const
+        bool holds(OpKind kind, FieldOperand a, FieldOperand b) const
         {
-            return field && op == kind && left == a && right == b;
+            return field && isOf(kind, a, b);
+        }
+
+        /// Whether the entry is for `a` `kind` `b`, whether it holds a field or not.
+        bool isOf(OpKind kind, FieldOperand a, FieldOperand b) const
+        {
+            return op == kind && left == a && right == b;
         }
     };
     static constexpr size_t kEntries = 16;
     std::array<Entry, kEntries> entries;
     // The entry that the last expression asked for, which a loop of notes asks for again. Only
     // stateless operands are entered, and a field's shape never changes, so an entry that holds
-    // the operands asked for holds stateless ones.
-    Entry* last = nullptr;
+    // the operands asked for holds stateless ones. Apart from the entries, so that reading it
+    // needs no guard of their making.
+    static inline Entry* last = nullptr;
 
-    Entry& entryFor(OpKind op, const FieldOperand& left, const FieldOperand& right)
+    Entry& entryFor(OpKind op, FieldOperand left, FieldOperand right)
     {
-        const auto bits = [](const FieldOperand& x) {
+        const auto bits = [](FieldOperand x) {
             return std::bit_cast<uint64_t>(x.number) ^ reinterpret_cast<uintptr_t>(x.field);
         };
         uint64_t key = (bits(left) * 0x9e3779b97f4a7c15u) ^ bits(right) ^ static_cast<uint64_t>(op);
@@ -165,30 +173,27 @@ ZizoValue handleValue(_handle* handle, OpKind op)
 }
 
 /// A handle on a field of `left` `op` `right` of its own, as one of an operand that holds state.
-[[gnu::noinline]] ZizoValue unsharedHandle(OpKind op, const FieldOperand& left,
-                                           const FieldOperand& right)
+[[gnu::noinline]] ZizoValue unsharedHandle(OpKind op, FieldOperand left, FieldOperand right)
 {
     return handleValue(fieldHandle(createBinopPField(left.make(), right.make(), op)).get(), op);
 }
 
 /// Whether the entry holds the field of `left` `op` `right` and the handle that it gave last, which
 /// nothing else holds and so can be given again.
-bool givesAgain(const SharedFields::Entry& entry, OpKind op, const FieldOperand& left,
-                const FieldOperand& right)
+bool givesAgain(const SharedFields::Entry& entry, OpKind op, FieldOperand left, FieldOperand right)
 {
-    return entry.holds(op, left, right) && entry.handle &&
-           entry.handle->references() == 1;  // held by the entry alone
+    // A handle is only ever made on the entry's field, so an entry that has one holds a field.
+    return entry.handle && entry.handle->references() == 1 &&  // held by the entry alone
+           entry.isOf(op, left, right);
 }
 
 /// Finds the entry for stateless operands, and gives it a new handle on its field, first making
 /// the field where the entry holds another; or gives its last handle again, where it can. Gives a
 /// value that holds the handle.
-[[gnu::noinline]] ZizoValue sharedHandle(OpKind op, const FieldOperand& left,
-                                         const FieldOperand& right)
+[[gnu::noinline]] ZizoValue sharedHandle(OpKind op, FieldOperand left, FieldOperand right)
 {
-    SharedFields& shared = sharedFields();
-    SharedFields::Entry& entry = shared.entryFor(op, left, right);
-    shared.last = &entry;
+    SharedFields::Entry& entry = sharedFields().entryFor(op, left, right);
+    SharedFields::last = &entry;
     if (givesAgain(entry, op, left, right))
         return ZizoValue(entry.handle.get());
     if (!entry.holds(op, left, right))
@@ -200,9 +205,9 @@ bool givesAgain(const SharedFields::Entry& entry, OpKind op, const FieldOperand&
 /// A handle on the field of `left` `op` `right`, shared with the expressions before that asked for
 /// it. The usual call asks for what the last one asked for, and finds the field and its last handle
 /// free to give again, with no call.
-ZizoValue binopHandle(OpKind op, const FieldOperand& left, const FieldOperand& right)
+ZizoValue binopHandle(OpKind op, FieldOperand left, FieldOperand right)
 {
-    if (const SharedFields::Entry* last = sharedFields().last;
+    if (const SharedFields::Entry* last = SharedFields::last;
         last && givesAgain(*last, op, left, right)) [[likely]]
         return ZizoValue(last->handle.get());
     if (!left.stateless() || !right.stateless()) [[unlikely]]
@@ -218,7 +223,7 @@ ZizoValue binopHandle(OpKind op, const FieldOperand& left, const FieldOperand& r
         return true;
     }
     const _handle* const handle = x.as<_handle>();
-    operand = {0, handle ? fieldOf(handle) : nullptr};
+    operand = {0, fieldNamedBy(handle)};
     return operand.field != nullptr;
 }
 
@@ -337,6 +342,7 @@ const char* opName(OpKind op)
 void forgetSharedFields()
 {
     sharedFields() = {};
+    SharedFields::last = nullptr;
 }
 
 void refuseZeroDivisor()
