@@ -18,7 +18,9 @@ namespace {
 /// Holds one level of the list stack. The levels keep their storage, so a call allocates nothing.
 class ListLevel {
 public:
-    explicit ListLevel(Context& context) : _context(context), _values(push(context)) {}
+    /// Where the stack is full, the refusal names `line`, unless it is kNoLine, as the line that
+    /// messages read is the one to name already.
+    ListLevel(Context& context, int line) : _context(context), _values(push(context, line)) {}
     ListLevel(const ListLevel&) = delete;
     ListLevel& operator=(const ListLevel&) = delete;
 
@@ -59,10 +61,12 @@ private:
     static LineLeft lineLeft(const ExpressionPtr& item) { return item->lineLeft(); }
     static LineLeft lineLeft(const class Argument& argument);
 
-    static std::vector<ZizoValue>& push(Context& context)
+    static std::vector<ZizoValue>& push(Context& context, int line)
     {
-        if (context.pending == Context::kMaxPending)
+        if (context.pending == Context::kMaxPending) {
+            Node::enterLine(line);
             stackOverflow();
+        }
         return context.listStack[context.pending++];
     }
 
@@ -75,8 +79,6 @@ private:
 /// would, and so gives the same limit at the same point.
 class PendingCall {
 public:
-    explicit PendingCall(Context& context) : PendingCall(context, stackOverflow) {}
-
     /// Counts the call, or calls `refuse`, which does not return, where the calls pending are as
     /// many as may be.
     template <class Refuse>
@@ -101,7 +103,12 @@ private:
 /// looked at only once one waits: the usual call has none.
 class WaitingArguments {
 public:
-    explicit WaitingArguments(Context& context) : _context(context), _pending(context) {}
+    /// `refuse` is as PendingCall's.
+    template <class Refuse>
+    WaitingArguments(Context& context, Refuse&& refuse)
+        : _context(context), _pending(context, refuse)
+    {
+    }
     WaitingArguments(const WaitingArguments&) = delete;
     WaitingArguments& operator=(const WaitingArguments&) = delete;
 
@@ -530,17 +537,17 @@ class NodeList final : public Expression {
 public:
     explicit NodeList(Expressions items) : _items(adopt(std::move(items))) {}
 
+    /// A list without items leaves its line without entering it.
     LineLeft lineLeft() const override
     {
-        return _items.empty() ? Expression::lineLeft() : _items.back()->lineLeft();
+        return _items.empty() ? LineLeft{line(), true} : _items.back()->lineLeft();
     }
 
 private:
-    /// The list names its own line where the stack is full, and leaves it where it is empty.
+    /// The list names its own line where the stack is full; its items enter their own.
     ZizoValue doExct(Context& context) const override
     {
-        enter();
-        ListLevel level(context);
+        ListLevel level(context, line());
         const std::span<ZizoValue> values = level.fill(_items);
         const auto list = makeRef<ZizoList>(values.size());
         std::ranges::move(values, list->data.begin());
@@ -557,38 +564,22 @@ public:
     const Name* name() const override { return &_name; }
     ReadsToBind variablesToBind() override { return {&_variable}; }
 
-    /// A call takes its own reference to the function, so a variable is not copied here.
-    Symbol* locate(Context& context, ZizoValue& holder) const override
-    {
-        return find(context, holder);
-    }
-
-    /// What locate() does, for a caller that knows the class.
-    Symbol* find(Context& context, ZizoValue& holder) const
-    {
-        Symbol* variable = findVariable(context);
-        if (!variable)
-            holder = _name.literal();
-        return variable;
-    }
+    /// The look-up gives no message, and so enters no line: the call enters the name's line,
+    /// which is its own, on the way to a message that names it.
+    LineLeft lineLeft() const override { return {line(), true}; }
 
     /// The variable of the name, or null where the callee is the name itself.
-    Symbol* findVariable(Context& context) const
-    {
-        enter();
-        return lookUp(context);
-    }
-
-    /// What findVariable() does, for a call that has set the name's line as its own.
     Symbol* lookUp(Context& context) const { return _variable.find(context); }
 
     /// The name as a string, which no score can change.
     const ZizoValue& literal() const { return _name.literal(); }
 
 private:
+    /// The name is only ever a call's callee, which looks it up itself; as a value it is what the
+    /// call would call.
     ZizoValue doExct(Context& context) const override
     {
-        const Symbol* variable = findVariable(context);
+        const Symbol* variable = lookUp(context);
         return variable ? variable->value : _name.literal();
     }
 
@@ -599,8 +590,7 @@ private:
 /// What a call does, in the body of a function or method (`kInFunction`) or in the main score.
 class NodeCallBase : public Expression {
 protected:
-    // A call of a name enters the name's line, which is the first that its messages could give,
-    // and so finds the function without entering the line again.
+    // A call of a name has the name's line, which is the first that its messages could give.
     NodeCallBase(ExpressionPtr callee, Expressions arguments)
         : Expression(dynamic_cast<const NodeLoadFuncSym*>(callee.get())
                          ? callee->line()
@@ -645,9 +635,9 @@ protected:
     /// What running the call does, for a caller that says whether it uses the value; where it
     /// does not, a call into the engine leaves what the engine returns as it is (see
     /// callEngine()), and a call of a name that no variable has is the statement's last step. A
-    /// call enters its line where it may give a message before an argument sets one, which a
-    /// function called in place does not: its arguments give the line that their reads would leave,
-    /// and a refusal enters it.
+    /// call enters no line of its own but on the way to a message that names it before an argument
+    /// has entered one (a refusal, or a message after no arguments, see _afterArguments); a
+    /// function called in place is given the line that reading its arguments would leave.
     template <bool kInFunction, bool kWanted>
     [[gnu::always_inline]] Given<kWanted> callAny(Context& context) const
     {
@@ -692,7 +682,6 @@ private:
     template <bool kInFunction>
     [[gnu::noinline]] ZizoValue call(Context& context) const
     {
-        enter();
         ZizoValue holder;
         const Symbol* symbol =
             _byName ? _byName->lookUp(context) : _callee->locate(context, holder);
@@ -718,7 +707,7 @@ private:
     [[gnu::noinline]] ZizoValue callListed(Context& context, const ZizoFunction* function,
                                            const Symbol* method, const ZizoValue& holder) const
     {
-        ListLevel level(context);
+        ListLevel level(context, _callLine);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
         // For the messages that follow the arguments, and for a body without parameters.
         enterLine(_afterArguments);
@@ -777,7 +766,7 @@ private:
         // The body may overwrite the variable, and with it the last reference.
         const Running running(function);
         {
-            const PendingCall pending(context, [this] { refuseInPlace(); });
+            const PendingCall pending(context, [this] { refusePending(); });
             Symbol* const frame = function.frame();
             // A call within the function's own body takes the list, as its arguments may be
             // read from the frame that it is to write.
@@ -789,8 +778,7 @@ private:
                 return callFramed<kInFunction, kNumbers>(context, function);
             }
         }
-        // Read again from the line of the call, which reading them in place has left as it was.
-        enterByName();
+        // Read again, as reading them in place has changed nothing.
         return callListed(context, &function, nullptr, ZizoValue());
     }
 
@@ -802,18 +790,10 @@ private:
         return _argumentsLine;
     }
 
-    /// Enters the line of a call of a name, which a call in place has not entered; any other call
-    /// has, and has found its callee since, which leaves a line of its own.
-    void enterByName() const
+    /// Refuses a call that gathers no list where the calls pending are as many as may be.
+    [[noreturn, gnu::cold, gnu::noinline]] void refusePending() const
     {
-        if (_byName)
-            enter();
-    }
-
-    /// Refuses a call in place where the calls pending are as many as may be.
-    [[noreturn, gnu::cold, gnu::noinline]] void refuseInPlace() const
-    {
-        enterByName();
+        enterLine(_callLine);
         stackOverflow();
     }
 
@@ -888,7 +868,6 @@ private:
     template <bool kWanted = true>
     [[gnu::noinline]] Given<kWanted> callName(Context& context) const
     {
-        enter();
         // The engine is called by the name's own text, which lives as long as the name.
         if (_nameToEngine && _fitsEngine) [[likely]]
             return callEngine<kWanted>(context, _calleeName->c_str());
@@ -901,7 +880,7 @@ private:
     /// built-in has the name; null for a callee that may be another string at the next call.
     ZizoValue callOther(Context& context, const ZizoValue& callee, bool* toEngine) const
     {
-        ListLevel level(context);
+        ListLevel level(context, _callLine);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
         // Once on the way into a built-in or the engine, whose messages come from outside.
         enterLine(_afterArguments);
@@ -920,7 +899,7 @@ private:
     template <bool kWanted>
     Given<kWanted> callEngine(Context& context, const char* name) const
     {
-        WaitingArguments waiting(context);
+        WaitingArguments waiting(context, [this] { refusePending(); });
         EngineCall call(context.symbols, name, waiting.engineArguments(), &_site);
         // Taken as they come up to the first that has to wait, then kept.
         auto argument = _arguments.begin();
@@ -963,11 +942,15 @@ private:
     const int _argumentsLine = !_arguments.empty() ? _arguments.back().lineLeft().line
                                : _byName           ? line()
                                                    : _callee->lineLeft().line;
-    // The lines that finding a callee that is not a name and computing the last argument leave,
-    // where the run may leave another, or else kNoLine.
+    // The line that a message of the call names before an argument enters one: the call's own
+    // for a call of a name, whose look-up enters none, or else kNoLine, as any other callee
+    // leaves its own.
+    const int _callLine = _byName ? line() : kNoLine;
+    // The lines that finding a callee that is not a name and computing the arguments leave, where
+    // the run may leave another, or else kNoLine: without arguments, the call's line.
     const int _afterCallee = _byName ? kNoLine : _callee->lineLeft().toBeEntered();
     const int _afterArguments =
-        _arguments.empty() ? kNoLine : _arguments.back().lineLeft().toBeEntered();
+        _arguments.empty() ? _callLine : _arguments.back().lineLeft().toBeEntered();
     // The number of arguments where all are plain variables and a list holds them, or else -2,
     // which no function's count of plain parameters is.
     const int _variablesCount;
