@@ -235,25 +235,28 @@ private:
 
 /// Runs the body of a function, and gives what it returns. A body that is a `return` alone has its
 /// expression run in its place, which makes the value where the caller takes it and sets a line
-/// before it can give a message; any other body is given `line` first, unless it is kNoLine, or
-/// what `callerLine()` gives where it is kCallersLine.
+/// before it can give a message; any other body is given the function's framedLine first, where it
+/// has one, and where that is kCallersLine, what `callerLine()` gives, unless it is kNoLine, where
+/// the caller has left its line already.
 template <class CallerLine>
 [[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function,
-                                                int line, const CallerLine& callerLine)
+                                                const CallerLine& callerLine)
 {
     if (function.returned)
         return function.returned->valueAtEnd(context);
-    if (line != ZizoFunction::kNoLine)
-        scorePosition.executedLine = line == ZizoFunction::kCallersLine ? callerLine() : line;
+    if (const int line = function.framedLine; line != ZizoFunction::kNoLine)
+        Node::enterLine(line == ZizoFunction::kCallersLine ? callerLine() : line);
     ZizoValue result;
     function.body->exct(context, result);
     return result;
 }
 
-/// What runBody() does for a body that is given no line.
-[[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function)
+/// Enters the line that binding the arguments of `function` leaves, for a message before its body
+/// runs: that of the last parameter, or else the caller's, `callerLine`, unless it is kNoLine,
+/// where the caller has left it already.
+void enterBoundLine(const ZizoFunction& function, int callerLine)
 {
-    return runBody(context, function, ZizoFunction::kNoLine, [] { return ZizoFunction::kNoLine; });
+    Node::enterLine(function.boundLine != ZizoFunction::kNoLine ? function.boundLine : callerLine);
 }
 
 /// Lets go of what the first `count` symbols of a frame hold, the last first. A number is left
@@ -333,7 +336,7 @@ public:
 
     /// Puts the argument of `parameter` into its symbol of the frame of a framed function where
     /// its type is the parameter's, and tells whether it did. Such an argument can be refused or
-    /// warned about in no way, so once all are in, argumentsFramed() stands for binding them.
+    /// warned about in no way, so once all are in, they are bound.
     template <class Value>
     static bool frameArgument(Symbol& symbol, const ZizoFunction::Parameter& parameter,
                               Value&& argument)
@@ -352,12 +355,9 @@ public:
         return argument.dataType() == type;
     }
 
-    /// Leaves the line that binding the arguments put in the frame would leave: that of the last
-    /// parameter.
-    void argumentsFramed() const { Node::enterLine(_function.boundLine); }
-
     /// A function without parameters takes any arguments, and ignores them. The messages name the
-    /// function after `name`, or as "temp lhs" where it has none.
+    /// function after `name`, or as "temp lhs" where it has none, and the line of the parameter
+    /// that they are about, which they enter on the way.
     void copyArguments(std::span<ZizoValue> arguments, const Name* name)
     {
         const auto& parameters = _function.parameters;
@@ -367,56 +367,67 @@ public:
             while (i < parameters.size() &&
                    frameArgument(_frame[i], parameters[i], std::move(arguments[i])))
                 ++i;
-        if (i == parameters.size())
-            argumentsFramed();
         for (; i < parameters.size(); ++i) {
-            Symbol& variable = declare(parameters[i], name);
-            if (arguments.size() > parameters.size())
+            const ZizoFunction::Parameter& parameter = parameters[i];
+            Symbol& variable = declare(parameter, name);
+            if (arguments.size() > parameters.size()) {
+                Node::enterLine(parameter.line);
                 zizo_die("%s() takes %zu arguments but was passed %zu!", functionName(name),
                          parameters.size(), arguments.size());
+            }
             if (i < arguments.size()) {
-                checkType(i, arguments[i], name);
+                checkType(parameter, i, arguments[i], name);
                 variable.value = std::move(arguments[i]);
             } else {
+                Node::enterLine(parameter.line);
                 zizo_warn("%s(): arg %zu ('%s') not provided - defaulting to 0", functionName(name),
                           i, variable.name->c_str());
-                variable.value = ZizoValue(parameters[i].type);
+                variable.value = ZizoValue(parameter.type);
             }
         }
     }
 
-    ZizoValue execute()
+    /// Runs the body once the arguments are bound: it starts from the line that binding them
+    /// leaves (see enterBoundLine()), where it needs one.
+    ZizoValue execute(int callerLine)
     {
         // Fifteen of the tallest trees on top of each other would overrun a small thread's stack.
         scorePosition.runningHeight += _function.bodyHeight;
-        if (scorePosition.runningHeight > 2 * Node::kMaxHeight)
+        if (scorePosition.runningHeight > 2 * Node::kMaxHeight) {
+            enterBoundLine(_function, callerLine);
             stackOverflow();
-        return runBody(_context, _function);
+        }
+        return runBody(_context, _function, [callerLine] { return callerLine; });
     }
 
 private:
     Symbol& declare(const ZizoFunction::Parameter& parameter, const Name* name)
     {
-        scorePosition.executedLine = parameter.line;
         if (_frame)  // which cannot be refused
             return _frame[&parameter - _function.parameters.data()];
-        if (parameter.structName)
+        if (parameter.structName) {
+            Node::enterLine(parameter.line);  // for a type that is not defined
             parameter.structName->lookupStructType();
-        if (_context.symbols.isInCurrentScope(*parameter.name))
+        }
+        if (_context.symbols.isInCurrentScope(*parameter.name)) {
+            Node::enterLine(parameter.line);
             zizo_die("%s(): argument variable '%s' already used", functionName(name),
                      parameter.name->c_str());
+        }
         return _context.symbols.installSymbol(*parameter.name, false);
     }
 
-    void checkType(size_t position, const ZizoValue& argument, const Name* name) const
+    static void checkType(const ZizoFunction::Parameter& parameter, size_t position,
+                          const ZizoValue& argument, const Name* name)
     {
-        const auto& parameter = _function.parameters[position];
+        if (!argument.isVoid() && argument.dataType() == parameter.type)
+            return;
+        Node::enterLine(parameter.line);
         if (argument.isVoid())
             zizo_internal_error("%s() arg %zu ('%s') is an unhandled type!", functionName(name),
                                 position, parameter.name->c_str());
-        if (argument.dataType() != parameter.type)
-            zizo_die("%s() arg %zu ('%s') passed as %s, expecting %s", functionName(name), position,
-                     parameter.name->c_str(), argument.typeName(), ZizoTypeName(parameter.type));
+        zizo_die("%s() arg %zu ('%s') passed as %s, expecting %s", functionName(name), position,
+                 parameter.name->c_str(), argument.typeName(), ZizoTypeName(parameter.type));
     }
 
     Context& _context;
@@ -476,10 +487,8 @@ private:
     [[noreturn, gnu::cold, gnu::noinline]] static void refuse(const ZizoFunction& function,
                                                               int callerLine)
     {
-        // The message names the line that binding the arguments leaves, as the body has set none:
-        // the caller's where there are no parameters.
-        scorePosition.executedLine =
-            function.boundLine != ZizoFunction::kNoLine ? function.boundLine : callerLine;
+        // The body has set no line.
+        enterBoundLine(function, callerLine);
         try {
             stackOverflow();
         } catch (...) {
@@ -709,12 +718,12 @@ private:
     {
         ListLevel level(context, _callLine);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
-        // For the messages that follow the arguments, and for a body without parameters.
-        enterLine(_afterArguments);
         const bool isMethod = method != nullptr;
         const Name* const named = isMethod ? method->name : _calleeName;
-        if (!function)
+        if (!function) {
+            enterLine(_afterArguments);
             zizo_die("mfunction variable '%s' is NULL", functionName(named));
+        }
         if (printLevel >= kPrintScoreOutput)
             traceCall(functionName(named), arguments);
         Activation activation(context, *function, function->framed() ? function->frame() : nullptr,
@@ -722,7 +731,8 @@ private:
         if (isMethod)
             activation.handleThis(holder);
         activation.copyArguments(arguments, named);
-        return activation.execute();
+        // The line after the arguments is the caller's, for a body without parameters.
+        return activation.execute(_afterArguments);
     }
 
     /// Whether the arguments can go straight into the parameters, and as what: reading a
@@ -804,7 +814,7 @@ private:
     {
         const FramedCall<kNumbers, kInFunction> call(function, kInFunction ? argumentsLine() : 0);
         // Nothing that the call does before the body can give a message of its own.
-        return runBody(context, function, function.framedLine, [this] { return argumentsLine(); });
+        return runBody(context, function, [this] { return argumentsLine(); });
     }
 
     /// Puts the arguments into the frame, and tells whether their types agree; the frame is left
@@ -843,10 +853,8 @@ private:
     [[gnu::noinline]] static ZizoValue callScoped(Context& context, const ZizoFunction& function,
                                                   Symbol* frame, int callerLine)
     {
-        scorePosition.executedLine = callerLine;
         Activation activation(context, function, frame);
-        activation.argumentsFramed();
-        return activation.execute();
+        return activation.execute(callerLine);
     }
 
     /// A callee that is no function: a variable's value, which the call keeps a reference to as
