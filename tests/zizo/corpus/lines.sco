@@ -690,3 +690,17 @@ float kk() {
     return 0
 }
 kk()
+//== a callee found by a subscript whose index calls a function names the line that the index leaves
+float g(float n) {
+    return n
+}
+float f() {
+    a = {1, 2}
+    x = 0
+    w =
+      a[g(0
+      )](
+      )
+    return 1
+}
+f()
