@@ -694,7 +694,6 @@ private:
         ZizoValue holder;
         const Symbol* symbol =
             _byName ? _byName->lookUp(context) : _callee->locate(context, holder);
-        enterLine(_afterCallee);
         const ZizoValue& found = symbol ? symbol->value : holder;
         if (found.dataType() != ZizoFunctionType)
             return callOther(context, symbol, holder);
@@ -950,13 +949,12 @@ private:
     const int _argumentsLine = !_arguments.empty() ? _arguments.back().lineLeft().line
                                : _byName           ? line()
                                                    : _callee->lineLeft().line;
-    // The line that a message of the call names before an argument enters one: the call's own
-    // for a call of a name, whose look-up enters none, or else kNoLine, as any other callee
-    // leaves its own.
-    const int _callLine = _byName ? line() : kNoLine;
-    // The lines that finding a callee that is not a name and computing the arguments leave, where
-    // the run may leave another, or else kNoLine: without arguments, the call's line.
-    const int _afterCallee = _byName ? kNoLine : _callee->lineLeft().toBeEntered();
+    // The line that a message of the call names before an argument has entered one, to be entered
+    // on the way: the call's own for a call of a name, whose look-up enters none, or else what
+    // finding the callee leaves, where the run may leave another, or else kNoLine.
+    const int _callLine = _byName ? line() : _callee->lineLeft().toBeEntered();
+    // The line that computing the arguments leaves, where the run may leave another, or else
+    // kNoLine: without arguments, the call's line.
     const int _afterArguments =
         _arguments.empty() ? _callLine : _arguments.back().lineLeft().toBeEntered();
     // The number of arguments where all are plain variables and a list holds them, or else -2,
