@@ -256,9 +256,9 @@ struct ZizoFunction final : RefCounted {
     /// The line that binding the arguments leaves, that of the last parameter, or else kNoLine.
     static constexpr int kNoLine = Node::kNoLine;
     const int boundLine;
-    /// The line that a call whose arguments are framed already sets before the body runs: none
-    /// where the body sets its own before any message can name one, and the caller's, which the
-    /// call gives, where no parameter has one.
+    /// The line that a call sets before the body runs, once the arguments are bound: none where
+    /// the body sets its own before any message can name one, and the caller's, which the call
+    /// gives, where no parameter has one.
     static constexpr int kCallersLine = -2;
     const int framedLine;
 

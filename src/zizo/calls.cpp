@@ -18,7 +18,9 @@ namespace {
 /// Holds one level of the list stack. The levels keep their storage, so a call allocates nothing.
 class ListLevel {
 public:
-    explicit ListLevel(Context& context) : _context(context), _values(push(context)) {}
+    /// Where the stack is full, the refusal names `line`, unless it is kNoLine, as the line that
+    /// messages read is the one to name already.
+    ListLevel(Context& context, int line) : _context(context), _values(push(context, line)) {}
     ListLevel(const ListLevel&) = delete;
     ListLevel& operator=(const ListLevel&) = delete;
 
@@ -59,10 +61,12 @@ private:
     static LineLeft lineLeft(const ExpressionPtr& item) { return item->lineLeft(); }
     static LineLeft lineLeft(const class Argument& argument);
 
-    static std::vector<ZizoValue>& push(Context& context)
+    static std::vector<ZizoValue>& push(Context& context, int line)
     {
-        if (context.pending == Context::kMaxPending)
+        if (context.pending == Context::kMaxPending) {
+            Node::enterLine(line);
             stackOverflow();
+        }
         return context.listStack[context.pending++];
     }
 
@@ -75,8 +79,6 @@ private:
 /// would, and so gives the same limit at the same point.
 class PendingCall {
 public:
-    explicit PendingCall(Context& context) : PendingCall(context, stackOverflow) {}
-
     /// Counts the call, or calls `refuse`, which does not return, where the calls pending are as
     /// many as may be.
     template <class Refuse>
@@ -101,7 +103,12 @@ private:
 /// looked at only once one waits: the usual call has none.
 class WaitingArguments {
 public:
-    explicit WaitingArguments(Context& context) : _context(context), _pending(context) {}
+    /// `refuse` is as PendingCall's.
+    template <class Refuse>
+    WaitingArguments(Context& context, Refuse&& refuse)
+        : _context(context), _pending(context, refuse)
+    {
+    }
     WaitingArguments(const WaitingArguments&) = delete;
     WaitingArguments& operator=(const WaitingArguments&) = delete;
 
@@ -228,25 +235,28 @@ private:
 
 /// Runs the body of a function, and gives what it returns. A body that is a `return` alone has its
 /// expression run in its place, which makes the value where the caller takes it and sets a line
-/// before it can give a message; any other body is given `line` first, unless it is kNoLine, or
-/// what `callerLine()` gives where it is kCallersLine.
+/// before it can give a message; any other body is given the function's framedLine first, where it
+/// has one, and where that is kCallersLine, what `callerLine()` gives, unless it is kNoLine, where
+/// the caller has left its line already.
 template <class CallerLine>
 [[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function,
-                                                int line, const CallerLine& callerLine)
+                                                const CallerLine& callerLine)
 {
     if (function.returned)
         return function.returned->valueAtEnd(context);
-    if (line != ZizoFunction::kNoLine)
-        scorePosition.executedLine = line == ZizoFunction::kCallersLine ? callerLine() : line;
+    if (const int line = function.framedLine; line != ZizoFunction::kNoLine)
+        Node::enterLine(line == ZizoFunction::kCallersLine ? callerLine() : line);
     ZizoValue result;
     function.body->exct(context, result);
     return result;
 }
 
-/// What runBody() does for a body that is given no line.
-[[gnu::always_inline]] inline ZizoValue runBody(Context& context, const ZizoFunction& function)
+/// Enters the line that binding the arguments of `function` leaves, for a message before its body
+/// runs: that of the last parameter, or else the caller's, `callerLine`, unless it is kNoLine,
+/// where the caller has left it already.
+void enterBoundLine(const ZizoFunction& function, int callerLine)
 {
-    return runBody(context, function, ZizoFunction::kNoLine, [] { return ZizoFunction::kNoLine; });
+    Node::enterLine(function.boundLine != ZizoFunction::kNoLine ? function.boundLine : callerLine);
 }
 
 /// Lets go of what the first `count` symbols of a frame hold, the last first. A number is left
@@ -326,7 +336,7 @@ public:
 
     /// Puts the argument of `parameter` into its symbol of the frame of a framed function where
     /// its type is the parameter's, and tells whether it did. Such an argument can be refused or
-    /// warned about in no way, so once all are in, argumentsFramed() stands for binding them.
+    /// warned about in no way, so once all are in, they are bound.
     template <class Value>
     static bool frameArgument(Symbol& symbol, const ZizoFunction::Parameter& parameter,
                               Value&& argument)
@@ -345,12 +355,9 @@ public:
         return argument.dataType() == type;
     }
 
-    /// Leaves the line that binding the arguments put in the frame would leave: that of the last
-    /// parameter.
-    void argumentsFramed() const { Node::enterLine(_function.boundLine); }
-
     /// A function without parameters takes any arguments, and ignores them. The messages name the
-    /// function after `name`, or as "temp lhs" where it has none.
+    /// function after `name`, or as "temp lhs" where it has none, and the line of the parameter
+    /// that they are about, which they enter on the way.
     void copyArguments(std::span<ZizoValue> arguments, const Name* name)
     {
         const auto& parameters = _function.parameters;
@@ -360,56 +367,67 @@ public:
             while (i < parameters.size() &&
                    frameArgument(_frame[i], parameters[i], std::move(arguments[i])))
                 ++i;
-        if (i == parameters.size())
-            argumentsFramed();
         for (; i < parameters.size(); ++i) {
-            Symbol& variable = declare(parameters[i], name);
-            if (arguments.size() > parameters.size())
+            const ZizoFunction::Parameter& parameter = parameters[i];
+            Symbol& variable = declare(parameter, name);
+            if (arguments.size() > parameters.size()) {
+                Node::enterLine(parameter.line);
                 zizo_die("%s() takes %zu arguments but was passed %zu!", functionName(name),
                          parameters.size(), arguments.size());
+            }
             if (i < arguments.size()) {
-                checkType(i, arguments[i], name);
+                checkType(parameter, i, arguments[i], name);
                 variable.value = std::move(arguments[i]);
             } else {
+                Node::enterLine(parameter.line);
                 zizo_warn("%s(): arg %zu ('%s') not provided - defaulting to 0", functionName(name),
                           i, variable.name->c_str());
-                variable.value = ZizoValue(parameters[i].type);
+                variable.value = ZizoValue(parameter.type);
             }
         }
     }
 
-    ZizoValue execute()
+    /// Runs the body once the arguments are bound: it starts from the line that binding them
+    /// leaves (see enterBoundLine()), where it needs one.
+    ZizoValue execute(int callerLine)
     {
         // Fifteen of the tallest trees on top of each other would overrun a small thread's stack.
         scorePosition.runningHeight += _function.bodyHeight;
-        if (scorePosition.runningHeight > 2 * Node::kMaxHeight)
+        if (scorePosition.runningHeight > 2 * Node::kMaxHeight) {
+            enterBoundLine(_function, callerLine);
             stackOverflow();
-        return runBody(_context, _function);
+        }
+        return runBody(_context, _function, [callerLine] { return callerLine; });
     }
 
 private:
     Symbol& declare(const ZizoFunction::Parameter& parameter, const Name* name)
     {
-        scorePosition.executedLine = parameter.line;
         if (_frame)  // which cannot be refused
             return _frame[&parameter - _function.parameters.data()];
-        if (parameter.structName)
+        if (parameter.structName) {
+            Node::enterLine(parameter.line);  // for a type that is not defined
             parameter.structName->lookupStructType();
-        if (_context.symbols.isInCurrentScope(*parameter.name))
+        }
+        if (_context.symbols.isInCurrentScope(*parameter.name)) {
+            Node::enterLine(parameter.line);
             zizo_die("%s(): argument variable '%s' already used", functionName(name),
                      parameter.name->c_str());
+        }
         return _context.symbols.installSymbol(*parameter.name, false);
     }
 
-    void checkType(size_t position, const ZizoValue& argument, const Name* name) const
+    static void checkType(const ZizoFunction::Parameter& parameter, size_t position,
+                          const ZizoValue& argument, const Name* name)
     {
-        const auto& parameter = _function.parameters[position];
+        if (!argument.isVoid() && argument.dataType() == parameter.type)
+            return;
+        Node::enterLine(parameter.line);
         if (argument.isVoid())
             zizo_internal_error("%s() arg %zu ('%s') is an unhandled type!", functionName(name),
                                 position, parameter.name->c_str());
-        if (argument.dataType() != parameter.type)
-            zizo_die("%s() arg %zu ('%s') passed as %s, expecting %s", functionName(name), position,
-                     parameter.name->c_str(), argument.typeName(), ZizoTypeName(parameter.type));
+        zizo_die("%s() arg %zu ('%s') passed as %s, expecting %s", functionName(name), position,
+                 parameter.name->c_str(), argument.typeName(), ZizoTypeName(parameter.type));
     }
 
     Context& _context;
@@ -469,10 +487,8 @@ private:
     [[noreturn, gnu::cold, gnu::noinline]] static void refuse(const ZizoFunction& function,
                                                               int callerLine)
     {
-        // The message names the line that binding the arguments leaves, as the body has set none:
-        // the caller's where there are no parameters.
-        scorePosition.executedLine =
-            function.boundLine != ZizoFunction::kNoLine ? function.boundLine : callerLine;
+        // The body has set no line.
+        enterBoundLine(function, callerLine);
         try {
             stackOverflow();
         } catch (...) {
@@ -530,17 +546,17 @@ class NodeList final : public Expression {
 public:
     explicit NodeList(Expressions items) : _items(adopt(std::move(items))) {}
 
+    /// A list without items leaves its line without entering it.
     LineLeft lineLeft() const override
     {
-        return _items.empty() ? Expression::lineLeft() : _items.back()->lineLeft();
+        return _items.empty() ? LineLeft{line(), true} : _items.back()->lineLeft();
     }
 
 private:
-    /// The list names its own line where the stack is full, and leaves it where it is empty.
+    /// The list names its own line where the stack is full; its items enter their own.
     ZizoValue doExct(Context& context) const override
     {
-        enter();
-        ListLevel level(context);
+        ListLevel level(context, line());
         const std::span<ZizoValue> values = level.fill(_items);
         const auto list = makeRef<ZizoList>(values.size());
         std::ranges::move(values, list->data.begin());
@@ -557,38 +573,22 @@ public:
     const Name* name() const override { return &_name; }
     ReadsToBind variablesToBind() override { return {&_variable}; }
 
-    /// A call takes its own reference to the function, so a variable is not copied here.
-    Symbol* locate(Context& context, ZizoValue& holder) const override
-    {
-        return find(context, holder);
-    }
-
-    /// What locate() does, for a caller that knows the class.
-    Symbol* find(Context& context, ZizoValue& holder) const
-    {
-        Symbol* variable = findVariable(context);
-        if (!variable)
-            holder = _name.literal();
-        return variable;
-    }
+    /// The look-up gives no message, and so enters no line: the call enters the name's line,
+    /// which is its own, on the way to a message that names it.
+    LineLeft lineLeft() const override { return {line(), true}; }
 
     /// The variable of the name, or null where the callee is the name itself.
-    Symbol* findVariable(Context& context) const
-    {
-        enter();
-        return lookUp(context);
-    }
-
-    /// What findVariable() does, for a call that has set the name's line as its own.
     Symbol* lookUp(Context& context) const { return _variable.find(context); }
 
     /// The name as a string, which no score can change.
     const ZizoValue& literal() const { return _name.literal(); }
 
 private:
+    /// The name is only ever a call's callee, which looks it up itself; as a value it is what the
+    /// call would call.
     ZizoValue doExct(Context& context) const override
     {
-        const Symbol* variable = findVariable(context);
+        const Symbol* variable = lookUp(context);
         return variable ? variable->value : _name.literal();
     }
 
@@ -599,8 +599,7 @@ private:
 /// What a call does, in the body of a function or method (`kInFunction`) or in the main score.
 class NodeCallBase : public Expression {
 protected:
-    // A call of a name enters the name's line, which is the first that its messages could give,
-    // and so finds the function without entering the line again.
+    // A call of a name has the name's line, which is the first that its messages could give.
     NodeCallBase(ExpressionPtr callee, Expressions arguments)
         : Expression(dynamic_cast<const NodeLoadFuncSym*>(callee.get())
                          ? callee->line()
@@ -645,9 +644,9 @@ protected:
     /// What running the call does, for a caller that says whether it uses the value; where it
     /// does not, a call into the engine leaves what the engine returns as it is (see
     /// callEngine()), and a call of a name that no variable has is the statement's last step. A
-    /// call enters its line where it may give a message before an argument sets one, which a
-    /// function called in place does not: its arguments give the line that their reads would leave,
-    /// and a refusal enters it.
+    /// call enters no line of its own but on the way to a message that names it before an argument
+    /// has entered one (a refusal, or a message after no arguments, see _afterArguments); a
+    /// function called in place is given the line that reading its arguments would leave.
     template <bool kInFunction, bool kWanted>
     [[gnu::always_inline]] Given<kWanted> callAny(Context& context) const
     {
@@ -692,11 +691,9 @@ private:
     template <bool kInFunction>
     [[gnu::noinline]] ZizoValue call(Context& context) const
     {
-        enter();
         ZizoValue holder;
         const Symbol* symbol =
             _byName ? _byName->lookUp(context) : _callee->locate(context, holder);
-        enterLine(_afterCallee);
         const ZizoValue& found = symbol ? symbol->value : holder;
         if (found.dataType() != ZizoFunctionType)
             return callOther(context, symbol, holder);
@@ -718,14 +715,14 @@ private:
     [[gnu::noinline]] ZizoValue callListed(Context& context, const ZizoFunction* function,
                                            const Symbol* method, const ZizoValue& holder) const
     {
-        ListLevel level(context);
+        ListLevel level(context, _callLine);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
-        // For the messages that follow the arguments, and for a body without parameters.
-        enterLine(_afterArguments);
         const bool isMethod = method != nullptr;
         const Name* const named = isMethod ? method->name : _calleeName;
-        if (!function)
+        if (!function) {
+            enterLine(_afterArguments);
             zizo_die("mfunction variable '%s' is NULL", functionName(named));
+        }
         if (printLevel >= kPrintScoreOutput)
             traceCall(functionName(named), arguments);
         Activation activation(context, *function, function->framed() ? function->frame() : nullptr,
@@ -733,7 +730,8 @@ private:
         if (isMethod)
             activation.handleThis(holder);
         activation.copyArguments(arguments, named);
-        return activation.execute();
+        // The line after the arguments is the caller's, for a body without parameters.
+        return activation.execute(_afterArguments);
     }
 
     /// Whether the arguments can go straight into the parameters, and as what: reading a
@@ -777,7 +775,7 @@ private:
         // The body may overwrite the variable, and with it the last reference.
         const Running running(function);
         {
-            const PendingCall pending(context, [this] { refuseInPlace(); });
+            const PendingCall pending(context, [this] { refusePending(); });
             Symbol* const frame = function.frame();
             // A call within the function's own body takes the list, as its arguments may be
             // read from the frame that it is to write.
@@ -789,8 +787,7 @@ private:
                 return callFramed<kInFunction, kNumbers>(context, function);
             }
         }
-        // Read again from the line of the call, which reading them in place has left as it was.
-        enterByName();
+        // Read again, as reading them in place has changed nothing.
         return callListed(context, &function, nullptr, ZizoValue());
     }
 
@@ -802,18 +799,10 @@ private:
         return _argumentsLine;
     }
 
-    /// Enters the line of a call of a name, which a call in place has not entered; any other call
-    /// has, and has found its callee since, which leaves a line of its own.
-    void enterByName() const
+    /// Refuses a call that gathers no list where the calls pending are as many as may be.
+    [[noreturn, gnu::cold, gnu::noinline]] void refusePending() const
     {
-        if (_byName)
-            enter();
-    }
-
-    /// Refuses a call in place where the calls pending are as many as may be.
-    [[noreturn, gnu::cold, gnu::noinline]] void refuseInPlace() const
-    {
-        enterByName();
+        enterLine(_callLine);
         stackOverflow();
     }
 
@@ -824,7 +813,7 @@ private:
     {
         const FramedCall<kNumbers, kInFunction> call(function, kInFunction ? argumentsLine() : 0);
         // Nothing that the call does before the body can give a message of its own.
-        return runBody(context, function, function.framedLine, [this] { return argumentsLine(); });
+        return runBody(context, function, [this] { return argumentsLine(); });
     }
 
     /// Puts the arguments into the frame, and tells whether their types agree; the frame is left
@@ -863,10 +852,8 @@ private:
     [[gnu::noinline]] static ZizoValue callScoped(Context& context, const ZizoFunction& function,
                                                   Symbol* frame, int callerLine)
     {
-        scorePosition.executedLine = callerLine;
         Activation activation(context, function, frame);
-        activation.argumentsFramed();
-        return activation.execute();
+        return activation.execute(callerLine);
     }
 
     /// A callee that is no function: a variable's value, which the call keeps a reference to as
@@ -888,7 +875,6 @@ private:
     template <bool kWanted = true>
     [[gnu::noinline]] Given<kWanted> callName(Context& context) const
     {
-        enter();
         // The engine is called by the name's own text, which lives as long as the name.
         if (_nameToEngine && _fitsEngine) [[likely]]
             return callEngine<kWanted>(context, _calleeName->c_str());
@@ -901,7 +887,7 @@ private:
     /// built-in has the name; null for a callee that may be another string at the next call.
     ZizoValue callOther(Context& context, const ZizoValue& callee, bool* toEngine) const
     {
-        ListLevel level(context);
+        ListLevel level(context, _callLine);
         const std::span<ZizoValue> arguments = level.fill(_arguments);
         // Once on the way into a built-in or the engine, whose messages come from outside.
         enterLine(_afterArguments);
@@ -920,7 +906,7 @@ private:
     template <bool kWanted>
     Given<kWanted> callEngine(Context& context, const char* name) const
     {
-        WaitingArguments waiting(context);
+        WaitingArguments waiting(context, [this] { refusePending(); });
         EngineCall call(context.symbols, name, waiting.engineArguments(), &_site);
         // Taken as they come up to the first that has to wait, then kept.
         auto argument = _arguments.begin();
@@ -963,11 +949,14 @@ private:
     const int _argumentsLine = !_arguments.empty() ? _arguments.back().lineLeft().line
                                : _byName           ? line()
                                                    : _callee->lineLeft().line;
-    // The lines that finding a callee that is not a name and computing the last argument leave,
-    // where the run may leave another, or else kNoLine.
-    const int _afterCallee = _byName ? kNoLine : _callee->lineLeft().toBeEntered();
+    // The line that a message of the call names before an argument has entered one, to be entered
+    // on the way: the call's own for a call of a name, whose look-up enters none, or else what
+    // finding the callee leaves, where the run may leave another, or else kNoLine.
+    const int _callLine = _byName ? line() : _callee->lineLeft().toBeEntered();
+    // The line that computing the arguments leaves, where the run may leave another, or else
+    // kNoLine: without arguments, the call's line.
     const int _afterArguments =
-        _arguments.empty() ? kNoLine : _arguments.back().lineLeft().toBeEntered();
+        _arguments.empty() ? _callLine : _arguments.back().lineLeft().toBeEntered();
     // The number of arguments where all are plain variables and a list holds them, or else -2,
     // which no function's count of plain parameters is.
     const int _variablesCount;

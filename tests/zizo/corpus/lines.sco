@@ -555,3 +555,152 @@ float f() {
     return 0
 }
 f()
+//== a built-in called without arguments names the line of its name
+float f() {
+    x = 1
+    y =
+      len(
+    )
+    printf("%d\n",
+           x)
+    len()
+    return y
+}
+f()
+//== a list refused at the call limit names its own line
+float f(float n) {
+    if (n > 0) {
+        return {1,
+                f(n - 1)}
+    }
+    return 0
+}
+print({f(20)})
+//== a call without arguments refused at the call limit names the line of its name
+float g() {
+    x = 1
+    w =
+      g(
+    )
+    return 0
+}
+g()
+//== a variable that holds no function, called without arguments, names the call's line
+float f() {
+    x = 3
+    y = 1
+    w =
+      x(
+    )
+    return 1
+}
+f()
+//== a parameter that is not given names its own line
+float f(float a,
+        float b,
+        string c) {
+    return a
+}
+float g() {
+    x = 1
+    f(1
+    )
+    f(
+    )
+    return 1
+}
+g()
+//== too many arguments name the line of the first parameter
+float f(float a,
+        float b) {
+    return a
+}
+float g() {
+    x = 1
+    f(1,
+      2,
+      3)
+    return 1
+}
+g()
+//== an argument of the wrong type names the line of its parameter
+float f(float a,
+        string c) {
+    return a
+}
+float g() {
+    x = 1
+    f(x,
+      x)
+    return 1
+}
+g()
+//== a parameter of a struct type that is not defined names its line
+float s(float w,
+        struct Q q) {
+    return 1
+}
+float t() {
+    y = 1
+    s(1,
+      2)
+    return 1
+}
+t()
+//== a parameter named twice names the line of the second
+float d(float a,
+        float a) {
+    return a
+}
+float u() {
+    z = 3
+    d(1,
+      2)
+    return 1
+}
+u()
+//== bodies too tall for the call limit name the line of the last parameter, or the call's
+float k(float n,
+        float m) {
+    v = 1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1
+    y = n - 1
+    k(y,
+      m)
+    return 0
+}
+float kk() {
+    v = 1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1
+    z = 2
+    kk(
+    )
+    return 0
+}
+float run() {
+    w = k(20, 1)
+    return 0
+}
+run()
+//== and so do bodies too tall without parameters
+float kk() {
+    v = 1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1
+    z = 2
+    w =
+      kk(
+    )
+    return 0
+}
+kk()
+//== a callee found by a subscript whose index calls a function names the line that the index leaves
+float g(float n) {
+    return n
+}
+float f() {
+    a = {1, 2}
+    x = 0
+    w =
+      a[g(0
+      )](
+      )
+    return 1
+}
+f()
