@@ -53,22 +53,24 @@ void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
     }
     // The hole goes down by the earlier child of each level to the bottom, each child moving up
     // into it, with one comparison a level. The places before `parents` have both children, place
-    // i's being 2i + 1 and 2i + 2.
+    // i's being 2i + 1 and 2i + 2. The hole goes by its address alone: its first child lies as
+    // far past it as it lies past the first place, and one place more.
     const auto address = reinterpret_cast<std::uintptr_t>(places);
-    const size_t parents = (size - 1) / 2 * sizeof(Place);
+    const Place* const parents = places + (size - 1) / 2;
     Place* hole = places;
-    size_t at = 0;  // the hole's place, in bytes
-    while (at < parents) {
-        at = 2 * at + sizeof(Place);
-        Place* child = placeAt(at);
-        __builtin_prefetch(reinterpret_cast<const void*>(address + 2 * at + sizeof(Place)), 1);
-        if (child[1].key < child[0].key) {
+    while (hole < parents) {
+        Place* child = hole + (hole - places) + 1;
+        // Its own first child, likewise, lies where twice its address less the first place's does,
+        // and one place more.
+        const std::uintptr_t grandchild =
+            2 * reinterpret_cast<std::uintptr_t>(child) - address + sizeof(Place);
+        __builtin_prefetch(reinterpret_cast<const void*>(grandchild), 1);
+        if (child[1].key < child[0].key)
             ++child;
-            at += sizeof(Place);
-        }
         *hole = *child;
         hole = child;
     }
+    size_t at = static_cast<size_t>(hole - places) * sizeof(Place);  // the hole's place, in bytes
     // A hole with one child, the last place, takes it.
     if (const size_t only = 2 * at + sizeof(Place); only + sizeof(Place) == size * sizeof(Place)) {
         *placeAt(at) = *placeAt(only);
