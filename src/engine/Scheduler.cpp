@@ -165,9 +165,12 @@ bool Scheduler::playTogether(Phase phase, const PlayList& order, BusBuffers& buf
         for (size_t k = 1; k < count; ++k)
             if (*queues[k] != lead)
                 return false;
+        // Each note writes exactly these buses, channel by channel in the order in which they
+        // play, so that its link on the queue of each is the one of that channel.
         bool alone = true;
+        const std::span<const int> played(buses.data(), count);
         lead.keepIf([&](const Instrument& note) {
-            alone = alone && note.busSlot().outputs().size() == count;
+            alone = alone && std::ranges::equal(note.busSlot().outputs(), played);
             return true;
         });
         if (!alone)
@@ -179,7 +182,10 @@ bool Scheduler::playTogether(Phase phase, const PlayList& order, BusBuffers& buf
     // Every queue holds the same notes, and an ended one leaves them all at once, which keeps
     // them alike.
     const std::span<NoteQueue* const> others = std::span(queues).subspan(1, count - 1);
-    _queued -= count * lead.keepIfAlike<kMaxBuses - 1>(others, [&](Instrument& note) {
+    const auto linkOf = [](Instrument& note, size_t k) -> NoteQueue::Link& {
+        return note.queueLink(k + 1);  // the others are the buses after the lead's
+    };
+    _queued -= count * lead.keepIfAlike(others, linkOf, [&](Instrument& note) {
         return note.play(buffers, bufferStart);
     });
     return true;

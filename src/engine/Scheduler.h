@@ -69,8 +69,9 @@ private:
     }
 
     /// The buses of a phase, in the order they play, whose queues playTogether() found to hold the
-    /// same notes, each writing no other bus, and that it has changed only alike since; none where
-    /// `count` is 0. A bus of a phase has one queue all the scheduler's life.
+    /// same notes, each writing these buses from its channels in order and no other bus, and that
+    /// it has changed only alike since; none where `count` is 0. A bus of a phase has one queue all
+    /// the scheduler's life.
     struct Together {
         std::array<int, kMaxBuses> buses{};
         size_t count = 0;
