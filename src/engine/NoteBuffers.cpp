@@ -66,12 +66,8 @@ NoteBuffers::Shelf* NoteBuffers::find(size_t floats)
     return shelf == _shelves.end() ? nullptr : shelf->get();
 }
 
-void NoteBuffers::reserve(size_t floats)
+void NoteBuffers::reserveOnShelf(size_t floats)
 {
-    // The usual reservation takes a spare buffer of the size reserved last, with no lock.
-    if (Shelf* const last = _lastReserved.load(std::memory_order_acquire);
-        last && last->floats == floats && takeSpare(*last))
-        return;
     std::unique_ptr<Shelf> added;  // made, and if unused freed, with the lock released
     std::unique_lock lock(_lock);
     for (;;) {
@@ -102,15 +98,6 @@ void NoteBuffers::reserve(size_t floats)
         shelf->blocks.push_back(std::move(block));
         shelf->spare.fetch_add(count, std::memory_order_release);
     }
-}
-
-bool NoteBuffers::takeSpare(Shelf& shelf)
-{
-    size_t spare = shelf.spare.load(std::memory_order_acquire);
-    while (spare > 0)
-        if (shelf.spare.compare_exchange_weak(spare, spare - 1, std::memory_order_acq_rel))
-            return true;
-    return false;
 }
 
 std::unique_ptr<float, NoteBuffers::Unmap> NoteBuffers::map(const Shelf& shelf, bool first)
