@@ -46,12 +46,13 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
         NoteBuffers::Loan at[kBatch];
     } loans;
     std::array<Instrument*, kBatch> borrowers;  // held by the queues that they are on
+    const BusSlot* alike = nullptr;             // as joined() keeps it, for this call
     for (size_t count; (count = _heap.deleteDue(bufferStart + frames, due)) > 0;) {
         size_t lending = 0;
         for (NoteHeap::Slot& slot : std::span(due).first(count)) {
             Instrument* const note = slot.note.get();
             size_t floats = 0;
-            if (!enqueue(std::move(slot.note), slot.key, bufferStart, frames, floats))
+            if (!enqueue(std::move(slot.note), slot.key, bufferStart, frames, floats, alike))
                 continue;
             if (floats) {
                 borrowers[lending] = note;
@@ -67,7 +68,7 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
 // Taken into admit(), the way of every note that the scheduler plays.
 [[gnu::always_inline]] inline bool Scheduler::enqueue(Ref<Instrument> note, FrameTime start,
                                                       FrameTime bufferStart, int frames,
-                                                      size_t& floats)
+                                                      size_t& floats, const BusSlot*& alike)
 {
     if (!configured(*note, frames))
         return false;
@@ -92,23 +93,26 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
                                        channel + 1 < channels.size() ? note : std::move(note));
     }
     _queued += channels.size();
-    joined(phase, buses);
+    joined(phase, slot, alike);
     return !channels.empty();
 }
 
-void Scheduler::joined(Phase phase, const std::vector<int>& buses)
+void Scheduler::joined(Phase phase, const BusSlot& slot, const BusSlot*& alike)
 {
     // A note that joins the end of every queue that playTogether() found alike, and no other,
     // leaves them alike and their notes writing no other bus. The usual note writes its buses in
     // the order in which they play; one that writes them in another order is not worth the search.
     Together& found = _together[phase];
     const size_t count = found.count;
-    if (count == 0)
+    if (count == 0 || &slot == alike)
         return;
+    const std::vector<int>& buses = slot.outputs();
     bool same = buses.size() == count;
     for (size_t k = 0; same && k < count; ++k)
         same = found.buses[k] == buses[k];
-    if (!same)
+    if (same)
+        alike = &slot;
+    else
         found.count = 0;
 }
 
