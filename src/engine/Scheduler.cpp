@@ -78,23 +78,25 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
     if (start < bufferStart)
         note->postponeTo(bufferStart);
     const BusSlot& slot = note->busSlot();
-    if (slot.outputs().empty())
+    const std::span<const int> channels(slot.outputs());
+    if (channels.empty()) {
         rterror("intraverse", "unknown bus_class");
-    const std::vector<int>& buses = slot.outputs();
+        return false;
+    }
     // Found once: a push changes neither the slot nor the queues of the phase.
     const Phase phase = slot.phase();
-    const std::span<const int> channels(buses);
     auto& queues = _queues[phase];
-    // Each link holds a reference, of which the last is the one that this call was handed.
+    // Each link holds a reference: the first link the one that this call was handed, and each
+    // other link one more.
+    Instrument* const held = note.release();
     for (size_t channel = 0; channel < channels.size(); ++channel) {
-        // The last turn alone moves the note.
-        NoteQueue::Link& link = note->queueLink(channel);  // NOLINT(bugprone-use-after-move)
-        queues[channels[channel]].push(link,
-                                       channel + 1 < channels.size() ? note : std::move(note));
+        if (channel > 0)
+            held->ref();
+        queues[channels[channel]].push(held->queueLink(channel), Ref<Instrument>::adopt(held));
     }
     _queued += channels.size();
     joined(phase, slot, alike);
-    return !channels.empty();
+    return true;
 }
 
 void Scheduler::joined(Phase phase, const BusSlot& slot, const BusSlot*& alike)
