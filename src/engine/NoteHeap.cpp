@@ -14,9 +14,12 @@ NoteHeap::~NoteHeap()
 
 void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
 {
-    std::unique_lock lock(_lock);
-    growUnlocked(lock, _places);
-    _places.emplace_back();
+    std::scoped_lock lock(_lock);
+    // Where there is room, the list's own growth is never reached, and is left out of the code.
+    if (_places.size() == _places.capacity())
+        appendGrowing();
+    else
+        _places.emplace_back();
     // The hole rises from the end while the place above it starts later.
     size_t at = (_places.size() - 1) * sizeof(Place);
     while (at != 0) {
@@ -27,6 +30,23 @@ void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
         at = parent;
     }
     *placeAt(at) = {key, note.release()};
+}
+
+void NoteHeap::appendGrowing()
+{
+    std::unique_lock lock(_lock, std::adopt_lock);
+    try {
+        growUnlocked(lock, _places);
+    } catch (...) {
+        // No memory, and the lock released: it goes back to the caller held, as it came, for the
+        // caller's lock to give back.
+        if (!lock.owns_lock())
+            lock.lock();
+        static_cast<void>(lock.release());
+        throw;
+    }
+    _places.emplace_back();
+    static_cast<void>(lock.release());  // held, as it came, for the caller's lock to give back
 }
 
 // Taken into deleteMin() and deleteDue(), the ways out of the heap.
