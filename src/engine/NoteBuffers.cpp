@@ -66,12 +66,8 @@ NoteBuffers::Shelf* NoteBuffers::find(size_t floats)
     return shelf == _shelves.end() ? nullptr : shelf->get();
 }
 
-void NoteBuffers::reserve(size_t floats)
+void NoteBuffers::reserveOnShelf(size_t floats)
 {
-    // The usual reservation takes a spare buffer of the size reserved last, with no lock.
-    if (Shelf* const last = _lastReserved.load(std::memory_order_acquire);
-        last && last->floats == floats && takeSpare(*last))
-        return;
     std::unique_ptr<Shelf> added;  // made, and if unused freed, with the lock released
     std::unique_lock lock(_lock);
     for (;;) {
@@ -104,15 +100,6 @@ void NoteBuffers::reserve(size_t floats)
     }
 }
 
-bool NoteBuffers::takeSpare(Shelf& shelf)
-{
-    size_t spare = shelf.spare.load(std::memory_order_acquire);
-    while (spare > 0)
-        if (shelf.spare.compare_exchange_weak(spare, spare - 1, std::memory_order_acq_rel))
-            return true;
-    return false;
-}
-
 std::unique_ptr<float, NoteBuffers::Unmap> NoteBuffers::map(const Shelf& shelf, bool first)
 {
     // A shelf, once made, stays where it is, and its slot is constant.
@@ -137,6 +124,30 @@ void NoteBuffers::cancel(size_t floats)
 {
     std::scoped_lock lock(_lock);
     find(floats)->spare.fetch_add(1, std::memory_order_release);
+}
+
+// Taken into lend(), the way of every buffer that is lent.
+[[gnu::always_inline]] inline float* NoteBuffers::take(Shelf& shelf, bool& used)
+{
+    // One buffer fewer, and one reservation fewer: the spare ones stay as many.
+    // One that was never written goes first: only its link needs clearing.
+    float*& list = shelf.returnedClean ? shelf.returnedClean : shelf.returned;
+    float* buffer = list;
+    used = false;
+    if (buffer) {
+        unpoison(buffer, buffer + kLinkFloats);
+        std::memcpy(&list, buffer, sizeof buffer);
+        used = &list == &shelf.returned;
+        if (!used)
+            std::fill_n(buffer, kLinkFloats, 0.0f);
+        return buffer;
+    }
+    std::span<float>& stretch = shelf.neverLent.back();
+    buffer = stretch.data();
+    stretch = stretch.subspan(shelf.slot);
+    if (stretch.empty())
+        shelf.neverLent.pop_back();
+    return buffer;
 }
 
 std::span<float> NoteBuffers::lend(size_t floats)
@@ -166,29 +177,6 @@ void NoteBuffers::lend(std::span<Loan> loans)
     }
 }
 
-float* NoteBuffers::take(Shelf& shelf, bool& used)
-{
-    // One buffer fewer, and one reservation fewer: the spare ones stay as many.
-    // One that was never written goes first: only its link needs clearing.
-    float*& list = shelf.returnedClean ? shelf.returnedClean : shelf.returned;
-    float* buffer = list;
-    used = false;
-    if (buffer) {
-        unpoison(buffer, buffer + kLinkFloats);
-        std::memcpy(&list, buffer, sizeof buffer);
-        used = &list == &shelf.returned;
-        if (!used)
-            std::fill_n(buffer, kLinkFloats, 0.0f);
-        return buffer;
-    }
-    std::span<float>& stretch = shelf.neverLent.back();
-    buffer = stretch.data();
-    stretch = stretch.subspan(shelf.slot);
-    if (stretch.empty())
-        shelf.neverLent.pop_back();
-    return buffer;
-}
-
 void NoteBuffers::giveBack(std::span<float> buffer, bool written)
 {
     const Return back{buffer, written};
@@ -198,10 +186,17 @@ void NoteBuffers::giveBack(std::span<float> buffer, bool written)
 void NoteBuffers::giveBack(std::span<const Return> returns)
 {
     std::scoped_lock lock(_lock);
+    // The buffers of one size that come back together are counted spare together, once all of
+    // them are on the lists.
     Shelf* shelf = nullptr;
+    size_t spare = 0;
     for (const auto& [buffer, written] : returns) {
-        if (!shelf || shelf->floats != buffer.size())
+        if (!shelf || shelf->floats != buffer.size()) {
+            if (shelf)
+                shelf->spare.fetch_add(spare, std::memory_order_release);
             shelf = find(buffer.size());
+            spare = 0;
+        }
         float*& list = written ? shelf->returned : shelf->returnedClean;
         // The link too is poisoned: a note that writes its first frame after its end is caught,
         // and cannot break the list.
@@ -209,8 +204,10 @@ void NoteBuffers::giveBack(std::span<const Return> returns)
         std::memcpy(buffer.data(), &list, sizeof list);
         poison(buffer.data(), buffer.data() + shelf->slot);
         list = buffer.data();
-        shelf->spare.fetch_add(1, std::memory_order_release);
+        ++spare;
     }
+    if (shelf)
+        shelf->spare.fetch_add(spare, std::memory_order_release);
 }
 
 }  // namespace vornic

@@ -27,7 +27,14 @@ public:
     ~NoteBuffers() override;
 
     /// Sets aside a buffer for a note that starts later; allocates if need be.
-    void reserve(size_t floats);
+    void reserve(size_t floats)
+    {
+        // The usual reservation takes a spare buffer of the size reserved last, with no lock and
+        // no call.
+        if (Shelf* const last = _lastReserved.load(std::memory_order_acquire);
+            !last || last->floats != floats || !takeSpare(*last))
+            reserveOnShelf(floats);
+    }
 
     /// Gives up a reservation that was never taken.
     void cancel(size_t floats);
@@ -81,10 +88,20 @@ private:
     };
 
     Shelf* find(size_t floats);
+    /// reserve() where the shelf reserved last has no spare buffer of the size: finds or makes
+    /// the shelf, and maps a block for it if it has none to spare.
+    void reserveOnShelf(size_t floats);
     /// The next buffer of a shelf, with the lock held; whether it was written before.
     static float* take(Shelf& shelf, bool& used);
     /// Counts one spare buffer of a shelf as reserved, if there is one.
-    static bool takeSpare(Shelf& shelf);
+    static bool takeSpare(Shelf& shelf)
+    {
+        size_t spare = shelf.spare.load(std::memory_order_acquire);
+        while (spare > 0)
+            if (shelf.spare.compare_exchange_weak(spare, spare - 1, std::memory_order_acq_rel))
+                return true;
+        return false;
+    }
     /// A new block of buffers for a shelf, zeroed if it is the first.
     static std::unique_ptr<float, Unmap> map(const Shelf& shelf, bool first);
 

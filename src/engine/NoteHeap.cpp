@@ -14,9 +14,12 @@ NoteHeap::~NoteHeap()
 
 void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
 {
-    std::unique_lock lock(_lock);
-    growUnlocked(lock, _places);
-    _places.emplace_back();
+    std::scoped_lock lock(_lock);
+    // Where there is room, the list's own growth is never reached, and is left out of the code.
+    if (_places.size() == _places.capacity())
+        appendGrowing();
+    else
+        _places.emplace_back();
     // The hole rises from the end while the place above it starts later.
     size_t at = (_places.size() - 1) * sizeof(Place);
     while (at != 0) {
@@ -27,6 +30,23 @@ void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
         at = parent;
     }
     *placeAt(at) = {key, note.release()};
+}
+
+void NoteHeap::appendGrowing()
+{
+    std::unique_lock lock(_lock, std::adopt_lock);
+    try {
+        growUnlocked(lock, _places);
+    } catch (...) {
+        // No memory, and the lock released: it goes back to the caller held, as it came, for the
+        // caller's lock to give back.
+        if (!lock.owns_lock())
+            lock.lock();
+        static_cast<void>(lock.release());
+        throw;
+    }
+    _places.emplace_back();
+    static_cast<void>(lock.release());  // held, as it came, for the caller's lock to give back
 }
 
 // Taken into deleteMin() and deleteDue(), the ways out of the heap.
@@ -53,22 +73,24 @@ void NoteHeap::insert(Ref<Instrument> note, FrameTime key)
     }
     // The hole goes down by the earlier child of each level to the bottom, each child moving up
     // into it, with one comparison a level. The places before `parents` have both children, place
-    // i's being 2i + 1 and 2i + 2.
+    // i's being 2i + 1 and 2i + 2. The hole goes by its address alone: its first child lies as
+    // far past it as it lies past the first place, and one place more.
     const auto address = reinterpret_cast<std::uintptr_t>(places);
-    const size_t parents = (size - 1) / 2 * sizeof(Place);
+    const Place* const parents = places + (size - 1) / 2;
     Place* hole = places;
-    size_t at = 0;  // the hole's place, in bytes
-    while (at < parents) {
-        at = 2 * at + sizeof(Place);
-        Place* child = placeAt(at);
-        __builtin_prefetch(reinterpret_cast<const void*>(address + 2 * at + sizeof(Place)), 1);
-        if (child[1].key < child[0].key) {
+    while (hole < parents) {
+        Place* child = hole + (hole - places) + 1;
+        // Its own first child, likewise, lies where twice its address less the first place's does,
+        // and one place more.
+        const std::uintptr_t grandchild =
+            2 * reinterpret_cast<std::uintptr_t>(child) - address + sizeof(Place);
+        __builtin_prefetch(reinterpret_cast<const void*>(grandchild), 1);
+        if (child[1].key < child[0].key)
             ++child;
-            at += sizeof(Place);
-        }
         *hole = *child;
         hole = child;
     }
+    size_t at = static_cast<size_t>(hole - places) * sizeof(Place);  // the hole's place, in bytes
     // A hole with one child, the last place, takes it.
     if (const size_t only = 2 * at + sizeof(Place); only + sizeof(Place) == size * sizeof(Place)) {
         *placeAt(at) = *placeAt(only);

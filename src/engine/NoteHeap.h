@@ -59,6 +59,10 @@ private:
         Instrument* note = nullptr;
     };
 
+    /// Appends an empty place to a list that has no room for it, with the lock held, which it
+    /// releases while memory is asked for; out of line, as the usual insertion finds room.
+    [[gnu::noinline]] void appendGrowing();
+
     /// Removes the earliest of the notes, of which there is at least one, with the lock held. The
     /// caller adopts the reference that its place holds.
     Place popLocked();

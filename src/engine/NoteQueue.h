@@ -2,7 +2,6 @@
 
 #include "base/RefCounted.h"
 
-#include <array>
 #include <cassert>
 #include <cstddef>
 #include <memory>
@@ -55,31 +54,24 @@ public:
     template <class Keep>
     size_t keepIf(Keep&& keep)
     {
-        return keepIfAlike<0>({}, std::forward<Keep>(keep));
+        const auto noOther = [](Instrument&, size_t) -> Link& { __builtin_unreachable(); };
+        return keepIfAlike({}, noOther, std::forward<Keep>(keep));
     }
 
     /// keepIf() over this queue and `others` at once, which hold the same notes in the same order:
     /// `keep` sees each note once, and a note for which it returns false leaves every one of them.
-    /// Returns how many left each. A note's links lie together, so each note is read once.
-    template <size_t kMostOthers, class Keep>
-    size_t keepIfAlike(std::span<NoteQueue* const> others, Keep&& keep)
+    /// Returns how many left each. `linkOf(note, k)` is the note's link on `others[k]`, so the
+    /// others are never walked: a note's place on each is found from its place on this one.
+    template <class LinkOf, class Keep>
+    size_t keepIfAlike(std::span<NoteQueue* const> others, LinkOf&& linkOf, Keep&& keep)
     {
-        std::array<Link**, kMostOthers> at;
-        for (size_t k = 0; k < others.size(); ++k) {
-            at[k] = &others[k]->_head;
-            others[k]->_tail = nullptr;
-        }
         size_t removed = 0;
+        Link* kept = nullptr;  // the last note kept so far, on this queue
         Link** here = &_head;
-        _tail = nullptr;
         while (Link* link = *here) {
             if (keep(*link->note)) {
-                _tail = link;
+                kept = link;
                 here = &link->next;
-                for (size_t k = 0; k < others.size(); ++k) {
-                    others[k]->_tail = *at[k];
-                    at[k] = &(*at[k])->next;
-                }
                 continue;
             }
             *here = link->next;
@@ -88,14 +80,17 @@ public:
             // release the note, and its links with it.
             Instrument* const leaving = link->note.release();
             for (size_t k = 0; k < others.size(); ++k) {
-                Link* const other = *at[k];
-                *at[k] = other->next;
-                other->next = nullptr;
-                static_cast<void>(other->note.release());  // the same note's
+                Link& other = linkOf(*leaving, k);
+                (kept ? linkOf(*kept->note, k).next : others[k]->_head) = other.next;
+                other.next = nullptr;
+                static_cast<void>(other.note.release());  // the same note's
             }
             Ref<Instrument>::unref(leaving, static_cast<int>(others.size()) + 1);
             ++removed;
         }
+        _tail = kept;
+        for (size_t k = 0; k < others.size(); ++k)
+            others[k]->_tail = kept ? &linkOf(*kept->note, k) : nullptr;
         return removed;
     }
 

@@ -46,12 +46,13 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
         NoteBuffers::Loan at[kBatch];
     } loans;
     std::array<Instrument*, kBatch> borrowers;  // held by the queues that they are on
+    const BusSlot* alike = nullptr;             // as joined() keeps it, for this call
     for (size_t count; (count = _heap.deleteDue(bufferStart + frames, due)) > 0;) {
         size_t lending = 0;
         for (NoteHeap::Slot& slot : std::span(due).first(count)) {
             Instrument* const note = slot.note.get();
             size_t floats = 0;
-            if (!enqueue(std::move(slot.note), slot.key, bufferStart, frames, floats))
+            if (!enqueue(std::move(slot.note), slot.key, bufferStart, frames, floats, alike))
                 continue;
             if (floats) {
                 borrowers[lending] = note;
@@ -67,7 +68,7 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
 // Taken into admit(), the way of every note that the scheduler plays.
 [[gnu::always_inline]] inline bool Scheduler::enqueue(Ref<Instrument> note, FrameTime start,
                                                       FrameTime bufferStart, int frames,
-                                                      size_t& floats)
+                                                      size_t& floats, const BusSlot*& alike)
 {
     if (!configured(*note, frames))
         return false;
@@ -77,38 +78,43 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
     if (start < bufferStart)
         note->postponeTo(bufferStart);
     const BusSlot& slot = note->busSlot();
-    if (slot.outputs().empty())
+    const std::span<const int> channels(slot.outputs());
+    if (channels.empty()) {
         rterror("intraverse", "unknown bus_class");
-    const std::vector<int>& buses = slot.outputs();
+        return false;
+    }
     // Found once: a push changes neither the slot nor the queues of the phase.
     const Phase phase = slot.phase();
-    const std::span<const int> channels(buses);
     auto& queues = _queues[phase];
-    // Each link holds a reference, of which the last is the one that this call was handed.
+    // Each link holds a reference: the first link the one that this call was handed, and each
+    // other link one more.
+    Instrument* const held = note.release();
     for (size_t channel = 0; channel < channels.size(); ++channel) {
-        // The last turn alone moves the note.
-        NoteQueue::Link& link = note->queueLink(channel);  // NOLINT(bugprone-use-after-move)
-        queues[channels[channel]].push(link,
-                                       channel + 1 < channels.size() ? note : std::move(note));
+        if (channel > 0)
+            held->ref();
+        queues[channels[channel]].push(held->queueLink(channel), Ref<Instrument>::adopt(held));
     }
     _queued += channels.size();
-    joined(phase, buses);
-    return !channels.empty();
+    joined(phase, slot, alike);
+    return true;
 }
 
-void Scheduler::joined(Phase phase, const std::vector<int>& buses)
+void Scheduler::joined(Phase phase, const BusSlot& slot, const BusSlot*& alike)
 {
     // A note that joins the end of every queue that playTogether() found alike, and no other,
     // leaves them alike and their notes writing no other bus. The usual note writes its buses in
     // the order in which they play; one that writes them in another order is not worth the search.
     Together& found = _together[phase];
     const size_t count = found.count;
-    if (count == 0)
+    if (count == 0 || &slot == alike)
         return;
+    const std::vector<int>& buses = slot.outputs();
     bool same = buses.size() == count;
     for (size_t k = 0; same && k < count; ++k)
         same = found.buses[k] == buses[k];
-    if (!same)
+    if (same)
+        alike = &slot;
+    else
         found.count = 0;
 }
 
@@ -165,9 +171,12 @@ bool Scheduler::playTogether(Phase phase, const PlayList& order, BusBuffers& buf
         for (size_t k = 1; k < count; ++k)
             if (*queues[k] != lead)
                 return false;
+        // Each note writes exactly these buses, channel by channel in the order in which they
+        // play, so that its link on the queue of each is the one of that channel.
         bool alone = true;
+        const std::span<const int> played(buses.data(), count);
         lead.keepIf([&](const Instrument& note) {
-            alone = alone && note.busSlot().outputs().size() == count;
+            alone = alone && std::ranges::equal(note.busSlot().outputs(), played);
             return true;
         });
         if (!alone)
@@ -179,7 +188,10 @@ bool Scheduler::playTogether(Phase phase, const PlayList& order, BusBuffers& buf
     // Every queue holds the same notes, and an ended one leaves them all at once, which keeps
     // them alike.
     const std::span<NoteQueue* const> others = std::span(queues).subspan(1, count - 1);
-    _queued -= count * lead.keepIfAlike<kMaxBuses - 1>(others, [&](Instrument& note) {
+    const auto linkOf = [](Instrument& note, size_t k) -> NoteQueue::Link& {
+        return note.queueLink(k + 1);  // the others are the buses after the lead's
+    };
+    _queued -= count * lead.keepIfAlike(others, linkOf, [&](Instrument& note) {
         return note.play(buffers, bufferStart);
     });
     return true;

@@ -46,9 +46,10 @@ public:
 
 private:
     /// Puts a note that is due on the queues of its buses; returns whether it went on any. One that
-    /// did and reserved a note buffer here is left to admit() to lend it, `floats` long.
+    /// did and reserved a note buffer here is left to admit() to lend it, `floats` long. `alike`
+    /// is as joined() keeps it, for the notes that admit() puts on the queues in one call.
     bool enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferStart, int frames,
-                 size_t& floats);
+                 size_t& floats, const BusSlot*& alike);
     void playBusByBus(Phase phase, const PlayList& order, BusBuffers& buffers,
                       FrameTime bufferStart);
     /// Plays the phase with each note mixing into all of its buses at once, if that sounds the
@@ -56,9 +57,11 @@ private:
     bool playTogether(Phase phase, const PlayList& order, BusBuffers& buffers,
                       FrameTime bufferStart);
 
-    /// Keeps what playTogether() found of a phase after a note has joined the queues of `buses`,
-    /// if they stay alike; else forgets it.
-    void joined(Phase phase, const std::vector<int>& buses);
+    /// Keeps what playTogether() found of a phase after a note of `slot` has joined the queues of
+    /// its buses, if they stay alike; else forgets it. `alike` is the last slot found to keep them
+    /// so, or null: its notes are on the queues, so it lives, and another note of it, whose buses
+    /// are the same, is not checked again while what was found stays.
+    void joined(Phase phase, const BusSlot& slot, const BusSlot*& alike);
 
     /// Forgets what playTogether() found of every phase, after a change of its queues that it
     /// did not make itself.
@@ -69,8 +72,9 @@ private:
     }
 
     /// The buses of a phase, in the order they play, whose queues playTogether() found to hold the
-    /// same notes, each writing no other bus, and that it has changed only alike since; none where
-    /// `count` is 0. A bus of a phase has one queue all the scheduler's life.
+    /// same notes, each writing these buses from its channels in order and no other bus, and that
+    /// it has changed only alike since; none where `count` is 0. A bus of a phase has one queue all
+    /// the scheduler's life.
     struct Together {
         std::array<int, kMaxBuses> buses{};
         size_t count = 0;

@@ -136,6 +136,23 @@ TEST(Play, BusesPlayTogetherOnlyWhileTheyHoldTheSameNotes)
     }
 }
 
+// The notes that join in one tick are each checked against the buses that were found alike: one
+// for bus 1 alone, after one for both, makes the buses play one by one from that tick.
+TEST(Play, ANoteOfOneBusAmongThoseOfBothInOneTickPlaysOnItsBusAlone)
+{
+    Host host;
+    const Sound sound = host.play(level(0, 1000, 2) + level(300, 100, 4) +
+                                  R"(bus_config("WAVETABLE", "out 1") )" + level(301, 100, 8));
+    for (int bus = 0; bus < 2; ++bus) {
+        const Samples channel(sound[bus]);
+        EXPECT_THAT(channel.subspan(0, 300), testing::Each(1)) << bus;
+        EXPECT_EQ(channel[300], 3) << bus;
+        EXPECT_THAT(channel.subspan(301, 99), testing::Each(bus == 1 ? 11 : 3)) << bus;
+        EXPECT_EQ(channel[400], bus == 1 ? 9 : 1) << bus;
+        EXPECT_THAT(channel.subspan(401, 599), testing::Each(1)) << bus;
+    }
+}
+
 // In interactive mode the notes borrow their buffers. A note alone on bus 1 makes the buses play
 // one by one, so that each note writes its buffer and mixes it into one bus after the other. The
 // hundred notes that end in the first tick give their buffers back, more than one batch of them,
