@@ -336,12 +336,16 @@ void Instrument::runChunk(int offset, int frames)
 void Instrument::findDirectBuses(const BusBuffers& mixInto)
 {
     const std::vector<int>& buses = _busSlot->outputs();
-    if (buses.size() > _directBuses.size() || std::ssize(buses) != _outputChannels) {
+    // One or two channels, each of them a bus of the slot's (a chain's member has more). As
+    // unsigned, no channels at all is no fewer than two.
+    const size_t channels = buses.size();
+    if (channels - 1 >= _directBuses.size() || std::ssize(buses) != _outputChannels) {
         _directBuses = {};
         return;
     }
-    for (size_t channel = 0; channel < buses.size(); ++channel)
-        _directBuses[channel] = mixInto[buses[channel]].data() + outputOffset();
+    const int offset = outputOffset();
+    _directBuses[0] = mixInto[buses[0]].data() + offset;
+    _directBuses[1] = channels == 2 ? mixInto[buses[1]].data() + offset : nullptr;
 }
 
 void Instrument::mixRestOfRun(const BusBuffers& mixInto)

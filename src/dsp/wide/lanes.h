@@ -380,13 +380,14 @@ struct PartWithAvx2 {
 #endif
 
 /// Calls `step(block)` for blocks of `frames` (see Block), as forEachBlock() walks them; on AVX2,
-/// with eight floats, the frames after the whole blocks go as one masked part of a block.
+/// with eight floats, the whole blocks two to a turn and the rest as one masked part of a block.
 template <typename L, Path kPath>
 [[gnu::always_inline]] inline void forEachBlockOrPart(size_t frames, auto&& step)
 {
 #ifdef __x86_64__
     if constexpr (kPath == Path::kAvx2 && std::is_same_v<L, Vector<float, 8>>) {
         size_t i = 0;
+#pragma GCC unroll 2  // a turn's count and branch shared by two blocks
         for (; i + 8 <= frames; i += 8)
             step(Block<L>{i});
         if (i < frames)

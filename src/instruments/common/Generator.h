@@ -266,25 +266,42 @@ private:
         // render() may read them: the span's start before both, its length before render().
         std::array<float, kTellsSpan ? kMaxSpan : 0> scratch;
         const int frames = framesToRun(), every = std::max(period, 1);
-        int countdown = _countdown;
-        for (int start = 0; start < frames;) {
+        // `length` frames from `start` on, with no control point among them.
+        const auto spans = [&](int start, int length) {
+            // std::min() takes references: bound to kMaxSpan itself, it would give a loadable
+            // instrument a unique symbol of it, which keeps its library from ever being unloaded.
+            constexpr int kLongest = kTellsSpan ? kMaxSpan : INT_MAX;
+            for (int done = 0; done < length;) {
+                const int span = std::min(length - done, kLongest);
+                if constexpr (kTellsSpan) {
+                    _spanStart = start + done;
+                    _spanFrames = span;
+                    render(std::span(scratch.data(), span));
+                } else {
+                    render(start + done, span);
+                }
+                increment(span);
+                done += span;
+            }
+        };
+        // What is left of a period that an earlier run began.
+        int countdown = _countdown, start = std::clamp(countdown, 0, frames);
+        spans(0, start);
+        countdown -= start;
+        // Then a control point and its frames for each period; all but the last are whole, and as
+        // long as each other, which the loop need not work out again.
+        const auto controlAndSpans = [&](int length) {
             if constexpr (kTellsSpan)
                 _spanStart = start;
-            if (countdown <= 0) {
-                control();
-                countdown = every;
-            }
-            const int span = kTellsSpan ? std::min({countdown, frames - start, kMaxSpan})
-                                        : std::min(countdown, frames - start);
-            if constexpr (kTellsSpan) {
-                _spanFrames = span;
-                render(std::span(scratch.data(), span));
-            } else {
-                render(start, span);
-            }
-            countdown -= span;
-            increment(span);
-            start += span;
+            control();
+            spans(start, length);
+            start += length;
+        };
+        for (const int lastWhole = frames - every; start <= lastWhole; countdown = 0)
+            controlAndSpans(every);
+        if (start < frames) {
+            countdown = every - (frames - start);
+            controlAndSpans(frames - start);
         }
         _spanStart = frames;
         _countdown = countdown;
