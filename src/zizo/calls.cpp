@@ -143,12 +143,9 @@ public:
 
     bool isVariable() const { return _variable != nullptr; }
 
-    /// A number leaves its line without entering it: what the call does after its arguments
-    /// enters the last one's on the way to a message.
-    LineLeft lineLeft() const
-    {
-        return _number ? LineLeft{_node->line(), true} : _node->lineLeft();
-    }
+    /// What the call does after its arguments enters the line that the last one leaves on the
+    /// way to a message, where it may not be there.
+    LineLeft lineLeft() const { return _node->lineLeft(); }
 
     /// The value of an argument that is a plain variable, for a call that sets a line of its own
     /// before it can give any message.
@@ -165,7 +162,7 @@ public:
     void addTo(std::vector<ZizoValue>& values, Context& context) const
     {
         if (_variable)
-            values.push_back(_variable->symbol(context).value);
+            values.push_back(_variable->declared(context).value);
         else if (_number)
             values.push_back(*_number);
         else
@@ -183,7 +180,7 @@ public:
             return true;
         }
         if (_variable) {
-            const ZizoValue& value = _variable->symbol(context).value;
+            const ZizoValue& value = _variable->declared(context).value;
             if (call.take(value)) [[likely]]
                 return true;
             waiting.values().push_back(value);
@@ -235,7 +232,7 @@ template <class CallerLine>
                                                 int line, const CallerLine& callerLine)
 {
     if (function.returned)
-        return function.returned->valueAtEnd(context);
+        return function.returned->exct(context);
     if (line != ZizoFunction::kNoLine)
         scorePosition.executedLine = line == ZizoFunction::kCallersLine ? callerLine() : line;
     ZizoValue result;
@@ -1000,10 +997,6 @@ public:
 
 private:
     ZizoValue doExct(Context& context) const override
-    {
-        return callAny<kInFunction, true>(context);
-    }
-    ZizoValue doValueAtEnd(Context& context) const override
     {
         return callAny<kInFunction, true>(context);
     }

@@ -15,7 +15,7 @@ public:
     explicit NodeConstant(ZizoValue value) : _value(std::move(value)), _number(_value.number()) {}
 
     /// A number that an operator on numbers written in the score gives, which stands for the
-    /// operator's node: it enters the line that the operator's right operand would leave, and
+    /// operator's node: it leaves the line that the operator's right operand would leave, and
     /// counts the levels of the operator's tree.
     NodeConstant(double number, const Expression& left, const Expression& right)
         : Expression(right.line()), _value(number), _number(number)
@@ -26,15 +26,11 @@ public:
 
     const double* constantNumber() const override { return _value.isFloat() ? &_number : nullptr; }
 
+    /// The value leaves its line without entering it, as it gives no message.
+    LineLeft lineLeft() const override { return {line(), true}; }
+
 private:
-    /// The number leaves its line for what reads it, such as the call that it is the last
-    /// argument of.
-    ZizoValue doExct(Context&) const override
-    {
-        enter();
-        return _value;
-    }
-    ZizoValue doValueAtEnd(Context&) const override { return _value; }
+    ZizoValue doExct(Context&) const override { return _value; }
 
     const ZizoValue _value;
     const double _number;
@@ -48,17 +44,17 @@ public:
     const VariableRead* variable() const override { return &_variable; }
     ReadsToBind variablesToBind() override { return {&_variable}; }
 
+    /// The read leaves its line without entering it, as it gives no message but where the name is
+    /// not declared, which names its own.
+    LineLeft lineLeft() const override { return {line(), true}; }
+
     Symbol* locate(Context& context, ZizoValue&) const override
     {
-        return &_variable.symbol(context);
+        return &_variable.declared(context);
     }
 
 private:
-    ZizoValue doExct(Context& context) const override { return _variable.symbol(context).value; }
-    ZizoValue doValueAtEnd(Context& context) const override
-    {
-        return _variable.declared(context).value;
-    }
+    ZizoValue doExct(Context& context) const override { return _variable.declared(context).value; }
 
     VariableRead _variable;
 };
@@ -422,11 +418,6 @@ bool Expression::doIsTrue(Context& context) const
 void Expression::doRun(Context& context) const
 {
     doExct(context);
-}
-
-ZizoValue Expression::doValueAtEnd(Context& context) const
-{
-    return doExct(context);
 }
 
 ExpressionPtr makeConstant(ZizoValue value)
