@@ -603,3 +603,15 @@ float f() {
     return 0
 }
 f()
+//== a list refused for the calls and lists pending names its own line, not that of a call in it
+float r(float n) {
+    x = 1
+    l = {
+       {
+          {x, r(n + 1)
+          }
+       }
+    }
+    return 0
+}
+r(0)
