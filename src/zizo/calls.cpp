@@ -18,7 +18,13 @@ namespace {
 /// Holds one level of the list stack. The levels keep their storage, so a call allocates nothing.
 class ListLevel {
 public:
-    explicit ListLevel(Context& context) : _context(context), _values(push(context)) {}
+    explicit ListLevel(Context& context) : ListLevel(context, stackOverflow) {}
+
+    /// Takes the level, or calls `refuse`, which does not return, where the calls and the lists
+    /// pending are as many as may be.
+    ListLevel(Context& context, auto&& refuse) : _context(context), _values(push(context, refuse))
+    {
+    }
     ListLevel(const ListLevel&) = delete;
     ListLevel& operator=(const ListLevel&) = delete;
 
@@ -59,10 +65,10 @@ private:
     static LineLeft lineLeft(const ExpressionPtr& item) { return item->lineLeft(); }
     static LineLeft lineLeft(const class Argument& argument);
 
-    static std::vector<ZizoValue>& push(Context& context)
+    static std::vector<ZizoValue>& push(Context& context, auto&& refuse)
     {
         if (context.pending == Context::kMaxPending)
-            stackOverflow();
+            refuse();
         return context.listStack[context.pending++];
     }
 
@@ -527,56 +533,53 @@ class NodeList final : public Expression {
 public:
     explicit NodeList(Expressions items) : _items(adopt(std::move(items))) {}
 
+    /// A list without items leaves its own line without entering it.
     LineLeft lineLeft() const override
     {
-        return _items.empty() ? Expression::lineLeft() : _items.back()->lineLeft();
+        return _items.empty() ? LineLeft{line(), true} : _items.back()->lineLeft();
     }
 
 private:
-    /// The list names its own line where the stack is full, and leaves it where it is empty.
+    /// The list names its own line where the stack is full.
     ZizoValue doExct(Context& context) const override
     {
-        enter();
-        ListLevel level(context);
+        ListLevel level(context, [this] { refuseTooDeep(); });
         const std::span<ZizoValue> values = level.fill(_items);
         const auto list = makeRef<ZizoList>(values.size());
         std::ranges::move(values, list->data.begin());
         return list;
     }
 
+    [[noreturn, gnu::cold, gnu::noinline]] void refuseTooDeep() const
+    {
+        enter();
+        stackOverflow();
+    }
+
     const Expressions _items;
 };
 
+/// A name as a callee, which finds the variable of the name, or else stands for the name itself.
+/// Finding it gives no message, so it leaves its line without entering it: the call enters it as
+/// its own where a message needs it.
 class NodeLoadFuncSym final : public Expression {
 public:
     explicit NodeLoadFuncSym(Name* name) : _name(*name), _variable(*name, line()) {}
 
     const Name* name() const override { return &_name; }
     ReadsToBind variablesToBind() override { return {&_variable}; }
+    LineLeft lineLeft() const override { return {line(), true}; }
 
     /// A call takes its own reference to the function, so a variable is not copied here.
     Symbol* locate(Context& context, ZizoValue& holder) const override
     {
-        return find(context, holder);
-    }
-
-    /// What locate() does, for a caller that knows the class.
-    Symbol* find(Context& context, ZizoValue& holder) const
-    {
-        Symbol* variable = findVariable(context);
+        Symbol* variable = lookUp(context);
         if (!variable)
             holder = _name.literal();
         return variable;
     }
 
     /// The variable of the name, or null where the callee is the name itself.
-    Symbol* findVariable(Context& context) const
-    {
-        enter();
-        return lookUp(context);
-    }
-
-    /// What findVariable() does, for a call that has set the name's line as its own.
     Symbol* lookUp(Context& context) const { return _variable.find(context); }
 
     /// The name as a string, which no score can change.
@@ -585,7 +588,7 @@ public:
 private:
     ZizoValue doExct(Context& context) const override
     {
-        const Symbol* variable = findVariable(context);
+        const Symbol* variable = lookUp(context);
         return variable ? variable->value : _name.literal();
     }
 
