@@ -208,11 +208,11 @@ public:
         useScope(kUsesScope);
     }
 
+    /// The declaration's line is entered only on the way to a warning.
     bool exct(Context& context, ZizoValue&) const override
     {
-        enter();
         for (Name* name : _names)
-            if (Symbol* variable = declareVariable(context.symbols, *name))
+            if (Symbol* variable = declareVariable(context.symbols, *name, line()))
                 variable->value = ZizoValue(_type);
         return false;
     }
@@ -288,11 +288,14 @@ public:
         useScope(kUsesScope);
     }
 
+    /// Only the refusal enters the definition's line: at global scope no function runs, and
+    /// messages name the scanner's line.
     bool exct(Context& context, ZizoValue& result) const override
     {
-        enter();
-        if (!context.symbols.atGlobalScope())
+        if (!context.symbols.atGlobalScope()) {
+            enter();
             zizo_die("struct definitions only allowed in global scope for now");
+        }
         _name.installStructType().members = _members;
         return NodeSeq::exct(context, result);
     }
@@ -304,12 +307,14 @@ private:
 
 }  // namespace
 
-Symbol* declareVariable(SymbolTable& symbols, Name& name)
+Symbol* declareVariable(SymbolTable& symbols, Name& name, int line)
 {
     if (symbols.isInCurrentScope(name)) {
+        Node::enterLine(line);
         zizo_warn("variable '%s' redefined - using existing one", name.c_str());
         return nullptr;
     }
+    // Outside functions, whose messages name the scanner's line.
     if (!scorePosition.inFunction() && symbols.lookupSymbol(name))
         zizo_warn("variable '%s' also defined at enclosing scope", name.c_str());
     return &symbols.installSymbol(name, false);
