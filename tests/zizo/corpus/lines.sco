@@ -615,3 +615,9 @@ float r(float n) {
     return 0
 }
 r(0)
+//== a struct defined in a function is refused on its own line
+float f() {
+    struct Q { float y }
+    return 0
+}
+f()
