@@ -62,8 +62,8 @@ private:
 /// `name = value`, which declares the variable if there is none. Once its statement is complete,
 /// an assignment that can only mean a global is bound to where the global is kept, as a read is.
 /// In a function (`kInFunction`) it enters its line only on the way to a message of its own, where
-/// the variable's value is replaced by another's; outside functions it enters none, as messages
-/// there name the scanner's line.
+/// the variable's value is replaced by another's, whether the value is read or not; outside
+/// functions it enters none, as messages there name the scanner's line.
 template <bool kInFunction>
 class NodeAssign final : public Expression {
 public:
@@ -75,12 +75,11 @@ public:
 
     ReadsToBind variablesToBind() override { return {&_variable}; }
 
-    /// In a function the assignment leaves its own line where its value is read, which it enters
-    /// after the value; run as a statement, whose line nothing after reads, it enters it only where
-    /// it may give a message.
+    /// In a function the assignment leaves its own line without entering it, but on the way to
+    /// its warning; outside functions, what its value leaves.
     LineLeft lineLeft() const override
     {
-        return kInFunction ? Expression::lineLeft() : _value->lineLeft();
+        return kInFunction ? LineLeft{line(), true} : _value->lineLeft();
     }
 
 private:
@@ -88,27 +87,32 @@ private:
     {
         ZizoValue value = _value->exct(context);
         Symbol& variable = symbol(context);
-        enterOwnLine();
-        variable.copyValue(value);
+        if (!changesNumber(variable, value)) [[unlikely]]
+            give(variable, ZizoValue(value));
         return value;
     }
 
     // The class is final, so these need no second virtual call. Run for its effect alone, the
-    // assignment hands its value over to the variable. The value sets its own line first, so the
-    // statement leaves the line to it, but where the variable's value is replaced.
+    // assignment hands its value over to the variable.
     void doRun(Context& context) const override
     {
         ZizoValue value = _value->exct(context);
         Symbol& variable = symbol(context);
-        // A number into a variable that holds one changes its number alone.
-        if (value.isFloat() && variable.value.isFloat()) [[likely]] {
-            variable.value.changeNumber(value.number());
-            return;
-        }
-        give(variable, std::move(value));
+        if (!changesNumber(variable, value)) [[unlikely]]
+            give(variable, std::move(value));
     }
 
-    /// Out of the way of numbers, so that assigning one saves and restores less around the value.
+    /// A number into a variable that holds one changes its number alone, and tells so.
+    [[gnu::always_inline]] static bool changesNumber(Symbol& variable, const ZizoValue& value)
+    {
+        if (!value.isFloat() || !variable.value.isFloat())
+            return false;
+        variable.value.changeNumber(value.number());
+        return true;
+    }
+
+    /// Any other value replaces the variable's, which warns where its type changes: out of the way
+    /// of numbers, so that assigning one saves and restores less around the value.
     [[gnu::noinline]] void give(Symbol& variable, ZizoValue&& value) const
     {
         enterOwnLine();
