@@ -115,8 +115,9 @@ public:
 struct LineLeft {
     /// The line, or kRunLine where the run decides it, and leaves it where messages read it.
     int line;
-    /// Whether the run may leave another line where messages read it, as the body of a script
-    /// function that the expression calls last does: a message after it enters `line` first.
+    /// Whether the line may not be where messages read it, as a number or a name read as a value
+    /// leaves its own without entering it, and the body of a script function that the expression
+    /// calls last leaves another: a message after the expression enters `line` first.
     bool toEnter;
 
     static constexpr int kRunLine = 0;  // no line of a score is 0
@@ -131,9 +132,10 @@ struct LineLeft {
 /// any message: a node enters its own line where a message of its own, or the line that it
 /// leaves, needs it, and otherwise leaves the line to the children and the operands that it reads
 /// first. So a parent that runs a child before it can give a message of its own needs to set no
-/// line of its own first. What a call of a script function leaves is the line that its caller had
-/// before the body ran, which the call does not enter again: the tree tells it (lineLeft()), and a
-/// parent that may give a message after such a child enters it on the way to the message.
+/// line of its own first. A node that gives no message, as a number does, enters no line, and a
+/// call of a script function leaves the line that its caller had before the body ran, which the
+/// call does not enter again: the tree tells the line that each leaves (lineLeft()), and a parent
+/// that may give a message after such a child enters it on the way to the message.
 class Expression : public Statement {
 public:
     using Statement::Statement;
@@ -144,12 +146,6 @@ public:
     virtual LineLeft lineLeft() const { return {line(), false}; }
 
     ZizoValue exct(Context& context) const { return doExct(context); }
-
-    /// What exct() gives, for a caller after which nothing reads the line that the expression
-    /// leaves: the value of a `return`, after which the call gives its caller's line back, or
-    /// leaves the main score, whose messages name the scanner's line. It sets a line where a
-    /// message of its own needs one all the same.
-    ZizoValue valueAtEnd(Context& context) const { return doValueAtEnd(context); }
 
     /// A node that is often a statement overrides this too, to spare the second virtual call.
     bool exct(Context& context, ZizoValue&) const override
@@ -193,7 +189,6 @@ private:
     // a caller does not inline them on the guess that they are the ones that run.
     virtual bool doIsTrue(Context& context) const;
     virtual void doRun(Context& context) const;
-    virtual ZizoValue doValueAtEnd(Context& context) const;
 };
 
 using ExpressionPtr = std::unique_ptr<Expression>;

@@ -150,12 +150,9 @@ public:
 
     bool isVariable() const { return _variable != nullptr; }
 
-    /// A number leaves its line without entering it: what the call does after its arguments
-    /// enters the last one's on the way to a message.
-    LineLeft lineLeft() const
-    {
-        return _number ? LineLeft{_node->line(), true} : _node->lineLeft();
-    }
+    /// What the call does after its arguments enters the line that the last one leaves on the
+    /// way to a message, where it may not be there.
+    LineLeft lineLeft() const { return _node->lineLeft(); }
 
     /// The value of an argument that is a plain variable, for a call that sets a line of its own
     /// before it can give any message.
@@ -172,7 +169,7 @@ public:
     void addTo(std::vector<ZizoValue>& values, Context& context) const
     {
         if (_variable)
-            values.push_back(_variable->symbol(context).value);
+            values.push_back(_variable->declared(context).value);
         else if (_number)
             values.push_back(*_number);
         else
@@ -190,7 +187,7 @@ public:
             return true;
         }
         if (_variable) {
-            const ZizoValue& value = _variable->symbol(context).value;
+            const ZizoValue& value = _variable->declared(context).value;
             if (call.take(value)) [[likely]]
                 return true;
             waiting.values().push_back(value);
@@ -243,7 +240,7 @@ template <class CallerLine>
                                                 const CallerLine& callerLine)
 {
     if (function.returned)
-        return function.returned->valueAtEnd(context);
+        return function.returned->exct(context);
     if (const int line = function.framedLine; line != ZizoFunction::kNoLine)
         Node::enterLine(line == ZizoFunction::kCallersLine ? callerLine() : line);
     ZizoValue result;
@@ -566,16 +563,17 @@ private:
     const Expressions _items;
 };
 
+/// A name as a callee, which finds the variable of the name, or else stands for the name itself.
+/// Finding it gives no message, so it leaves its line without entering it: the call enters it as
+/// its own where a message needs it.
 class NodeLoadFuncSym final : public Expression {
 public:
     explicit NodeLoadFuncSym(Name* name) : _name(*name), _variable(*name, line()) {}
 
     const Name* name() const override { return &_name; }
     ReadsToBind variablesToBind() override { return {&_variable}; }
-
-    /// The look-up gives no message, and so enters no line: the call enters the name's line,
-    /// which is its own, on the way to a message that names it.
     LineLeft lineLeft() const override { return {line(), true}; }
+
 
     /// The variable of the name, or null where the callee is the name itself.
     Symbol* lookUp(Context& context) const { return _variable.find(context); }
@@ -989,10 +987,6 @@ public:
 
 private:
     ZizoValue doExct(Context& context) const override
-    {
-        return callAny<kInFunction, true>(context);
-    }
-    ZizoValue doValueAtEnd(Context& context) const override
     {
         return callAny<kInFunction, true>(context);
     }

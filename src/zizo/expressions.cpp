@@ -15,7 +15,7 @@ public:
     explicit NodeConstant(ZizoValue value) : _value(std::move(value)), _number(_value.number()) {}
 
     /// A number that an operator on numbers written in the score gives, which stands for the
-    /// operator's node: it enters the line that the operator's right operand would leave, and
+    /// operator's node: it leaves the line that the operator's right operand would leave, and
     /// counts the levels of the operator's tree.
     NodeConstant(double number, const Expression& left, const Expression& right)
         : Expression(right.line()), _value(number), _number(number)
@@ -26,15 +26,11 @@ public:
 
     const double* constantNumber() const override { return _value.isFloat() ? &_number : nullptr; }
 
+    /// The value leaves its line without entering it, as it gives no message.
+    LineLeft lineLeft() const override { return {line(), true}; }
+
 private:
-    /// The number leaves its line for what reads it, such as the call that it is the last
-    /// argument of.
-    ZizoValue doExct(Context&) const override
-    {
-        enter();
-        return _value;
-    }
-    ZizoValue doValueAtEnd(Context&) const override { return _value; }
+    ZizoValue doExct(Context&) const override { return _value; }
 
     const ZizoValue _value;
     const double _number;
@@ -48,17 +44,17 @@ public:
     const VariableRead* variable() const override { return &_variable; }
     ReadsToBind variablesToBind() override { return {&_variable}; }
 
+    /// The read leaves its line without entering it, as it gives no message but where the name is
+    /// not declared, which names its own.
+    LineLeft lineLeft() const override { return {line(), true}; }
+
     Symbol* locate(Context& context, ZizoValue&) const override
     {
-        return &_variable.symbol(context);
+        return &_variable.declared(context);
     }
 
 private:
-    ZizoValue doExct(Context& context) const override { return _variable.symbol(context).value; }
-    ZizoValue doValueAtEnd(Context& context) const override
-    {
-        return _variable.declared(context).value;
-    }
+    ZizoValue doExct(Context& context) const override { return _variable.declared(context).value; }
 
     VariableRead _variable;
 };
@@ -66,8 +62,8 @@ private:
 /// `name = value`, which declares the variable if there is none. Once its statement is complete,
 /// an assignment that can only mean a global is bound to where the global is kept, as a read is.
 /// In a function (`kInFunction`) it enters its line only on the way to a message of its own, where
-/// the variable's value is replaced by another's; outside functions it enters none, as messages
-/// there name the scanner's line.
+/// the variable's value is replaced by another's, whether the value is read or not; outside
+/// functions it enters none, as messages there name the scanner's line.
 template <bool kInFunction>
 class NodeAssign final : public Expression {
 public:
@@ -79,12 +75,11 @@ public:
 
     ReadsToBind variablesToBind() override { return {&_variable}; }
 
-    /// In a function the assignment leaves its own line where its value is read, which it enters
-    /// after the value; run as a statement, whose line nothing after reads, it enters it only where
-    /// it may give a message.
+    /// In a function the assignment leaves its own line without entering it, but on the way to
+    /// its warning; outside functions, what its value leaves.
     LineLeft lineLeft() const override
     {
-        return kInFunction ? Expression::lineLeft() : _value->lineLeft();
+        return kInFunction ? LineLeft{line(), true} : _value->lineLeft();
     }
 
 private:
@@ -92,27 +87,32 @@ private:
     {
         ZizoValue value = _value->exct(context);
         Symbol& variable = symbol(context);
-        enterOwnLine();
-        variable.copyValue(value);
+        if (!changesNumber(variable, value)) [[unlikely]]
+            give(variable, ZizoValue(value));
         return value;
     }
 
     // The class is final, so these need no second virtual call. Run for its effect alone, the
-    // assignment hands its value over to the variable. The value sets its own line first, so the
-    // statement leaves the line to it, but where the variable's value is replaced.
+    // assignment hands its value over to the variable.
     void doRun(Context& context) const override
     {
         ZizoValue value = _value->exct(context);
         Symbol& variable = symbol(context);
-        // A number into a variable that holds one changes its number alone.
-        if (value.isFloat() && variable.value.isFloat()) [[likely]] {
-            variable.value.changeNumber(value.number());
-            return;
-        }
-        give(variable, std::move(value));
+        if (!changesNumber(variable, value)) [[unlikely]]
+            give(variable, std::move(value));
     }
 
-    /// Out of the way of numbers, so that assigning one saves and restores less around the value.
+    /// A number into a variable that holds one changes its number alone, and tells so.
+    [[gnu::always_inline]] static bool changesNumber(Symbol& variable, const ZizoValue& value)
+    {
+        if (!value.isFloat() || !variable.value.isFloat())
+            return false;
+        variable.value.changeNumber(value.number());
+        return true;
+    }
+
+    /// Any other value replaces the variable's, which warns where its type changes: out of the way
+    /// of numbers, so that assigning one saves and restores less around the value.
     [[gnu::noinline]] void give(Symbol& variable, ZizoValue&& value) const
     {
         enterOwnLine();
@@ -422,11 +422,6 @@ bool Expression::doIsTrue(Context& context) const
 void Expression::doRun(Context& context) const
 {
     doExct(context);
-}
-
-ZizoValue Expression::doValueAtEnd(Context& context) const
-{
-    return doExct(context);
 }
 
 ExpressionPtr makeConstant(ZizoValue value)

@@ -49,14 +49,8 @@ public:
         return variable;
     }
 
-    Symbol& symbol(Context& context) const
-    {
-        scorePosition.executedLine = _line;
-        return declared(context);
-    }
-
-    /// What symbol() gives, for a reader that sets a line of its own before it can give any
-    /// message: the read's line is set only where the read is refused.
+    /// The variable, which must be declared: the read's line is entered only where the read is
+    /// refused, and a reader that gives a message after it enters the line from the tree.
     Symbol& declared(Context& context) const
     {
         if (Symbol* found = find(context)) [[likely]]

@@ -17,18 +17,12 @@ inline constexpr OpKind kAnyOp = static_cast<OpKind>(-1);
 inline constexpr OpKind kAnyComparison = static_cast<OpKind>(-2);
 
 // The ways in which an operator reads an operand: by running it, or, for a number or a plain
-// variable, in place. Each sets the line that messages name just as the operand's own node would.
-// The left operand is read by first(), which sets a line only where a message of its own needs one:
-// the right operand sets its line after it, before anything else can name one. An operand read in
-// place is handed out by reference, which only running code could change. Such an operand also
-// gives its number where it holds one, without making a value: numberFirst() reads it as first()
-// does and number() as get() does, and either may read it again after, which changes nothing.
-// Asked to be `quiet`, a number sets no line: a statement asks so of its condition or its step,
-// where nothing that follows can give a message before the next statement sets its own line. A
-// divisor keeps its line for the message that refuses it, unless the whole read is asked to be
-// quiet, as a statement asks only of a condition whose divisors are not refused. An operand tells
-// the line that it leaves (lineLeft()), and enterAfter() enters it on the way to a message that
-// follows the operand, where the run may have left another.
+// variable, in place. An operand read in place is handed out by reference, which only running code
+// could change, and gives its number where it holds one, without making a value (number()); it
+// sets no line, as it gives no message but for a variable that is not declared, which names its
+// own. An operand tells the line that it leaves (lineLeft()), and enterAfter() enters it on the
+// way to a message that follows the operand, where it may not be there: after a number or a
+// variable read in place always, as they leave their lines without entering them.
 
 class AnyOperand {
 public:
@@ -37,7 +31,6 @@ public:
     explicit AnyOperand(ExpressionPtr operand) : _operand(std::move(operand)) {}
 
     ZizoValue get(Context& context) const { return _operand->exct(context); }
-    ZizoValue first(Context& context) const { return get(context); }
 
     LineLeft lineLeft() const { return _operand->lineLeft(); }
     void enterAfter() const { Node::enterLine(_after); }
@@ -57,22 +50,9 @@ public:
     {
     }
 
-    [[gnu::always_inline]] const ZizoValue& get(Context&) const
-    {
-        scorePosition.executedLine = _line;
-        return _number;
-    }
+    const ZizoValue& get(Context&) const { return _number; }
 
-    const ZizoValue& first(Context&) const { return _number; }
-
-    [[gnu::always_inline]] bool number(Context& context, double& number, bool quiet = false) const
-    {
-        if (!quiet)
-            get(context);
-        number = _value;
-        return true;
-    }
-    [[gnu::always_inline]] bool numberFirst(Context&, double& number, bool = false) const
+    [[gnu::always_inline]] bool number(Context&, double& number) const
     {
         number = _value;
         return true;
@@ -80,7 +60,8 @@ public:
 
     double value() const { return _value; }
 
-    LineLeft lineLeft() const { return {_line, false}; }
+    LineLeft lineLeft() const { return {_line, true}; }
+    void enterAfter() const { Node::enterLine(_line); }
 
     /// The number as the divisor of a remainder.
     const WholeDivisor& divisor() const { return _divisor; }
@@ -106,26 +87,17 @@ public:
 
     VariableRead* toBind() { return &_variable; }
 
-    LineLeft lineLeft() const { return {_variable.line(), false}; }
+    LineLeft lineLeft() const { return {_variable.line(), true}; }
+    void enterAfter() const { Node::enterLine(_variable.line()); }
 
     [[gnu::always_inline]] const ZizoValue& get(Context& context) const
-    {
-        return _variable.symbol(context).value;
-    }
-    [[gnu::always_inline]] const ZizoValue& first(Context& context) const
     {
         return _variable.declared(context).value;
     }
 
     /// Where the variable holds no number, or is not declared, the caller reads it again as a
     /// value, which refuses it.
-    [[gnu::always_inline]] bool number(Context& context, double& number, bool quiet = false) const
-    {
-        if (!quiet)
-            scorePosition.executedLine = _variable.line();
-        return numberFirst(context, number);
-    }
-    [[gnu::always_inline]] bool numberFirst(Context& context, double& number, bool = false) const
+    [[gnu::always_inline]] bool number(Context& context, double& number) const
     {
         const Symbol* variable = _variable.place(context);
         if (!variable || !variable->value.isFloat()) [[unlikely]]
@@ -175,27 +147,25 @@ public:
     }
 
     /// What exct() gives, for a parent that knows the class and so calls no virtual function. The
-    /// right operand sets its line before a message can name one, so the node sets none first.
-    /// Numbers read in place need no line where nothing after reads the one that they leave
-    /// (`atEnd`); a divisor keeps its line for the message that may refuse it.
-    ZizoValue value(Context& context, bool atEnd = false) const
+    /// right operand sets its line before a message can name one, where it sets any, so the node
+    /// sets none first.
+    ZizoValue value(Context& context) const
     {
         if constexpr (kInPlace) {
             double number;
-            if (numbers(context, number, atEnd)) [[likely]]
+            if (numbers(context, number)) [[likely]]
                 return number;
             return valueAgain(context);
         }
         return valueOfAny(context);
     }
 
-    /// What isTrue() gives, in the same way; a statement that tests the node may ask it to be quiet
-    /// where refusesDivisor() does not hold.
-    [[gnu::always_inline]] bool test(Context& context, bool quiet = false) const
+    /// What isTrue() gives, in the same way.
+    [[gnu::always_inline]] bool test(Context& context) const
     {
         if constexpr (kInPlace) {
             bool truth;
-            if (truthOfNumbers(context, truth, quiet)) [[likely]]
+            if (truthOfNumbers(context, truth)) [[likely]]
                 return truth;
             return testAgain(context);
         }
@@ -204,39 +174,24 @@ public:
 
     /// What test() gives where both operands hold numbers, in `truth`; false where one does not,
     /// and testAgain() tells. For a statement that tests the node and takes the other way itself.
-    [[gnu::always_inline]] bool truthOfNumbers(Context& context, bool& truth, bool quiet) const
+    [[gnu::always_inline]] bool truthOfNumbers(Context& context, bool& truth) const
     {
         double number;
-        if (!numbers(context, number, quiet, quiet))
+        if (!numbers(context, number))
             return false;
         truth = number != 0;
         return true;
     }
 
     /// Where both operands are read in place: the result, where both are numbers. Otherwise it
-    /// gives false, and value() or test() reads them again. Where asked to be `quiet`, a divisor
-    /// sets its line all the same, unless `divisorsQuiet` says that none is refused.
-    [[gnu::always_inline]] bool numbers(Context& context, double& result, bool quiet = false,
-                                        bool divisorsQuiet = false) const
+    /// gives false, and value() or test() reads them again.
+    [[gnu::always_inline]] bool numbers(Context& context, double& result) const
     {
         double a, b;
-        if (!_left.numberFirst(context, a, divisorsQuiet) ||
-            !_right.number(context, b, quiet && (divisorsQuiet || op() != OpKind::kMod)))
+        if (!_left.number(context, a) || !_right.number(context, b))
             return false;
         result = onNumbers(a, b);
         return true;
-    }
-
-    /// Whether a divisor written in the score, here or in the left operand, has no whole part, and
-    /// so is refused with a message on its line.
-    bool refusesDivisor() const
-    {
-        if constexpr (std::is_same_v<Right, NumberOperand>)
-            if (op() == OpKind::kMod && _right.divisor().whole() == 0)
-                return true;
-        if constexpr (requires { _left.refusesDivisor(); })
-            return _left.refusesDivisor();
-        return false;
     }
 
 private:
@@ -261,7 +216,7 @@ private:
 
     ZizoValue valueOfAny(Context& context) const
     {
-        const LeftValue left = _left.first(context);
+        const LeftValue left = _left.get(context);
         const ZizoValue& right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
             return onNumbers(left.number(), right.number());
@@ -270,7 +225,7 @@ private:
 
     bool testOfAny(Context& context) const
     {
-        const LeftValue left = _left.first(context);
+        const LeftValue left = _left.get(context);
         const ZizoValue& right = _right.get(context);
         if (left.isFloat() && right.isFloat()) [[likely]]
             return onNumbers(left.number(), right.number()) != 0;
@@ -278,16 +233,9 @@ private:
     }
 
     /// What the operator gives for values that are not both numbers, which may give a message
-    /// after the right operand: where that runs code, out of line, so that it enters the line
-    /// that the right operand leaves out of the way of numbers.
-    ZizoValue onValues(const ZizoValue& left, const ZizoValue& right) const
-    {
-        if constexpr (Right::kRuns)
-            return onValuesAfterRight(left, right);
-        return operate(op(), left, right);
-    }
-    [[gnu::noinline]] ZizoValue onValuesAfterRight(const ZizoValue& left,
-                                                   const ZizoValue& right) const
+    /// after the right operand: out of line, so that it enters the line that the right operand
+    /// leaves out of the way of numbers.
+    [[gnu::noinline]] ZizoValue onValues(const ZizoValue& left, const ZizoValue& right) const
     {
         _right.enterAfter();
         return operate(op(), left, right);
@@ -305,8 +253,6 @@ private:
     ZizoValue doExct(Context& context) const override { return value(context); }
     bool doIsTrue(Context& context) const override { return test(context); }
 
-    ZizoValue doValueAtEnd(Context& context) const override { return value(context, true); }
-
     double onNumbers(double a, double b) const
     {
         // A comparison with a number written in the score places the left operand by its bounds.
@@ -314,11 +260,22 @@ private:
             return _against.holds(a);
         if constexpr (kFixed == kAnyComparison)
             return _outcomes.on(sideOf(a, b));
-        // A divisor written in the score is made whole once.
-        if constexpr (std::is_same_v<Right, NumberOperand>)
-            if (op() == OpKind::kMod)
-                return _right.divisor().remainder(a);
+        // A divisor without a whole part is refused on the line that the divisor leaves, and one
+        // written in the score is made whole once.
+        if constexpr (kFixed == OpKind::kMod) {
+            const auto refuse = [this] { refuseDivisor(); };
+            if constexpr (std::is_same_v<Right, NumberOperand>)
+                return _right.divisor().remainder(a, refuse);
+            else
+                return wholeRemainder(a, b, refuse);
+        }
         return operateOnNumbers(op(), a, b);
+    }
+
+    [[noreturn, gnu::cold, gnu::noinline]] void refuseDivisor() const
+    {
+        _right.enterAfter();
+        refuseZeroDivisor();
     }
 
     const OpKind _op;
@@ -341,13 +298,11 @@ public:
     {
     }
 
-    ZizoValue first(Context& context) const { return _inner.value(context); }
-    [[gnu::always_inline]] bool numberFirst(Context& context, double& number,
-                                            bool divisorsQuiet = false) const
+    ZizoValue get(Context& context) const { return _inner.value(context); }
+    [[gnu::always_inline]] bool number(Context& context, double& number) const
     {
-        return _inner.numbers(context, number, true, divisorsQuiet);
+        return _inner.numbers(context, number);
     }
-    bool refusesDivisor() const { return _inner.refusesDivisor(); }
 
 private:
     const ExpressionPtr _operand;
@@ -379,18 +334,17 @@ public:
     LineLeft lineLeft() const override { return _operand.lineLeft(); }
 
     /// What running the node does, for a parent that knows the class. The operand sets its line
-    /// before a message can name one; a statement that runs the node as its step asks it to be
-    /// quiet. A number stepped by a number writes its number alone.
-    [[gnu::always_inline]] ZizoValue& assign(Context& context, bool quiet = false) const
+    /// before a message can name one, where it sets any, and the warning enters the line that it
+    /// leaves. A number stepped by a number writes its number alone.
+    [[gnu::always_inline]] ZizoValue& assign(Context& context) const
     {
         ZizoValue* variable;
         double number;
-        if (numbers(context, variable, number, quiet)) [[likely]] {
+        if (numbers(context, variable, number)) [[likely]] {
             variable->changeNumber(operateOnNumbers(kFixed, variable->number(), number));
             return *variable;
         }
-        if constexpr (Operand::kRuns)
-            _operand.enterAfter();
+        _operand.enterAfter();
         zizo_warn("can only use '%s%s' with numbers", opName(op()),
                   op() < OpKind::kPlusPlus ? "=" : "");
         return *variable;
@@ -402,13 +356,11 @@ private:
     /// Reads the variable and the operand, in the order of a plain read of each, and tells whether
     /// both hold numbers; `variable` is the variable's value either way, and `number` the
     /// operand's, with its sign where it is added.
-    [[gnu::always_inline]] bool numbers(Context& context, ZizoValue*& variable, double& number,
-                                        bool quiet) const
+    [[gnu::always_inline]] bool numbers(Context& context, ZizoValue*& variable,
+                                        double& number) const
     {
         if constexpr (std::is_same_v<Operand, NumberOperand>) {
-            _operand.number(context, number, quiet);
-            if constexpr (kAdds)
-                number = _addend;
+            number = kAdds ? _addend : _operand.value();
             // A number written in the score needs no asking.
             if (Symbol* found = _variable.place(context); found && found->value.isFloat())
                 [[likely]] {
@@ -416,7 +368,6 @@ private:
                 return true;
             }
             variable = &_variable.declared(context).value;
-            _operand.get(context);
             return false;
         } else {
             variable = &_variable.declared(context).value;

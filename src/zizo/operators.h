@@ -51,11 +51,12 @@ constexpr bool fits32(int64_t x)
     return x == static_cast<int32_t>(x);
 }
 
-/// Of the whole part of `a` and a whole divisor. A divisor of 0 is a score error.
-inline double remainderByWhole(double a, int64_t divisor)
+/// Of the whole part of `a` and a whole divisor. A divisor of 0 is a score error, which `refuse`
+/// gives, and does not return from.
+inline double remainderByWhole(double a, int64_t divisor, auto&& refuse)
 {
     if (divisor == 0)
-        refuseZeroDivisor();
+        refuse();
     if (divisor == -1)
         return 0;
     const auto dividend = saturate<int64_t>(a);
@@ -83,8 +84,8 @@ public:
 #endif
     }
 
-    /// The same as remainderByWhole(a, whole()).
-    [[gnu::always_inline]] double remainder(double a) const
+    /// The same as remainderByWhole(a, whole(), refuse).
+    [[gnu::always_inline]] double remainder(double a, auto&& refuse) const
     {
 #ifdef __SIZEOF_INT128__
         // The dividends whose whole part fits 32 bits but for -2^31, and none for a divisor that
@@ -97,7 +98,11 @@ public:
             return static_cast<double>(dividend < 0 ? -rest : rest);
         }
 #endif
-        return remainderByWhole(a, _whole);
+        return remainderByWhole(a, _whole, refuse);
+    }
+    double remainder(double a) const
+    {
+        return remainder(a, refuseZeroDivisor);
     }
 
     int64_t whole() const
@@ -117,10 +122,15 @@ private:
     uint64_t _multiplier = 0;
 };
 
-/// Of the operands' whole parts. A divisor without one is a score error.
+/// Of the operands' whole parts. A divisor without one is a score error, which `refuse` gives.
+inline double wholeRemainder(double a, double b, auto&& refuse)
+{
+    return remainderByWhole(a, saturate<int64_t>(b), refuse);
+}
+
 inline double wholeRemainder(double a, double b)
 {
-    return remainderByWhole(a, saturate<int64_t>(b));
+    return wholeRemainder(a, b, refuseZeroDivisor);
 }
 
 /// The sides of sideOf(), one bit for each.

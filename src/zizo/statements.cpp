@@ -17,11 +17,11 @@ public:
     bool exct(Context& context, ZizoValue& result) const override
     {
         if (!result.isVoid()) [[unlikely]] {
-            result = _expression->valueAtEnd(context);
+            result = _expression->exct(context);
             return true;
         }
         try {
-            ::new (&result) ZizoValue(_expression->valueAtEnd(context));
+            ::new (&result) ZizoValue(_expression->exct(context));
         } catch (...) {
             // A node may have made its value there and let go of it again as it gave up, which
             // leaves the bits of an object that is gone.
@@ -74,7 +74,7 @@ template <class Condition>
     if constexpr (std::is_same_v<Condition, Expression>)
         return condition.isTrue(context);
     else
-        return condition.test(context, true);
+        return condition.test(context);
 }
 
 /// Runs a loop's step or an `else`, either of which may be missing; a compound assignment that the
@@ -85,7 +85,7 @@ template <class Step>
     if constexpr (std::is_same_v<Step, Statement>) {
         return step && step->exct(context, result);
     } else {
-        step->assign(context, true);
+        step->assign(context);
         return false;
     }
 }
@@ -103,9 +103,7 @@ StatementPtr byTesting(const Expression& condition, auto&& make)
     using enum OpKind;
     StatementPtr made;
     const auto byComparison = [&]<class Comparison>() {
-        const auto* node = dynamic_cast<const Comparison*>(&condition);
-        // A condition that refuses a divisor is left to the node, which names the divisor's line.
-        if (!node || node->refusesDivisor())
+        if (!dynamic_cast<const Comparison*>(&condition))
             return false;
         made = make.template operator()<Comparison>();
         return true;
@@ -147,7 +145,7 @@ public:
             return branch(_test.isTrue(context), context, result);
         } else {
             bool truth;
-            if (!_test.truthOfNumbers(context, truth, true)) [[unlikely]]
+            if (!_test.truthOfNumbers(context, truth)) [[unlikely]]
                 return exctAgain(context, result);
             return branch(truth, context, result);
         }
@@ -210,11 +208,11 @@ public:
         useScope(kUsesScope);
     }
 
+    /// The declaration's line is entered only on the way to a warning.
     bool exct(Context& context, ZizoValue&) const override
     {
-        enter();
         for (Name* name : _names)
-            if (Symbol* variable = declareVariable(context.symbols, *name))
+            if (Symbol* variable = declareVariable(context.symbols, *name, line()))
                 variable->value = ZizoValue(_type);
         return false;
     }
@@ -290,11 +288,14 @@ public:
         useScope(kUsesScope);
     }
 
+    /// Only the refusal enters the definition's line: at global scope no function runs, and
+    /// messages name the scanner's line.
     bool exct(Context& context, ZizoValue& result) const override
     {
-        enter();
-        if (!context.symbols.atGlobalScope())
+        if (!context.symbols.atGlobalScope()) {
+            enter();
             zizo_die("struct definitions only allowed in global scope for now");
+        }
         _name.installStructType().members = _members;
         return NodeSeq::exct(context, result);
     }
@@ -306,12 +307,14 @@ private:
 
 }  // namespace
 
-Symbol* declareVariable(SymbolTable& symbols, Name& name)
+Symbol* declareVariable(SymbolTable& symbols, Name& name, int line)
 {
     if (symbols.isInCurrentScope(name)) {
+        Node::enterLine(line);
         zizo_warn("variable '%s' redefined - using existing one", name.c_str());
         return nullptr;
     }
+    // Outside functions, whose messages name the scanner's line.
     if (!scorePosition.inFunction() && symbols.lookupSymbol(name))
         zizo_warn("variable '%s' also defined at enclosing scope", name.c_str());
     return &symbols.installSymbol(name, false);

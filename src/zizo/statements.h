@@ -42,7 +42,7 @@ struct StructBody {
 StatementPtr makeStructDef(Name* name, StructBody body);
 
 /// Declares a variable, still void, in the current scope. If the scope has one of that name
-/// already, it warns and returns null.
-Symbol* declareVariable(SymbolTable& symbols, Name& name);
+/// already, it warns and returns null. A warning enters `line` first, unless it is kNoLine.
+Symbol* declareVariable(SymbolTable& symbols, Name& name, int line = Node::kNoLine);
 
 }  // namespace vornic

@@ -704,3 +704,69 @@ float f() {
     return 1
 }
 f()
+//== numbers and variables that an operator or a compound assignment reads in place name their lines after it
+float f() {
+    s = "abc"
+    x = 7
+    y = 5 -
+       s
+    y = x -
+       s
+    y = (s <
+       3)
+    y = (x % 3) -
+       s
+    y = s -
+       "q" +
+       1
+    s +=
+       1
+    s -=
+       x
+    ++s
+    for (i = 0; i < 2; s +=
+        1) { i += 1 }
+    return s -
+       2
+}
+f()
+//== a remainder by a variable that holds 0 names the divisor's line
+float h(float z) {
+    x = 7
+    return x %
+       z
+}
+h(0)
+//== declarations name their own lines, and a struct's what its initializer leaves
+struct P { float x, float y }
+float f() {
+    float a
+    float b,
+       b
+    struct P p
+    struct P p
+    struct P q = {1,
+       2}
+    struct P q = {1,
+       "b"}
+    return 0
+}
+f()
+//== a list refused for the calls and lists pending names its own line, not that of a call in it
+float r(float n) {
+    x = 1
+    l = {
+       {
+          {x, r(n + 1)
+          }
+       }
+    }
+    return 0
+}
+r(0)
+//== a struct defined in a function is refused on its own line
+float f() {
+    struct Q { float y }
+    return 0
+}
+f()
