@@ -89,10 +89,26 @@ struct Fill {
             constexpr size_t kWidth = widthOf<L>();
             uint32_t stride = at.increment;
             Phases phases = spread<Phases>(phase, stride, at.period);
+            const Phases step = Phases{} + stride;
             size_t i = 0;
-            for (; i + kWidth <= frames; i += kWidth) {
+            // Two blocks a turn, which share the turn's count and branch and the test for a lane
+            // in the last entry; a pair with such a lane goes block by block.
+            for (; i + 2 * kWidth <= frames; i += 2 * kWidth) {
+                const Phases next = wrappedSum(phases, step, at.period);
+                if (any<kPath>(atLastEntry(at.period, phases) | atLastEntry(at.period, next)))
+                    [[unlikely]] {
+                    store(out + i, sampleAt<kPath>(at.table, at.period, phases));
+                    store(out + i + kWidth, sampleAt<kPath>(at.table, at.period, next));
+                } else {
+                    store(out + i, sampleWithin<kPath>(at.table, phases));
+                    store(out + i + kWidth, sampleWithin<kPath>(at.table, next));
+                }
+                phases = wrappedSum(next, step, at.period);
+            }
+            if (i + kWidth <= frames) {
                 store(out + i, sampleAt<kPath>(at.table, at.period, phases));
-                phases = wrappedSum(phases, Phases{} + stride, at.period);
+                phases = wrappedSum(phases, step, at.period);
+                i += kWidth;
             }
             const size_t left = frames - i;
             if (left > 0)

@@ -45,24 +45,38 @@ template <Path kPath, typename P>
     }
 }
 
+/// Whether a lane of the phases lies in the table's last entry, whose next is the first.
+template <typename P>
+[[gnu::always_inline]] inline auto atLastEntry(uint32_t period, P phase)
+{
+    return phase / kEntry == period / kEntry - 1;
+}
+
+/// sampleAt() for lanes of phases of which none lies in the last entry.
+template <Path kPath, typename P>
+[[gnu::always_inline]] inline Like<float, P> sampleWithin(const double* table, P phase)
+{
+    return convert<Like<float, P>>(betweenNeighbours<kPath>(table, phase / kEntry, phase));
+}
+
 /// What the cycle gives at each phase of its period: the entry there and the next, the first
 /// following the last, weighed by the phase's fraction in doubles.
 template <Path kPath = Path::kPlain, typename P>
 [[gnu::always_inline]] inline Like<float, P> sampleAt(const double* table, uint32_t period, P phase)
 {
-    const P entry = phase / kEntry;
-    const uint32_t last = period / kEntry - 1;
     if constexpr (kIsScalar<P>) {
+        const P entry = phase / kEntry;
+        const uint32_t last = period / kEntry - 1;
         const double here = table[entry], there = table[entry < last ? entry + 1 : 0];
         return static_cast<float>(here + (there - here) * fractionOf(phase));
     } else {
-        if (any<kPath>(entry == last)) [[unlikely]] {
+        if (any<kPath>(atLastEntry(period, phase))) [[unlikely]] {
             Like<float, P> samples;
             for (size_t k = 0; k < widthOf<P>(); ++k)
                 samples[k] = sampleAt(table, period, phase[k]);
             return samples;
         }
-        return convert<Like<float, P>>(betweenNeighbours<kPath>(table, entry, phase));
+        return sampleWithin<kPath>(table, phase);
     }
 }
 
