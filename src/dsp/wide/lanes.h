@@ -387,9 +387,14 @@ template <typename L, Path kPath>
 #ifdef __x86_64__
     if constexpr (kPath == Path::kAvx2 && std::is_same_v<L, Vector<float, 8>>) {
         size_t i = 0;
-#pragma GCC unroll 2  // a turn's count and branch shared by two blocks
-        for (; i + 8 <= frames; i += 8)
+        for (; i + 16 <= frames; i += 16) {  // a turn's count and branch shared by two blocks
             step(Block<L>{i});
+            step(Block<L>{i + 8});
+        }
+        if (i + 8 <= frames) {
+            step(Block<L>{i});
+            i += 8;
+        }
         if (i < frames)
             step(PartWithAvx2(i, frames - i));
         return;
