@@ -574,7 +574,6 @@ public:
     ReadsToBind variablesToBind() override { return {&_variable}; }
     LineLeft lineLeft() const override { return {line(), true}; }
 
-
     /// The variable of the name, or null where the callee is the name itself.
     Symbol* lookUp(Context& context) const { return _variable.find(context); }
 
