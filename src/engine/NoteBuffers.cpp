@@ -133,7 +133,6 @@ void NoteBuffers::cancel(size_t floats)
     // One that was never written goes first: only its link needs clearing.
     float*& list = shelf.returnedClean ? shelf.returnedClean : shelf.returned;
     float* buffer = list;
-    used = false;
     if (buffer) {
         unpoison(buffer, buffer + kLinkFloats);
         std::memcpy(&list, buffer, sizeof buffer);
@@ -142,6 +141,7 @@ void NoteBuffers::cancel(size_t floats)
             std::fill_n(buffer, kLinkFloats, 0.0f);
         return buffer;
     }
+    used = false;
     std::span<float>& stretch = shelf.neverLent.back();
     buffer = stretch.data();
     stretch = stretch.subspan(shelf.slot);
