@@ -152,9 +152,10 @@ void NoteBuffers::cancel(size_t floats)
 
 std::span<float> NoteBuffers::lend(size_t floats)
 {
-    Loan loan{floats, {}, false};
+    std::span<float> buffer;
+    Loan loan{floats, &buffer, false};
     lend(std::span(&loan, 1));
-    return loan.buffer;
+    return buffer;
 }
 
 void NoteBuffers::lend(std::span<Loan> loans)
@@ -165,11 +166,11 @@ void NoteBuffers::lend(std::span<Loan> loans)
         for (Loan& loan : loans) {
             if (!shelf || shelf->floats != loan.floats)
                 shelf = find(loan.floats);
-            loan.buffer = {take(*shelf, loan.used), loan.floats};
+            *loan.buffer = {take(*shelf, loan.used), loan.floats};
         }
     }
     for (const Loan& loan : loans) {
-        const std::span<float> lent = loan.buffer;
+        const std::span<float> lent = *loan.buffer;
         unpoison(lent.data(), lent.data() + lent.size());
         poison(lent.data() + lent.size(), lent.data() + slotFor(lent.size()));
         if (loan.used)
