@@ -238,13 +238,18 @@ void Instrument::makeRoom(int frames)
     if (!_lender)
         return;
     // A note that mixed all its frames straight into its buses has left its buffer as it was.
-    if (_buffer.empty())
+    // giveBackLater() takes the reference to the lender; the other ways let go of it here.
+    if (_buffer.empty()) {
         _lender->cancel(_lentFloats);
-    else if (later)
+        _lender = nullptr;
+        return;
+    }
+    if (later) {
         later->giveBackLater(_lender, _buffer, _bufferWritten);
-    else
+    } else {
         _lender->giveBack(_buffer, _bufferWritten);
-    _lender = nullptr;
+        _lender = nullptr;
+    }
     _buffer = {};
 }
 

@@ -179,13 +179,13 @@ public:
         if (_lender && _buffer.empty())
             _buffer = _lender->lend(_lentFloats);
     }
-    /// The same in two steps, for a player that lends to several notes at once: the size that the
-    /// note reserved in `lender` and has yet to take, or 0; and the buffer lent for it.
-    size_t bufferToTake(const NoteBuffers& lender) const
+    /// The same for a player that lends to several notes at once: the loan that takes the note
+    /// buffer reserved in `lender` straight to the note, or one of no floats if there is none to
+    /// take there.
+    NoteBuffers::Loan loanToTake(const NoteBuffers& lender)
     {
-        return _lender.get() == &lender && _buffer.empty() ? _lentFloats : 0;
+        return {_lender.get() == &lender && _buffer.empty() ? _lentFloats : 0, &_buffer, false};
     }
-    void takeBuffer(std::span<float> buffer) { _buffer = buffer; }
 
     /// Enlarges the note buffer, if there is one, for a host whose buffers have grown.
     void makeRoom(int frames);

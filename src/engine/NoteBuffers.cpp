@@ -133,7 +133,6 @@ void NoteBuffers::cancel(size_t floats)
     // One that was never written goes first: only its link needs clearing.
     float*& list = shelf.returnedClean ? shelf.returnedClean : shelf.returned;
     float* buffer = list;
-    used = false;
     if (buffer) {
         unpoison(buffer, buffer + kLinkFloats);
         std::memcpy(&list, buffer, sizeof buffer);
@@ -142,6 +141,7 @@ void NoteBuffers::cancel(size_t floats)
             std::fill_n(buffer, kLinkFloats, 0.0f);
         return buffer;
     }
+    used = false;
     std::span<float>& stretch = shelf.neverLent.back();
     buffer = stretch.data();
     stretch = stretch.subspan(shelf.slot);
@@ -152,9 +152,10 @@ void NoteBuffers::cancel(size_t floats)
 
 std::span<float> NoteBuffers::lend(size_t floats)
 {
-    Loan loan{floats, {}, false};
+    std::span<float> buffer;
+    Loan loan{floats, &buffer, false};
     lend(std::span(&loan, 1));
-    return loan.buffer;
+    return buffer;
 }
 
 void NoteBuffers::lend(std::span<Loan> loans)
@@ -165,11 +166,11 @@ void NoteBuffers::lend(std::span<Loan> loans)
         for (Loan& loan : loans) {
             if (!shelf || shelf->floats != loan.floats)
                 shelf = find(loan.floats);
-            loan.buffer = {take(*shelf, loan.used), loan.floats};
+            *loan.buffer = {take(*shelf, loan.used), loan.floats};
         }
     }
     for (const Loan& loan : loans) {
-        const std::span<float> lent = loan.buffer;
+        const std::span<float> lent = *loan.buffer;
         unpoison(lent.data(), lent.data() + lent.size());
         poison(lent.data() + lent.size(), lent.data() + slotFor(lent.size()));
         if (loan.used)

@@ -42,11 +42,11 @@ public:
     /// A zeroed buffer from a reservation.
     std::span<float> lend(size_t floats);
 
-    /// What one note asks of lend(): `floats` of a reservation, into `buffer`.
+    /// What one note asks of lend(): `floats` of a reservation, into `*buffer`.
     struct Loan {
         size_t floats = 0;
-        std::span<float> buffer;
-        bool used = false;  // whether it was written before, and must be cleared
+        std::span<float>* buffer = nullptr;  // where the buffer lent goes, the note's own place
+        bool used = false;                   // whether it was written before, and must be cleared
     };
 
     /// lend() for several reservations at once, with one taking of the lock.

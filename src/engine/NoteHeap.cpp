@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace vornic {
 
@@ -128,7 +129,7 @@ size_t NoteHeap::deleteDue(FrameTime maxKey, std::span<Slot> due)
     size_t count = 0;
     for (; count < due.size() && !_places.empty() && _places.front().key < maxKey; ++count) {
         const Place earliest = popLocked();
-        due[count] = {earliest.key, Ref<Instrument>::adopt(earliest.note)};
+        std::construct_at(&due[count], earliest.key, Ref<Instrument>::adopt(earliest.note));
     }
     return count;
 }

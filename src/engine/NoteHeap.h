@@ -33,7 +33,8 @@ public:
 
     /// Removes the notes that start before `maxKey`, earliest first, as many as `due` holds, with
     /// one taking of the lock; they leave in the order that deleteMin() would give them one by
-    /// one. Returns how many.
+    /// one. Returns how many. The slots that it fills hold no note before, as those do whose notes
+    /// were moved on: they are written over as they are.
     size_t deleteDue(FrameTime maxKey, std::span<Slot> due);
 
     /// Empties the heap. The caller releases the notes, with no lock held.

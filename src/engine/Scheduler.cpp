@@ -45,35 +45,30 @@ void Scheduler::admit(FrameTime bufferStart, int frames)
         Loans() {}
         NoteBuffers::Loan at[kBatch];
     } loans;
-    std::array<Instrument*, kBatch> borrowers;  // held by the queues that they are on
-    const BusSlot* alike = nullptr;             // as joined() keeps it, for this call
+    const BusSlot* alike = nullptr;  // as joined() keeps it, for this call
     for (size_t count; (count = _heap.deleteDue(bufferStart + frames, due)) > 0;) {
+        // Each loan takes its buffer to its note, which the queues that it is on hold.
         size_t lending = 0;
         for (NoteHeap::Slot& slot : std::span(due).first(count)) {
-            Instrument* const note = slot.note.get();
-            size_t floats = 0;
-            if (!enqueue(std::move(slot.note), slot.key, bufferStart, frames, floats, alike))
-                continue;
-            if (floats) {
-                borrowers[lending] = note;
-                std::construct_at(&loans.at[lending++], NoteBuffers::Loan{floats, {}, false});
-            }
+            NoteBuffers::Loan loan;
+            if (enqueue(std::move(slot.note), slot.key, bufferStart, frames, loan, alike) &&
+                loan.floats)
+                std::construct_at(&loans.at[lending++], loan);
         }
         _noteBuffers->lend(std::span(loans.at).first(lending));
-        for (size_t k = 0; k < lending; ++k)
-            borrowers[k]->takeBuffer(loans.at[k].buffer);
     }
 }
 
 // Taken into admit(), the way of every note that the scheduler plays.
 [[gnu::always_inline]] inline bool Scheduler::enqueue(Ref<Instrument> note, FrameTime start,
                                                       FrameTime bufferStart, int frames,
-                                                      size_t& floats, const BusSlot*& alike)
+                                                      NoteBuffers::Loan& loan,
+                                                      const BusSlot*& alike)
 {
     if (!configured(*note, frames))
         return false;
-    floats = note->bufferToTake(*_noteBuffers);
-    if (!floats)
+    loan = note->loanToTake(*_noteBuffers);
+    if (!loan.floats)
         note->startBuffer();  // a reservation elsewhere, if any
     if (start < bufferStart)
         note->postponeTo(bufferStart);

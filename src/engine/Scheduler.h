@@ -46,10 +46,11 @@ public:
 
 private:
     /// Puts a note that is due on the queues of its buses; returns whether it went on any. One that
-    /// did and reserved a note buffer here is left to admit() to lend it, `floats` long. `alike`
-    /// is as joined() keeps it, for the notes that admit() puts on the queues in one call.
+    /// did and reserved a note buffer here is left to admit() to lend it, by `loan` (of no floats
+    /// if not). `alike` is as joined() keeps it, for the notes that admit() puts on the queues in
+    /// one call.
     bool enqueue(Ref<Instrument> note, FrameTime start, FrameTime bufferStart, int frames,
-                 size_t& floats, const BusSlot*& alike);
+                 NoteBuffers::Loan& loan, const BusSlot*& alike);
     void playBusByBus(Phase phase, const PlayList& order, BusBuffers& buffers,
                       FrameTime bufferStart);
     /// Plays the phase with each note mixing into all of its buses at once, if that sounds the

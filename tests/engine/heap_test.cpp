@@ -126,6 +126,10 @@ TEST(NoteHeap, TakesAtOnceOnlyTheNotesThatAreDue)
     for (FrameTime start : {40, 10, 30, 10, 20})
         heap.insert(makeRef<Note>(name++), start);
     std::array<NoteHeap::Slot, 8> due;
+    const auto moveOn = [&due] {  // as a tick moves the notes on to its queues
+        for (NoteHeap::Slot& slot : due)
+            slot.note = nullptr;
+    };
     ASSERT_EQ(heap.deleteDue(30, due), 3u);  // 30 itself is not before 30
     std::string order;
     for (const NoteHeap::Slot& slot : std::span(due).first(3))
@@ -134,8 +138,10 @@ TEST(NoteHeap, TakesAtOnceOnlyTheNotesThatAreDue)
     EXPECT_EQ(due[0].key, 10);
     EXPECT_EQ(due[2].key, 20);
     EXPECT_EQ(heap.getTop(), 30);
+    moveOn();
     EXPECT_EQ(heap.deleteDue(100, std::span(due).first(1)), 1u);  // no more than it holds
     EXPECT_EQ(static_cast<const Note&>(*due[0].note).name, 'c');
+    moveOn();
     EXPECT_EQ(heap.deleteDue(100, due), 1u);
     EXPECT_EQ(heap.deleteDue(100, due), 0u);
     EXPECT_TRUE(heap.empty());

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <atomic>
 #include <numeric>
 #include <thread>
@@ -126,18 +127,20 @@ TEST(NoteBuffers, LendsToSeveralNotesAtOnceAsOneByOne)
     for (size_t floats : {6, 300, 6})
         lender->reserve(floats);
 
+    constexpr size_t kSizes[] = {6, 300, 6, 6, 300};
+    std::array<std::span<float>, std::size(kSizes)> lent;
     std::vector<NoteBuffers::Loan> loans;
-    for (size_t floats : {6, 300, 6, 6, 300})
-        loans.push_back({floats, {}, false});
+    for (size_t k = 0; k < lent.size(); ++k)
+        loans.push_back({kSizes[k], &lent[k], false});
     const long before = allocationsSoFar();
     lender->lend(loans);
     EXPECT_EQ(allocationsSoFar() - before, 0);
     std::vector<float*> seen;
-    for (const NoteBuffers::Loan& loan : loans) {
-        ASSERT_EQ(loan.buffer.size(), loan.floats);
-        EXPECT_THAT(contents(loan.buffer), Each(0.0f)) << loan.floats;
-        seen.push_back(loan.buffer.data());
-        std::ranges::fill(loan.buffer, 1.0f);
+    for (size_t k = 0; k < lent.size(); ++k) {
+        ASSERT_EQ(lent[k].size(), kSizes[k]);
+        EXPECT_THAT(contents(lent[k]), Each(0.0f)) << kSizes[k];
+        seen.push_back(lent[k].data());
+        std::ranges::fill(lent[k], 1.0f);
     }
     // The clean one first, then the written one; the large one given back before any new one.
     EXPECT_EQ(seen[0], clean.data());
