@@ -9,10 +9,6 @@
 namespace vornic::wide {
 namespace {
 
-/// With kPanWithin, the pan lies in [+0, 1], so that each share of a finite sample is finite and
-/// each share of another is not: the sample's own test stands for both of its shares', and a
-/// sample that enters as silence has shares of +0, as they would enter themselves. (A pan of -0
-/// would give a share of -0, which turns a bus of -0 to -0 where +0 would make it +0.)
 /// The first lanes of `x`, as many as Lanes has.
 template <typename Lanes, typename L>
 [[gnu::always_inline]] inline Lanes leading(L x)
@@ -25,6 +21,10 @@ template <typename Lanes, typename L>
         return leading<Lanes>(lowHalf(x));
 }
 
+/// With kPanWithin, the pan lies in [+0, 1], so that each share of a finite sample is finite and
+/// each share of another is not: the sample's own test stands for both of its shares', and a
+/// sample that enters as silence has shares of +0, as they would enter themselves. (A pan of -0
+/// would give a share of -0, which turns a bus of -0 to -0 where +0 would make it +0.)
 template <bool kStereo, bool kEachFrame, bool kPanWithin = false>
 struct AddPanned {
     template <typename L, Path kPath>
