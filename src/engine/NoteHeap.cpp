@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <new>
 
 namespace vornic {
 
@@ -129,7 +129,7 @@ size_t NoteHeap::deleteDue(FrameTime maxKey, std::span<Slot> due)
     size_t count = 0;
     for (; count < due.size() && !_places.empty() && _places.front().key < maxKey; ++count) {
         const Place earliest = popLocked();
-        std::construct_at(&due[count], earliest.key, Ref<Instrument>::adopt(earliest.note));
+        ::new (&due[count]) Slot{earliest.key, Ref<Instrument>::adopt(earliest.note)};
     }
     return count;
 }

@@ -295,9 +295,9 @@ private:
                 _spanStart = start;
             control();
             spans(start, length);
-            start += length;
         };
-        for (const int lastWhole = frames - every; start <= lastWhole; countdown = 0)
+        for (const int lastWhole = frames - every; start <= lastWhole;
+             start += every, countdown = 0)
             controlAndSpans(every);
         if (start < frames) {
             countdown = every - (frames - start);
