@@ -86,8 +86,9 @@ void NoteHeap::appendGrowing()
         const std::uintptr_t grandchild =
             2 * reinterpret_cast<std::uintptr_t>(child) - address + sizeof(Place);
         __builtin_prefetch(reinterpret_cast<const void*>(grandchild), 1);
-        if (child[1].key < child[0].key)
-            ++child;
+        // Which child is earlier is a toss of a coin: counted, not branched on, it is never
+        // guessed wrong.
+        child += static_cast<ptrdiff_t>(child[1].key < child[0].key);
         *hole = *child;
         hole = child;
     }
@@ -129,6 +130,7 @@ size_t NoteHeap::deleteDue(FrameTime maxKey, std::span<Slot> due)
     size_t count = 0;
     for (; count < due.size() && !_places.empty() && _places.front().key < maxKey; ++count) {
         const Place earliest = popLocked();
+        earliest.note->prefetch();  // while the next one is sifted out
         ::new (&due[count]) Slot{earliest.key, Ref<Instrument>::adopt(earliest.note)};
     }
     return count;
