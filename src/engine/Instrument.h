@@ -191,14 +191,17 @@ public:
     /// Asks the caches for what every note has, to be written: a note that has waited long for
     /// its start has left them, and the tick that starts it would otherwise wait for its lines one
     /// after another, where asked for together they come together. What the instrument adds lies
-    /// after them, and is read line after line as it runs, which the processor sees coming.
+    /// after them, and is read line after line as it runs, which the processor sees coming. They
+    /// are asked for two at a time, the second of the last two perhaps the instrument's own.
     void prefetch() const
     {
         constexpr std::uintptr_t kLine = 64;
         const auto first = reinterpret_cast<std::uintptr_t>(this) & ~(kLine - 1);
         const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(this) + sizeof(Instrument);
-        for (std::uintptr_t line = first; line < end; line += kLine)
+        for (std::uintptr_t line = first; line < end; line += 2 * kLine) {
             __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+            __builtin_prefetch(reinterpret_cast<const void*>(line + kLine), 1);
+        }
     }
 
     /// Enlarges the note buffer, if there is one, for a host whose buffers have grown.

@@ -3,7 +3,6 @@
 #include "base/growUnlocked.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <new>
 
 namespace vornic {
@@ -61,8 +60,6 @@ void NoteHeap::appendGrowing()
     if (_places.empty())
         return earliest;
 
-    // A large heap lies beyond the caches, so the children of the next level are fetched while
-    // this one is compared; a fetch is only a hint, and one past the end does no harm.
     Place* const places = _places.data();
     const size_t size = _places.size();
     const FrameTime lastKey = last.key;
@@ -73,26 +70,19 @@ void NoteHeap::appendGrowing()
         return earliest;
     }
     // The hole goes down by the earlier child of each level to the bottom, each child moving up
-    // into it, with one comparison a level. The places before `parents` have both children, place
-    // i's being 2i + 1 and 2i + 2. The hole goes by its address alone: its first child lies as
-    // far past it as it lies past the first place, and one place more.
-    const auto address = reinterpret_cast<std::uintptr_t>(places);
-    const Place* const parents = places + (size - 1) / 2;
-    Place* hole = places;
-    while (hole < parents) {
-        Place* child = hole + (hole - places) + 1;
-        // Its own first child, likewise, lies where twice its address less the first place's does,
-        // and one place more.
-        const std::uintptr_t grandchild =
-            2 * reinterpret_cast<std::uintptr_t>(child) - address + sizeof(Place);
-        __builtin_prefetch(reinterpret_cast<const void*>(grandchild), 1);
+    // into it, with one comparison a level. The places before `parents` bytes have both children,
+    // place i's being 2i + 1 and 2i + 2.
+    const size_t parents = (size - 1) / 2 * sizeof(Place);
+    size_t at = 0;  // the hole's place, in bytes
+    while (at < parents) {
+        size_t child = 2 * at + sizeof(Place);
         // Which child is earlier is a toss of a coin: counted, not branched on, it is never
         // guessed wrong.
-        child += static_cast<ptrdiff_t>(child[1].key < child[0].key);
-        *hole = *child;
-        hole = child;
+        child += sizeof(Place) *
+                 static_cast<size_t>(placeAt(child + sizeof(Place))->key < placeAt(child)->key);
+        *placeAt(at) = *placeAt(child);
+        at = child;
     }
-    size_t at = static_cast<size_t>(hole - places) * sizeof(Place);  // the hole's place, in bytes
     // A hole with one child, the last place, takes it.
     if (const size_t only = 2 * at + sizeof(Place); only + sizeof(Place) == size * sizeof(Place)) {
         *placeAt(at) = *placeAt(only);
