@@ -296,8 +296,9 @@ private:
             control();
             spans(start, length);
         };
-        for (const int lastWhole = frames - every; start <= lastWhole;
-             start += every, countdown = 0)
+        // A whole period is played only once what was left of one is, which leaves the countdown
+        // at 0, as each whole period leaves it.
+        for (const int lastWhole = frames - every; start <= lastWhole; start += every)
             controlAndSpans(every);
         if (start < frames) {
             countdown = every - (frames - start);
