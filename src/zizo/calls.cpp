@@ -15,6 +15,14 @@ namespace {
     zizo_die("stack overflow: too many nested function calls");
 }
 
+/// Refuses a call or a list where the calls pending are as many as may be, naming `line`, unless
+/// it is kNoLine, as the line that messages read is the one to name already.
+[[noreturn, gnu::cold, gnu::noinline]] void refusePendingAt(int line)
+{
+    Node::enterLine(line);
+    stackOverflow();
+}
+
 /// Holds one level of the list stack. The levels keep their storage, so a call allocates nothing.
 class ListLevel {
 public:
@@ -63,10 +71,8 @@ private:
 
     static std::vector<ZizoValue>& push(Context& context, int line)
     {
-        if (context.pending == Context::kMaxPending) {
-            Node::enterLine(line);
-            stackOverflow();
-        }
+        if (context.pending == Context::kMaxPending)
+            refusePendingAt(line);
         return context.listStack[context.pending++];
     }
 
@@ -154,8 +160,7 @@ public:
     /// way to a message, where it may not be there.
     LineLeft lineLeft() const { return _node->lineLeft(); }
 
-    /// The value of an argument that is a plain variable, for a call that sets a line of its own
-    /// before it can give any message.
+    /// The value of an argument that is a plain variable.
     const ZizoValue& variableValue(Context& context) const
     {
         return _variable->declared(context).value;
@@ -169,7 +174,7 @@ public:
     void addTo(std::vector<ZizoValue>& values, Context& context) const
     {
         if (_variable)
-            values.push_back(_variable->declared(context).value);
+            values.push_back(variableValue(context));
         else if (_number)
             values.push_back(*_number);
         else
@@ -187,7 +192,7 @@ public:
             return true;
         }
         if (_variable) {
-            const ZizoValue& value = _variable->declared(context).value;
+            const ZizoValue& value = variableValue(context);
             if (call.take(value)) [[likely]]
                 return true;
             waiting.values().push_back(value);
@@ -799,8 +804,7 @@ private:
     /// Refuses a call that gathers no list where the calls pending are as many as may be.
     [[noreturn, gnu::cold, gnu::noinline]] void refusePending() const
     {
-        enterLine(_callLine);
-        stackOverflow();
+        refusePendingAt(_callLine);
     }
 
     /// The main score has no use for the caller's line, which messages there do not name, but
@@ -940,16 +944,15 @@ private:
     const Name* const _calleeName;         // what the callee names, which is fixed
     const NodeLoadFuncSym* const _byName;  // the callee, where it is a name alone
     const std::vector<Argument> _arguments;
-    // The line that the last argument leaves, or, without arguments, that of a call of a name or
-    // what finding any other callee leaves; or else kRunLine, where the run decides it, and the
-    // call is never made in place.
-    const int _argumentsLine = !_arguments.empty() ? _arguments.back().lineLeft().line
-                               : _byName           ? line()
-                                                   : _callee->lineLeft().line;
+    // The line that the last argument leaves, or, without arguments, what finding the callee
+    // leaves (a name's own line, which is the call's); or else kRunLine, where the run decides it,
+    // and the call is never made in place.
+    const int _argumentsLine =
+        !_arguments.empty() ? _arguments.back().lineLeft().line : _callee->lineLeft().line;
     // The line that a message of the call names before an argument has entered one, to be entered
-    // on the way: the call's own for a call of a name, whose look-up enters none, or else what
-    // finding the callee leaves, where the run may leave another, or else kNoLine.
-    const int _callLine = _byName ? line() : _callee->lineLeft().toBeEntered();
+    // on the way: what finding the callee leaves (the call's own for a call of a name, whose
+    // look-up enters none), where the run may leave another, or else kNoLine.
+    const int _callLine = _callee->lineLeft().toBeEntered();
     // The line that computing the arguments leaves, where the run may leave another, or else
     // kNoLine: without arguments, the call's line.
     const int _afterArguments =
