@@ -496,13 +496,7 @@ ExpressionPtr makeOp(OpKind op, ExpressionPtr left, ExpressionPtr right)
         return fused;
     return byReading(left, [&]<class Left>() {
         return byReading(right, [&]<class Right>() {
-            // The left one of two numbers runs, which sets its line only before the right one
-            // sets its own.
-            if constexpr (std::is_same_v<Left, NumberOperand> &&
-                          std::is_same_v<Right, NumberOperand>)
-                return newOp<AnyOperand, Right>(op, std::move(left), std::move(right));
-            else
-                return newOp<Left, Right>(op, std::move(left), std::move(right));
+            return newOp<Left, Right>(op, std::move(left), std::move(right));
         });
     });
 }

@@ -100,10 +100,6 @@ public:
 #endif
         return remainderByWhole(a, _whole, refuse);
     }
-    double remainder(double a) const
-    {
-        return remainder(a, refuseZeroDivisor);
-    }
 
     int64_t whole() const
     {

@@ -342,7 +342,7 @@ TEST(WholeDivisor, GivesTheRemainderOfTheWholeParts)
         return rest == 0 ? 0.0 : rest;
     };
     const auto check = [&](double a, double b) {
-        const double rest = WholeDivisor(b).remainder(a);
+        const double rest = WholeDivisor(b).remainder(a, refuseZeroDivisor);
         ASSERT_EQ(rest, expected(a, b)) << a << " % " << b;
         ASSERT_FALSE(rest == 0 && std::signbit(rest)) << a << " % " << b;
         ASSERT_EQ(rest, wholeRemainder(a, b)) << a << " % " << b;
@@ -363,7 +363,9 @@ TEST(WholeDivisor, GivesTheRemainderOfTheWholeParts)
             check(a, b);
     // NaN has no whole part in range, and goes the way of any other such dividend.
     for (double b : {3.0, -7.0, 2147483647.0})
-        EXPECT_EQ(WholeDivisor(b).remainder(std::nan("")), wholeRemainder(std::nan(""), b)) << b;
+        EXPECT_EQ(WholeDivisor(b).remainder(std::nan(""), refuseZeroDivisor),
+                  wholeRemainder(std::nan(""), b))
+            << b;
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> whole(kMin, kMax + 1);
     std::uniform_int_distribution<int> small(2, 1000);
